@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+namespace linkwright {
+
+// The program's one generator of uniform draws in [0, 1), single precision.
+// Created once by the front end and never reseeded: its position carries over
+// from run to run, so the same runs after start-up give the same results.
+class RandomSource {
+ public:
+  RandomSource() = default;  // std::mt19937's default state (seed 5489)
+  explicit RandomSource(std::uint32_t seed) : engine_(seed) {}
+  RandomSource(const RandomSource&) = delete;
+  RandomSource& operator=(const RandomSource&) = delete;
+
+  // One 32-bit output; its top 24 bits, exact in a float and always below 1.
+  float draw() { return static_cast<float>(engine_() >> 8) * 0x1p-24f; }
+
+ private:
+  std::mt19937 engine_;
+};
+
+// A source of draws behind a virtual call, for tests that script the draws.
+// The engine is a template over its source, instantiated for RandomSource and
+// for this interface, so the program's own runs pay no virtual call per draw.
+class DrawSource {
+ public:
+  virtual ~DrawSource() = default;
+  virtual float draw() = 0;
+};
+
+}  // namespace linkwright

@@ -1,0 +1,69 @@
+#include "engine/run_error.h"
+
+#include <cctype>
+
+#include "scenario/setting_info.h"
+
+namespace linkwright {
+
+namespace {
+
+std::string settingLabel(const std::string& controlName) {
+  const auto info = findSetting(controlName);
+  if (!info) return controlName;
+  return std::string(info->caption) + " (" + controlName + ")";
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string describe(RunErrorKind kind, const std::string& controlName,
+                     const std::string& offendingText, const std::string& reason) {
+  switch (kind) {
+    case RunErrorKind::kInvalidIndex:
+      return settingLabel(controlName) + " has no entry selected: " + quoted(offendingText);
+    case RunErrorKind::kTypeMismatch:
+      return settingLabel(controlName) + " is not a number: " + quoted(offendingText);
+    case RunErrorKind::kDivisionByZero:
+      return settingLabel(controlName) + " makes a divisor zero: " + quoted(offendingText);
+    case RunErrorKind::kOverflow:
+      return settingLabel(controlName) + " is out of range: " + quoted(offendingText);
+    case RunErrorKind::kFileError:
+      return "cannot write " + quoted(offendingText) + (reason.empty() ? "" : ": " + reason);
+  }
+  return {};
+}
+
+std::string capitalised(std::string_view words) {
+  std::string text(words);
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+}  // namespace
+
+std::string_view runErrorKindWords(RunErrorKind kind) {
+  switch (kind) {
+    case RunErrorKind::kInvalidIndex:
+      return "invalid index";
+    case RunErrorKind::kTypeMismatch:
+      return "type mismatch";
+    case RunErrorKind::kDivisionByZero:
+      return "division by zero";
+    case RunErrorKind::kFileError:
+      return "file error";
+    case RunErrorKind::kOverflow:
+      return "overflow";
+  }
+  return "error";
+}
+
+RunError::RunError(RunErrorKind kind, std::string controlName, std::string offendingText,
+                   std::string reason)
+    : std::runtime_error(capitalised(runErrorKindWords(kind)) + ": " +
+                         describe(kind, controlName, offendingText, reason)),
+      kind_(kind),
+      controlName_(std::move(controlName)),
+      offendingText_(std::move(offendingText)),
+      detail_(describe(kind_, controlName_, offendingText_, reason)) {}
+
+}  // namespace linkwright

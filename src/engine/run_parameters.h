@@ -1,0 +1,49 @@
+#pragma once
+
+namespace linkwright {
+
+// The constants of one run, derived from a Scenario by setUpRun.
+// Delays in ms, link rates in kbit/s, counts and intervals in 20 ms packets.
+struct RunParameters {
+  // Endpoint
+  double bufferSize = 0;  // 1 means no jitter buffer
+  double earlyThreshold = 0;
+  double lateThreshold = 0;
+  double jitterBufferDelay = 0;
+  double codecIe = 0;
+  double codecBpl = 0;
+  double codecDelay = 0;
+
+  // Packet constants
+  double voicePacketBytes = 256;
+  double packetInterval = 20;
+  double packetsPerSecond = 50;
+
+  // Access links
+  double localMtu = 1500;
+  double remoteMtu = 1500;
+  double localVoiceSerializationDelay = 0;
+  double localDataSerializationDelay = 0;
+  double remoteVoiceSerializationDelay = 0;
+  double remoteDataSerializationDelay = 0;
+  double localAccessOccupancy = 0;
+  double remoteAccessOccupancy = 0;
+
+  // Core network
+  double fixedDelay = 0;
+  double nominalDelay = 0;
+  double coreLossProbability = 0;
+  double coreJitterAmplitude = 0;
+  double flapInterval = 0;  // packets, may be fractional or negative
+  double flapStep = 0;
+  double initialFlapCounter = 0;
+  double failureInterval = 0;  // packets, may be fractional or negative
+  double outageLength = 0;
+  double initialFailureCounter = 0;
+
+  // Plot step and packet count, single precision as the plots compute them
+  float xStep = 0;        // twips per packet
+  float packetCount = 0;  // packets 1 .. floor(packetCount) are simulated
+};
+
+}  // namespace linkwright

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "engine/packet_outcome.h"
+#include "engine/random_source.h"
+#include "metrics/result_fields.h"
+#include "output/packet_log.h"
+#include "output/plot_canvas.h"
+#include "scenario/scenario.h"
+
+namespace linkwright {
+
+// Sees every packet once it is classified; for tests and tools.
+class PacketObserver {
+ public:
+  virtual ~PacketObserver() = default;
+  virtual void observe(const PacketOutcome& packet) = 0;
+};
+
+// Everything a run writes to. The run reads the delay canvas's scaleWidth as
+// the plot width that sets the number of packets.
+struct RunOutputs {
+  PacketLog& log;
+  PlotCanvas& delayCanvas;
+  PlotCanvas& qualityCanvas;
+  ResultFields& fields;
+  char decimalSeparator = '.';  // of the result texts
+  PacketObserver* observer = nullptr;
+};
+
+// The numbers behind a finished run's result fields.
+struct RunSummary {
+  std::int64_t packets = 0;
+  PacketCounters counters;
+  std::optional<double> meanJitter;  // none when no packet reached the jitter buffer
+  double peakJitter = 0;
+  double averageDelay = 0;
+  ResultValues values;
+};
+
+// One simulated call: set-up, plots prepared, the packet loop, the result
+// fields, the log closed. Throws RunError where the run stops; the log, if
+// this run created it, is closed with the lines written so far.
+template <typename Random>
+RunSummary runSimulation(const Scenario& scenario, Random& random, RunOutputs& outputs);
+
+extern template RunSummary runSimulation<RandomSource>(const Scenario&, RandomSource&,
+                                                       RunOutputs&);
+extern template RunSummary runSimulation<DrawSource>(const Scenario&, DrawSource&, RunOutputs&);
+
+}  // namespace linkwright

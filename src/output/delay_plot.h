@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+#include "output/plot_canvas.h"
+
+namespace linkwright {
+
+struct RunParameters;
+
+// The packet delay plot on the `graph` canvas: one coloured segment and an X
+// marker per packet over a labelled millisecond scale.
+class DelayPlot {
+ public:
+  static constexpr float kLeftMargin = 500;
+
+  explicit DelayPlot(PlotCanvas& canvas) : canvas_(canvas) {}
+  DelayPlot(const DelayPlot&) = delete;
+  DelayPlot& operator=(const DelayPlot&) = delete;
+
+  // Clears the canvas, fixes the scale and draws the labelled horizontal grid.
+  void prepare(const RunParameters& parameters);
+  // The vertical grid, one line every 1000 packet positions.
+  void drawVerticalGrid();
+  // The one-second tick, at the x of the previous packet.
+  void tick();
+  // One packet: segment in the colour of colourCode, then its X marker.
+  void plotPacket(std::int64_t index, double loggedDelay, int colourCode);
+
+  float width() const { return width_; }
+
+ private:
+  PlotCanvas& canvas_;
+  float xStep_ = 0;
+  float width_ = 0;
+  float height_ = 0;
+  float baselineY_ = 0;
+  float yScale_ = 0;
+  double baseLabel_ = 0;
+  float previousX_ = 0;
+  float previousY_ = 0;
+};
+
+}  // namespace linkwright

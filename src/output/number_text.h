@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace linkwright {
+
+// The plain text of a double rounded to 15 significant digits: "-" for a
+// negative value, trailing zeros dropped, no separator for a whole number,
+// "0" before the separator below 1 ("0.1", "42.9", "70").
+std::string plainNumberText(double value, char decimalSeparator = '.');
+
+// A number printed as an item into the log or onto a plot: " " or "-", the
+// magnitude as plainNumberText writes it, then one space (" 100 ", "-872.5 ").
+std::string numberText(double value, char decimalSeparator = '.');
+
+// The text of a non-negative value by a pattern of "#" and one "." such as
+// "####.#" or "##.###": rounded to the pattern's decimals, halves away from
+// zero; no digit for a whole part of 0, the separator always, fraction
+// digits without trailing zeros ("12.", ".4", "1.235", ".").
+std::string patternText(double value, std::string_view pattern, char decimalSeparator = '.');
+
+}  // namespace linkwright
