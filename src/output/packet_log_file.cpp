@@ -1,0 +1,106 @@
+#include "output/packet_log_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "engine/run_error.h"
+#include "output/number_text.h"
+
+namespace linkwright {
+
+namespace {
+
+// Written out once the buffer holds this much: some 2,000 lines per write.
+constexpr std::size_t kFlushBytes = std::size_t{64} * 1024;
+constexpr std::size_t kZoneWidth = 14;
+
+// Writes all of text; returns 0 or the errno of the failure.
+int writeAll(int fd, std::string_view text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ::ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (written == 0) return ENOSPC;
+    done += static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+}  // namespace
+
+PacketLogFile::PacketLogFile(std::string path, char decimalSeparator)
+    : path_(std::move(path)), decimalSeparator_(decimalSeparator) {}
+
+PacketLogFile::~PacketLogFile() {
+  closeQuietly();
+}
+
+void PacketLogFile::create() {
+  closeQuietly();
+  failed_ = false;
+  buffer_.clear();
+  buffer_.reserve(kFlushBytes + 256);
+  int fd = -1;
+  do {
+    fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) fail(errno);
+  fd_ = fd;
+}
+
+void PacketLogFile::writePacket(double loggedDelayMs, std::string_view flag) {
+  const std::string text = numberText(loggedDelayMs, decimalSeparator_);
+  // The flag starts at the next print zone, 1 to 14 spaces on.
+  const std::size_t flagColumn = kZoneWidth * (text.size() / kZoneWidth + 1);
+  buffer_ += text;
+  buffer_.append(flagColumn - text.size(), ' ');
+  buffer_ += flag;
+  buffer_ += "\r\n";
+  if (buffer_.size() >= kFlushBytes) flush();
+}
+
+void PacketLogFile::close() {
+  if (fd_ < 0) return;
+  if (failed_) {
+    closeQuietly();
+    return;
+  }
+  flush();
+  const int fd = std::exchange(fd_, -1);
+  // The descriptor is released even when close reports an error, so it is
+  // never retried.
+  if (::close(fd) != 0 && errno != EINTR) fail(errno);
+}
+
+void PacketLogFile::flush() {
+  if (fd_ < 0) {
+    buffer_.clear();
+    return;
+  }
+  if (const int error = writeAll(fd_, buffer_); error != 0) fail(error);
+  buffer_.clear();
+}
+
+void PacketLogFile::fail(int errorNumber) {
+  failed_ = true;
+  buffer_.clear();
+  throw RunError(RunErrorKind::kFileError, "", path_, std::generic_category().message(errorNumber));
+}
+
+void PacketLogFile::closeQuietly() noexcept {
+  if (fd_ < 0) return;
+  // Best effort: keep what was written so far.
+  if (!failed_) writeAll(fd_, buffer_);
+  buffer_.clear();
+  ::close(std::exchange(fd_, -1));
+}
+
+}  // namespace linkwright
