@@ -9,7 +9,8 @@ namespace linkwright {
 struct RunParameters;
 
 // The packet delay plot on the `graph` canvas: one coloured segment and an X
-// marker per packet over a labelled millisecond scale.
+// marker per packet over a labelled millisecond scale. Packet i stands at
+// x = kLeftMargin + i * xStep twips. The canvas must outlive the plot.
 class DelayPlot {
  public:
   static constexpr float kLeftMargin = 500;
@@ -24,18 +25,19 @@ class DelayPlot {
   void drawVerticalGrid();
   // The one-second tick, at the x of the previous packet.
   void tick();
-  // One packet: segment in the colour of colourCode, then its X marker.
+  // One packet (index from 1, delay in ms): segment in the colour of the
+  // palette index colourCode, then its X marker.
   void plotPacket(std::int64_t index, double loggedDelay, int colourCode);
 
+  // The canvas's width in twips as prepare read it.
   float width() const { return width_; }
 
  private:
   PlotCanvas& canvas_;
   float xStep_ = 0;
   float width_ = 0;
-  float height_ = 0;
-  float baselineY_ = 0;
-  float yScale_ = 0;
+  float baselineY_ = 0;  // also the plot height
+  float yScale_ = 0;     // twips per ms
   double baseLabel_ = 0;
   float previousX_ = 0;
   float previousY_ = 0;
