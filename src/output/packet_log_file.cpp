@@ -69,15 +69,16 @@ void PacketLogFile::writePacket(double loggedDelayMs, std::string_view flag) {
 
 void PacketLogFile::close() {
   if (fd_ < 0) return;
-  if (failed_) {
-    closeQuietly();
-    return;
-  }
-  flush();
+  const bool alreadyReported = failed_;
+  const int flushError = alreadyReported ? 0 : writeAll(fd_, buffer_);
+  buffer_.clear();
+  // The descriptor is released whatever happens, so a failed close is never
+  // retried and a failed flush does not keep the file open.
   const int fd = std::exchange(fd_, -1);
-  // The descriptor is released even when close reports an error, so it is
-  // never retried.
-  if (::close(fd) != 0 && errno != EINTR) fail(errno);
+  const int closeError = ::close(fd) != 0 && errno != EINTR ? errno : 0;
+  if (alreadyReported) return;
+  if (flushError != 0) fail(flushError);
+  if (closeError != 0) fail(closeError);
 }
 
 void PacketLogFile::flush() {
