@@ -7,9 +7,9 @@ namespace linkwright {
 
 // What the packet loop knows about one packet once it is classified.
 struct PacketOutcome {
-  std::int64_t index = 0;  // from 1
-  bool lost = false;       // lost on the path
-  bool discarded = false;  // arrived and discarded by the jitter buffer; never with lost
+  std::int64_t index = 0;    // from 1
+  bool lost = false;         // lost on the path
+  bool discarded = false;    // arrived and discarded by the jitter buffer; never with lost
   double queueingDelay = 0;  // ms; -1000 once a lost packet is classified
   double flapOffset = 0;     // ms
   double coreJitter = 0;     // ms

@@ -14,7 +14,9 @@ std::string settingLabel(const std::string& controlName) {
   return std::string(info->caption) + " (" + controlName + ")";
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
 
 std::string describe(RunErrorKind kind, const std::string& controlName,
                      const std::string& offendingText, const std::string& reason) {

@@ -1,0 +1,224 @@
+#include "engine/run_set_up.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/run_error.h"
+#include "scenario/catalogue.h"
+#include "scenario/number_parsing.h"
+
+namespace linkwright {
+
+namespace {
+
+const CatalogueEntry& selectedEntry(const ListSetting& setting, Catalogue catalogue,
+                                    std::string_view controlName) {
+  if (!setting.selected || *setting.selected >= catalogue.size()) {
+    throw RunError(RunErrorKind::kInvalidIndex, std::string(controlName), setting.text);
+  }
+  return catalogue[*setting.selected];
+}
+
+double strictNumber(const std::string& text, std::string_view controlName, char separator) {
+  const ParsedNumber parsed = parseStrictNumber(text, separator);
+  switch (parsed.status) {
+    case ParsedNumber::Status::kOk:
+      return parsed.value;
+    case ParsedNumber::Status::kOutOfRange:
+      throw RunError(RunErrorKind::kOverflow, std::string(controlName), text);
+    case ParsedNumber::Status::kNotANumber:
+      break;
+  }
+  throw RunError(RunErrorKind::kTypeMismatch, std::string(controlName), text);
+}
+
+double leadingNumber(const std::string& text, std::string_view controlName) {
+  const ParsedNumber parsed = parseLeadingNumber(text);
+  if (parsed.status == ParsedNumber::Status::kOutOfRange) {
+    throw RunError(RunErrorKind::kOverflow, std::string(controlName), text);
+  }
+  return parsed.value;
+}
+
+void requireFinite(double value, std::string_view controlName, const std::string& text) {
+  if (!std::isfinite(value)) {
+    throw RunError(RunErrorKind::kOverflow, std::string(controlName), text);
+  }
+}
+
+void requireDelayInRange(double delayMs, std::string_view controlName, const std::string& text) {
+  if (!(std::fabs(delayMs) <= kLargestDelayMs)) {
+    throw RunError(RunErrorKind::kOverflow, std::string(controlName), text);
+  }
+}
+
+struct CodecConstants {
+  double ie;
+  double bpl;
+  double delayMs;
+};
+
+CodecConstants codecConstants(int identifier) {
+  switch (identifier) {
+    case 7110:
+      return {0, 10, 20};
+    case 7291:
+      return {11, 17, 20};
+    case 7111:
+    default:
+      return {0, 34, 20};
+  }
+}
+
+LanSegmentModel buildLan(const CatalogueEntry& type, double occupancy,
+                         std::string_view occupancyName, const std::string& occupancyText) {
+  LanSegmentModel model(type.value, isHub(type.text), occupancy);
+  requireFinite(model.congestProbability(), occupancyName, occupancyText);
+  return model;
+}
+
+AccessSegmentModel buildAccess(double occupancy, bool qos, double voiceDelayMs, double dataDelayMs,
+                               std::string_view occupancyName, const std::string& occupancyText) {
+  // Doubles do not trap: the recovery probability's divisor is checked here.
+  if (1 + occupancy == 0) {
+    throw RunError(RunErrorKind::kDivisionByZero, std::string(occupancyName), occupancyText);
+  }
+  AccessSegmentModel model(occupancy, qos, voiceDelayMs, dataDelayMs);
+  for (const double parameter :
+       {model.congestProbability(), model.recoverProbability(), model.idleDelayProbability(),
+        model.busyDelayProbability(), model.busyLossProbability()}) {
+    requireFinite(parameter, occupancyName, occupancyText);
+  }
+  requireDelayInRange(model.maxQueueDelayMs(), occupancyName, occupancyText);
+  return model;
+}
+
+template <typename Random>
+RunSetUp setUpAfterLogCreated(const Scenario& s, float plotWidthTwips, Random& random,
+                              RunParameters p, char separator) {
+  // 4. MTUs and packet constants
+  p.localMtu = s.Check1 ? 500 : 1500;
+  p.remoteMtu = s.Check3 ? 500 : 1500;
+  p.voicePacketBytes = 256;
+  p.packetInterval = 20;
+  p.packetsPerSecond = 50;
+
+  // 5. Local LAN
+  const CatalogueEntry& localLanType = selectedEntry(s.LocalLan, kLanTypes, "LocalLan");
+  const double localLanOccupancy = strictNumber(s.LocalLanOccup, "LocalLanOccup", separator);
+  LanSegmentModel localLan =
+      buildLan(localLanType, localLanOccupancy, "LocalLanOccup", s.LocalLanOccup);
+
+  // 6. Local access link
+  const double localRate = selectedEntry(s.LocalLink, kAccessLinkTypes, "LocalLink").value;
+  p.localVoiceSerializationDelay = 8 * p.voicePacketBytes / localRate;
+  p.localDataSerializationDelay = 8 * p.localMtu / localRate;
+  const bool localQos = s.LocalQoSControl;
+  p.localAccessOccupancy = strictNumber(s.LocalAccOccup, "LocalAccOccup", separator);
+  AccessSegmentModel localAccess =
+      buildAccess(p.localAccessOccupancy, localQos, p.localVoiceSerializationDelay,
+                  p.localDataSerializationDelay, "LocalAccOccup", s.LocalAccOccup);
+
+  // 7. Fixed delay
+  p.fixedDelay =
+      strictNumber(s.Base_Delay, "Base_Delay", separator) + p.localVoiceSerializationDelay;
+  requireDelayInRange(p.fixedDelay, "Base_Delay", s.Base_Delay);
+
+  // 8. Core loss
+  p.coreLossProbability = leadingNumber(s.CoreLossRate, "CoreLossRate") / 100;
+
+  // 9. Remote access link
+  const double remoteRate = selectedEntry(s.RemoteLink, kAccessLinkTypes, "RemoteLink").value;
+  p.remoteAccessOccupancy = strictNumber(s.RemoteAccOccup, "RemoteAccOccup", separator);
+  const bool remoteQos = s.RemoteQoSControl;
+  p.remoteVoiceSerializationDelay = 8 * p.voicePacketBytes / remoteRate;
+  p.remoteDataSerializationDelay = 8 * p.remoteMtu / remoteRate;
+  AccessSegmentModel remoteAccess =
+      buildAccess(p.remoteAccessOccupancy, remoteQos, p.remoteVoiceSerializationDelay,
+                  p.remoteDataSerializationDelay, "RemoteAccOccup", s.RemoteAccOccup);
+
+  // 10. Remote LAN
+  const CatalogueEntry& remoteLanType = selectedEntry(s.RemoteLAN, kLanTypes, "RemoteLAN");
+  const double remoteLanOccupancy = strictNumber(s.RemoteLanOccup, "RemoteLanOccup", separator);
+  LanSegmentModel remoteLan =
+      buildLan(remoteLanType, remoteLanOccupancy, "RemoteLanOccup", s.RemoteLanOccup);
+
+  // 11. Route flaps; the first draw puts the first flap at a random phase.
+  p.flapInterval = p.packetsPerSecond * leadingNumber(s.routeflapinterval, "routeflapinterval");
+  requireFinite(p.flapInterval, "routeflapinterval", s.routeflapinterval);
+  p.flapStep = selectedEntry(s.routeflap, kRouteFlapSizes, "routeflap").value;
+  const double u1 = static_cast<double>(random.draw());
+  p.initialFlapCounter = 100 + std::floor(u1 * p.flapInterval);
+
+  // 12. Link failures, phased by the second draw.
+  p.failureInterval = p.packetsPerSecond * leadingNumber(s.linkfailinterval, "linkfailinterval");
+  requireFinite(p.failureInterval, "linkfailinterval", s.linkfailinterval);
+  const double failureMs = selectedEntry(s.linkfail, kLinkFailureDurations, "linkfail").value;
+  p.outageLength = std::floor(failureMs * p.packetsPerSecond / 1000);
+  const double u2 = static_cast<double>(random.draw());
+  p.initialFailureCounter = 100 + std::floor(u2 * p.failureInterval);
+
+  // 13. Nominal delay: the leading-number reading of the base delay.
+  p.nominalDelay = leadingNumber(s.Base_Delay, "Base_Delay") + p.localVoiceSerializationDelay +
+                   p.remoteVoiceSerializationDelay + p.codecDelay;
+  requireDelayInRange(p.nominalDelay, "Base_Delay", s.Base_Delay);
+
+  // 14. Plot step and packet count, in single precision as the plots place packets.
+  p.xStep = static_cast<float>(s.hscale) / 10.0f;
+  p.packetCount = plotWidthTwips / p.xStep;
+  if (!std::isfinite(p.packetCount)) {
+    throw RunError(RunErrorKind::kOverflow, "hscale", std::to_string(s.hscale));
+  }
+
+  // 15. Core jitter
+  p.coreJitterAmplitude = leadingNumber(s.Jitter, "Jitter");
+  requireDelayInRange(p.coreJitterAmplitude, "Jitter", s.Jitter);
+
+  return RunSetUp{p, localLan, localAccess, remoteAccess, remoteLan};
+}
+
+}  // namespace
+
+template <typename Random>
+RunSetUp setUpRun(const Scenario& s, float plotWidthTwips, Random& random, PacketLog& log,
+                  char decimalSeparator) {
+  RunParameters p;
+
+  // 1. Jitter buffer
+  p.bufferSize = selectedEntry(s.jitterbuff, kJitterBufferSizes, "jitterbuff").value;
+  if (p.bufferSize > 1) {
+    p.earlyThreshold = p.bufferSize / 2;
+    p.jitterBufferDelay = p.bufferSize;
+  } else {
+    p.earlyThreshold = 5000;
+    p.jitterBufferDelay = 0;
+  }
+  p.lateThreshold = p.earlyThreshold;
+
+  // 2. Codec
+  const CodecConstants codec =
+      codecConstants(selectedEntry(s.codectype, kCodecs, "codectype").value);
+  p.codecIe = codec.ie;
+  p.codecBpl = codec.bpl;
+  p.codecDelay = codec.delayMs;
+
+  // 3. The packet log, emptied before any other setting is read.
+  log.create();
+  try {
+    return setUpAfterLogCreated(s, plotWidthTwips, random, p, decimalSeparator);
+  } catch (...) {
+    try {
+      log.close();
+    } catch (...) {
+      // The error that stopped the set-up is the one to report.
+    }
+    throw;
+  }
+}
+
+template RunSetUp setUpRun<RandomSource>(const Scenario&, float, RandomSource&, PacketLog&, char);
+template RunSetUp setUpRun<DrawSource>(const Scenario&, float, DrawSource&, PacketLog&, char);
+
+}  // namespace linkwright

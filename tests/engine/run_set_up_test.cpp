@@ -1,0 +1,399 @@
+#include "engine/run_set_up.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/run_error.h"
+#include "support/recording_packet_log.h"
+#include "support/scripted_random_source.h"
+
+namespace linkwright {
+namespace {
+
+using testing::RecordingPacketLog;
+using testing::ScriptedRandomSource;
+
+constexpr float kPlotWidth = 10275;
+
+RunSetUp setUp(const Scenario& scenario, std::vector<float> draws = {0.5f, 0.25f},
+               float plotWidth = kPlotWidth, char separator = '.') {
+  ScriptedRandomSource random(std::move(draws));
+  RecordingPacketLog log;
+  RunSetUp result = setUpRun<DrawSource>(scenario, plotWidth, random, log, separator);
+  EXPECT_EQ(random.drawsLeft(), 0u);
+  EXPECT_EQ(log.events, std::vector<std::string>{"create"});
+  return result;
+}
+
+TEST(SetUpRun, OpeningValues) {
+  ScriptedRandomSource random({0.5f, 0.25f});
+  RecordingPacketLog log;
+  const RunSetUp run = setUpRun<DrawSource>(Scenario{}, kPlotWidth, random, log);
+  const RunParameters& p = run.parameters;
+
+  EXPECT_EQ(random.drawsTaken(), 2u);
+  EXPECT_EQ(log.events, std::vector<std::string>{"create"});
+
+  EXPECT_EQ(p.bufferSize, 40);
+  EXPECT_EQ(p.earlyThreshold, 20);
+  EXPECT_EQ(p.lateThreshold, 20);
+  EXPECT_EQ(p.jitterBufferDelay, 40);
+  EXPECT_EQ(p.codecIe, 0);
+  EXPECT_EQ(p.codecBpl, 34);
+  EXPECT_EQ(p.codecDelay, 20);
+  EXPECT_EQ(p.voicePacketBytes, 256);
+  EXPECT_EQ(p.packetInterval, 20);
+  EXPECT_EQ(p.packetsPerSecond, 50);
+  EXPECT_EQ(p.localMtu, 1500);
+  EXPECT_EQ(p.remoteMtu, 1500);
+  EXPECT_EQ(p.localVoiceSerializationDelay, 16);
+  EXPECT_EQ(p.remoteVoiceSerializationDelay, 16);
+  EXPECT_EQ(p.localDataSerializationDelay, 93.75);
+  EXPECT_EQ(p.remoteDataSerializationDelay, 93.75);
+  EXPECT_EQ(p.localAccessOccupancy, 0);
+  EXPECT_EQ(p.remoteAccessOccupancy, 0);
+  EXPECT_EQ(p.fixedDelay, 66);
+  EXPECT_EQ(p.nominalDelay, 102);
+  EXPECT_EQ(p.coreLossProbability, 0);
+  EXPECT_EQ(p.coreJitterAmplitude, 5);
+  EXPECT_EQ(p.flapInterval, 1500);
+  EXPECT_EQ(p.failureInterval, 1500);
+  EXPECT_EQ(p.flapStep, 0);
+  EXPECT_EQ(p.outageLength, 0);
+  EXPECT_EQ(p.initialFlapCounter, 100 + 750);
+  EXPECT_EQ(p.initialFailureCounter, 100 + 375);
+  EXPECT_EQ(p.xStep, 5.0f);
+  EXPECT_EQ(p.packetCount, 2055.0f);
+
+  EXPECT_EQ(run.localLan.congestProbability(), 0);
+  EXPECT_EQ(run.localLan.maxDelayMs(), 0.5);
+  EXPECT_EQ(run.remoteLan.maxDelayMs(), 0.5);
+  EXPECT_FALSE(run.localAccess.qosEnabled());
+  EXPECT_EQ(run.localAccess.voiceSerializationDelayMs(), 16);
+  EXPECT_EQ(run.localAccess.maxQueueDelayMs(), 93.75);
+  EXPECT_EQ(run.remoteAccess.maxQueueDelayMs(), 93.75);
+}
+
+TEST(SetUpRun, JitterBufferEntries) {
+  const struct {
+    std::size_t index;
+    double size, threshold, delay;
+  } cases[] = {{0, 1, 5000, 0}, {1, 20, 10, 20}, {2, 40, 20, 40}, {6, 200, 100, 200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(kJitterBufferSizes[c.index].text);
+    Scenario scenario;
+    scenario.jitterbuff = ListSetting::entry(kJitterBufferSizes, c.index);
+    const RunParameters p = setUp(scenario).parameters;
+    EXPECT_EQ(p.bufferSize, c.size);
+    EXPECT_EQ(p.earlyThreshold, c.threshold);
+    EXPECT_EQ(p.lateThreshold, c.threshold);
+    EXPECT_EQ(p.jitterBufferDelay, c.delay);
+  }
+}
+
+TEST(SetUpRun, CodecConstants) {
+  const struct {
+    std::size_t index;
+    double ie, bpl;
+  } cases[] = {{0, 0, 10}, {1, 0, 34}, {2, 11, 17}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(kCodecs[c.index].text);
+    Scenario scenario;
+    scenario.codectype = ListSetting::entry(kCodecs, c.index);
+    const RunParameters p = setUp(scenario).parameters;
+    EXPECT_EQ(p.codecIe, c.ie);
+    EXPECT_EQ(p.codecBpl, c.bpl);
+    EXPECT_EQ(p.codecDelay, 20);
+  }
+}
+
+TEST(SetUpRun, FixedDelayHasOnlyTheLocalSerializationNominalHasBoth) {
+  for (std::size_t remote = 0; remote < kAccessLinkTypes.size(); ++remote) {
+    SCOPED_TRACE(kAccessLinkTypes[remote].text);
+    Scenario scenario;
+    scenario.LocalLink = ListSetting::entry(kAccessLinkTypes, 1);  // 256k
+    scenario.RemoteLink = ListSetting::entry(kAccessLinkTypes, remote);
+    const RunParameters p = setUp(scenario).parameters;
+    EXPECT_EQ(p.fixedDelay, 58);
+    EXPECT_EQ(p.nominalDelay, 50 + 8 + 8.0 * 256 / kAccessLinkTypes[remote].value + 20);
+  }
+  Scenario scenario;
+  scenario.LocalLink = ListSetting::entry(kAccessLinkTypes, 1);
+  EXPECT_EQ(setUp(scenario).parameters.nominalDelay, 94);
+}
+
+TEST(SetUpRun, SerializationDelaysFollowRateAndMtu) {
+  const struct {
+    std::size_t link;
+    bool mtu500;
+    double voice, data;
+  } cases[] = {{0, false, 16, 93.75},
+               {0, true, 16, 31.25},
+               {3, false, 4, 23.4375},
+               {3, true, 4, 7.8125},
+               {7, false, 2048.0 / 1536, 7.8125},
+               {7, true, 2048.0 / 1536, 4000.0 / 1536}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(kAccessLinkTypes[c.link].text) + (c.mtu500 ? " MTU 500" : ""));
+    Scenario scenario;
+    scenario.RemoteLink = ListSetting::entry(kAccessLinkTypes, c.link);
+    scenario.Check3 = c.mtu500;
+    scenario.Check4 = c.mtu500;  // the partner box is never read
+    const RunSetUp run = setUp(scenario);
+    EXPECT_EQ(run.parameters.remoteMtu, c.mtu500 ? 500 : 1500);
+    EXPECT_EQ(run.parameters.remoteVoiceSerializationDelay, c.voice);
+    EXPECT_EQ(run.parameters.remoteDataSerializationDelay, c.data);
+    EXPECT_EQ(run.remoteAccess.voiceSerializationDelayMs(), c.voice);
+    EXPECT_EQ(run.remoteAccess.maxQueueDelayMs(), c.data);
+  }
+  Scenario local;
+  local.Check1 = true;
+  local.Check2 = true;
+  EXPECT_EQ(setUp(local).parameters.localDataSerializationDelay, 31.25);
+}
+
+TEST(SetUpRun, OutageLengthForEveryFailureDuration) {
+  const double expected[] = {0, 4, 15, 75, 150, 499};
+  for (std::size_t i = 0; i < kLinkFailureDurations.size(); ++i) {
+    SCOPED_TRACE(kLinkFailureDurations[i].text);
+    Scenario scenario;
+    scenario.linkfail = ListSetting::entry(kLinkFailureDurations, i);
+    EXPECT_EQ(setUp(scenario).parameters.outageLength, expected[i]);
+  }
+  Scenario autoFlap;
+  autoFlap.routeflap = ListSetting::entry(kRouteFlapSizes, 4);
+  EXPECT_EQ(setUp(autoFlap).parameters.flapStep, 9999);
+}
+
+TEST(SetUpRun, ScheduleStartsFromTheTwoDraws) {
+  const struct {
+    std::string interval;
+    float draw;
+    double counter;
+  } cases[] = {
+      {"0", 0.999f, 100}, {"1", 0.0f, 100},   {"1", 0.999f, 149},
+      {"30", 0.5f, 850},  {"-1", 0.5f, 75},   {"-1", 0.01f, 99},  // floor, not truncation
+      {"2.5", 0.5f, 162}, {"abc", 0.7f, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("interval \"" + c.interval + "\", draw " + std::to_string(c.draw));
+    Scenario flaps;
+    flaps.routeflapinterval = c.interval;
+    EXPECT_EQ(setUp(flaps, {c.draw, 0.5f}).parameters.initialFlapCounter, c.counter);
+    Scenario failures;
+    failures.linkfailinterval = c.interval;
+    EXPECT_EQ(setUp(failures, {0.5f, c.draw}).parameters.initialFailureCounter, c.counter);
+  }
+}
+
+TEST(SetUpRun, PlotStepAndPacketCountInSinglePrecision) {
+  const struct {
+    int zoom;
+    float width;
+    float xStep;
+    float packetCount;
+  } cases[] = {
+      {50, 10275, 5, 2055},      {3, 10275, 0.3f, 34250},    {2, 10275, 0.2f, 51375},
+      {200, 10275, 20, 513.75f}, {-5, 10275, -0.5f, -20550},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("zoom " + std::to_string(c.zoom));
+    Scenario scenario;
+    scenario.hscale = c.zoom;
+    const RunParameters p = setUp(scenario, {0.5f, 0.5f}, c.width).parameters;
+    EXPECT_EQ(p.xStep, c.xStep);
+    EXPECT_EQ(p.packetCount, c.packetCount);
+  }
+  EXPECT_EQ(static_cast<double>(0.3f), 0.300000011920928955078125);
+}
+
+TEST(SetUpRun, LanModelsTakeTypeHubAndOccupancy) {
+  Scenario scenario;
+  scenario.LocalLan = ListSetting::entry(kLanTypes, 2);  // 100BaseT Hub
+  scenario.LocalLanOccup = "10";
+  scenario.RemoteLAN = ListSetting::entry(kLanTypes, 1);  // 100BaseT Switched
+  scenario.RemoteLanOccup = " 10 ";
+  const RunSetUp run = setUp(scenario);
+  EXPECT_DOUBLE_EQ(run.localLan.congestProbability(), 0.16);
+  EXPECT_DOUBLE_EQ(run.remoteLan.congestProbability(), 0.04);
+  EXPECT_EQ(run.localLan.maxDelayMs(), 5);
+}
+
+TEST(SetUpRun, StrictTextsAcceptTheUsersDecimalSeparator) {
+  Scenario scenario;
+  scenario.LocalAccOccup = "2,5";
+  scenario.Base_Delay = "50,5";
+  scenario.CoreLossRate = "1,5";
+  const RunParameters p = setUp(scenario, {0.5f, 0.5f}, kPlotWidth, ',').parameters;
+  EXPECT_EQ(p.localAccessOccupancy, 2.5);
+  EXPECT_EQ(p.fixedDelay, 66.5);
+  // The leading-number rule reads a point only.
+  EXPECT_EQ(p.nominalDelay, 102);
+  EXPECT_EQ(p.coreLossProbability, 0.01);
+}
+
+TEST(SetUpRun, LeadingTextsReadTheirNumberPrefix) {
+  Scenario scenario;
+  scenario.CoreLossRate = "12abc";
+  scenario.Jitter = "";
+  scenario.routeflapinterval = "";
+  scenario.linkfailinterval = "2 s";
+  scenario.Base_Delay = " 40 ";
+  const RunParameters p = setUp(scenario, {0.5f, 0.5f}).parameters;
+  EXPECT_EQ(p.coreLossProbability, 0.12);
+  EXPECT_EQ(p.coreJitterAmplitude, 0);
+  EXPECT_EQ(p.flapInterval, 0);
+  EXPECT_EQ(p.failureInterval, 100);
+  EXPECT_EQ(p.fixedDelay, 56);
+  EXPECT_EQ(p.nominalDelay, 92);
+}
+
+TEST(SetUpRun, ExtremeButRepresentableSettingsRun) {
+  Scenario scenario;
+  scenario.LocalLanOccup = "1e300";
+  scenario.RemoteAccOccup = "-1e290";
+  scenario.Base_Delay = "-1e300";
+  scenario.Jitter = "1e300";
+  scenario.CoreLossRate = "-1e300";
+  scenario.routeflapinterval = "1e300";
+  scenario.linkfailinterval = "-1e300";
+  const RunParameters p = setUp(scenario, {0.5f, 0.5f}).parameters;
+  EXPECT_EQ(p.initialFlapCounter, 100 + 0.5 * 5e301);
+  EXPECT_EQ(p.initialFailureCounter, 100 - 0.5 * 5e301);
+  EXPECT_EQ(p.coreJitterAmplitude, 1e300);
+}
+
+struct SetUpErrorCase {
+  std::string name;
+  std::function<void(Scenario&)> change;
+  RunErrorKind kind;
+  std::string control;
+  std::string text;
+  bool logCreated;
+  std::size_t draws;
+};
+
+TEST(SetUpRun, EachErrorStopsAtItsStep) {
+  const auto typed = [](std::string text) { return ListSetting::typed(std::move(text)); };
+  const SetUpErrorCase cases[] = {
+      {"no buffer entry", [&](Scenario& s) { s.jitterbuff = typed("30mS"); },
+       RunErrorKind::kInvalidIndex, "jitterbuff", "30mS", false, 0},
+      {"no codec entry", [&](Scenario& s) { s.codectype = typed("G.711PLC"); },
+       RunErrorKind::kInvalidIndex, "codectype", "G.711PLC", false, 0},
+      {"index past the catalogue", [](Scenario& s) { s.codectype.selected = 3; },
+       RunErrorKind::kInvalidIndex, "codectype", "G.711PLC", false, 0},
+      {"no local LAN entry", [&](Scenario& s) { s.LocalLan = typed("Token Ring"); },
+       RunErrorKind::kInvalidIndex, "LocalLan", "Token Ring", true, 0},
+      {"local LAN occupancy", [](Scenario& s) { s.LocalLanOccup = "12abc"; },
+       RunErrorKind::kTypeMismatch, "LocalLanOccup", "12abc", true, 0},
+      {"no local link entry", [&](Scenario& s) { s.LocalLink = typed("56k"); },
+       RunErrorKind::kInvalidIndex, "LocalLink", "56k", true, 0},
+      {"local access occupancy", [](Scenario& s) { s.LocalAccOccup = ""; },
+       RunErrorKind::kTypeMismatch, "LocalAccOccup", "", true, 0},
+      {"local access divisor", [](Scenario& s) { s.LocalAccOccup = "-1"; },
+       RunErrorKind::kDivisionByZero, "LocalAccOccup", "-1", true, 0},
+      {"base delay with a unit", [](Scenario& s) { s.Base_Delay = "50ms"; },
+       RunErrorKind::kTypeMismatch, "Base_Delay", "50ms", true, 0},
+      {"no remote link entry", [&](Scenario& s) { s.RemoteLink = typed(""); },
+       RunErrorKind::kInvalidIndex, "RemoteLink", "", true, 0},
+      {"remote access occupancy", [](Scenario& s) { s.RemoteAccOccup = "high"; },
+       RunErrorKind::kTypeMismatch, "RemoteAccOccup", "high", true, 0},
+      {"remote access divisor", [](Scenario& s) { s.RemoteAccOccup = "-1.0"; },
+       RunErrorKind::kDivisionByZero, "RemoteAccOccup", "-1.0", true, 0},
+      {"no remote LAN entry", [&](Scenario& s) { s.RemoteLAN = typed("x"); },
+       RunErrorKind::kInvalidIndex, "RemoteLAN", "x", true, 0},
+      {"remote LAN occupancy", [](Scenario& s) { s.RemoteLanOccup = "5%"; },
+       RunErrorKind::kTypeMismatch, "RemoteLanOccup", "5%", true, 0},
+      {"no route flap entry", [&](Scenario& s) { s.routeflap = typed("10mS"); },
+       RunErrorKind::kInvalidIndex, "routeflap", "10mS", true, 0},
+      {"no link failure entry", [&](Scenario& s) { s.linkfail = typed("Auto2"); },
+       RunErrorKind::kInvalidIndex, "linkfail", "Auto2", true, 1},
+      // Numbers beyond what the run's arithmetic can hold.
+      {"occupancy beyond a double", [](Scenario& s) { s.LocalLanOccup = "1e309"; },
+       RunErrorKind::kOverflow, "LocalLanOccup", "1e309", true, 0},
+      {"LAN load beyond a double", [](Scenario& s) { s.LocalLanOccup = "1e307"; },
+       RunErrorKind::kOverflow, "LocalLanOccup", "1e307", true, 0},
+      {"access queue beyond range", [](Scenario& s) { s.LocalAccOccup = "1e303"; },
+       RunErrorKind::kOverflow, "LocalAccOccup", "1e303", true, 0},
+      {"base delay beyond range", [](Scenario& s) { s.Base_Delay = "-1e301"; },
+       RunErrorKind::kOverflow, "Base_Delay", "-1e301", true, 0},
+      {"core loss beyond a double", [](Scenario& s) { s.CoreLossRate = "1e999%"; },
+       RunErrorKind::kOverflow, "CoreLossRate", "1e999%", true, 0},
+      {"flap interval in packets", [](Scenario& s) { s.routeflapinterval = "1e307"; },
+       RunErrorKind::kOverflow, "routeflapinterval", "1e307", true, 0},
+      {"failure interval in packets", [](Scenario& s) { s.linkfailinterval = "-1e307"; },
+       RunErrorKind::kOverflow, "linkfailinterval", "-1e307", true, 1},
+      {"zoom of zero", [](Scenario& s) { s.hscale = 0; }, RunErrorKind::kOverflow, "hscale", "0",
+       true, 2},
+      {"jitter beyond range", [](Scenario& s) { s.Jitter = "2e300"; }, RunErrorKind::kOverflow,
+       "Jitter", "2e300", true, 2},
+  };
+  for (const SetUpErrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scenario scenario;
+    c.change(scenario);
+    ScriptedRandomSource random({0.5f, 0.5f});
+    RecordingPacketLog log;
+    try {
+      setUpRun<DrawSource>(scenario, kPlotWidth, random, log);
+      ADD_FAILURE() << "no error";
+    } catch (const RunError& error) {
+      EXPECT_EQ(runErrorKindWords(error.kind()), runErrorKindWords(c.kind));
+      EXPECT_EQ(error.controlName(), c.control);
+      EXPECT_EQ(error.offendingText(), c.text);
+    }
+    const std::vector<std::string> events =
+        c.logCreated ? std::vector<std::string>{"create", "close"} : std::vector<std::string>{};
+    EXPECT_EQ(log.events, events);
+    EXPECT_EQ(random.drawsTaken(), c.draws);
+  }
+}
+
+TEST(SetUpRun, TypeMismatchNamesTheSettingForTheUser) {
+  Scenario scenario;
+  scenario.LocalLanOccup = "12abc";
+  ScriptedRandomSource random({});
+  RecordingPacketLog log;
+  try {
+    setUpRun<DrawSource>(scenario, kPlotWidth, random, log);
+    FAIL() << "no error";
+  } catch (const RunError& error) {
+    EXPECT_STREQ(error.what(),
+                 "Type mismatch: Local LAN occupancy (LocalLanOccup) is not a number: \"12abc\"");
+  }
+}
+
+TEST(SetUpRun, LogThatCannotBeCreatedIsNotClosed) {
+  ScriptedRandomSource random({});
+  RecordingPacketLog log;
+  log.failOnCreate = true;
+  try {
+    setUpRun<DrawSource>(Scenario{}, kPlotWidth, random, log);
+    FAIL() << "no error";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.kind(), RunErrorKind::kFileError);
+  }
+  EXPECT_EQ(log.events, std::vector<std::string>{"create"});
+  EXPECT_EQ(random.drawsTaken(), 0u);
+}
+
+TEST(SetUpRun, SettingErrorWinsOverAFailingClose) {
+  Scenario scenario;
+  scenario.RemoteLanOccup = "?";
+  ScriptedRandomSource random({});
+  RecordingPacketLog log;
+  log.failOnClose = true;
+  try {
+    setUpRun<DrawSource>(scenario, kPlotWidth, random, log);
+    FAIL() << "no error";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.kind(), RunErrorKind::kTypeMismatch);
+  }
+  EXPECT_EQ(log.events, (std::vector<std::string>{"create", "close"}));
+}
+
+}  // namespace
+}  // namespace linkwright
