@@ -1,5 +1,6 @@
 #include "output/number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -17,8 +18,11 @@ constexpr int kSignificantDigits = 15;
 // trailing zeros kept) and the power of ten of the first digit:
 // 42.9 -> {"429", 1}, 0.00012 -> {"12", -4}.
 struct DecimalDigits {
-  std::string digits;
+  std::array<char, kSignificantDigits> digits{};
+  std::size_t count = 0;
   int exponent = 0;
+
+  std::string_view view() const { return {digits.data(), count}; }
 };
 
 DecimalDigits decimalDigits(double magnitude) {
@@ -27,20 +31,36 @@ DecimalDigits decimalDigits(double magnitude) {
   std::array<char, 32> buffer{};
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
                                     std::chars_format::scientific, kSignificantDigits - 1);
-  const std::string_view text(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
-  const std::size_t e = text.find('e');
+  const char* e = std::find(buffer.data(), result.ptr, 'e');
 
   DecimalDigits out;
-  for (std::size_t i = 0; i < e; ++i) {
-    if (text[i] != '.') out.digits.push_back(text[i]);
+  for (const char* p = buffer.data(); p != e; ++p) {
+    if (*p != '.') out.digits[out.count++] = *p;
   }
-  while (out.digits.size() > 1 && out.digits.back() == '0') out.digits.pop_back();
-  std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
-                  out.exponent);
+  while (out.count > 1 && out.digits[out.count - 1] == '0') --out.count;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), result.ptr, out.exponent);
   return out;
 }
 
-std::string nonFiniteText(double value) {
+// Room for any plain number text: at most 15 digits, 5 leading zeros or an
+// exponent, a sign, a separator and the item's spaces.
+class ShortText {
+ public:
+  void push(char c) { data_[size_++] = c; }
+  void push(std::string_view text) {
+    for (const char c : text) push(c);
+  }
+  void fill(std::size_t count, char c) {
+    for (std::size_t i = 0; i < count; ++i) push(c);
+  }
+  std::string str() const { return {data_.data(), size_}; }
+
+ private:
+  std::array<char, 48> data_{};
+  std::size_t size_ = 0;
+};
+
+std::string_view nonFiniteText(double value) {
   if (std::isnan(value)) return "nan";
   return value < 0 ? "-inf" : "inf";
 }
@@ -51,66 +71,78 @@ bool wantsExponent(int exponent) {
   return exponent >= 15 || exponent < -5;
 }
 
-void appendExponentForm(std::string& out, const DecimalDigits& d, char separator) {
-  out.push_back(d.digits[0]);
-  if (d.digits.size() > 1) {
-    out.push_back(separator);
-    out.append(d.digits, 1);
+void appendExponentForm(ShortText& out, const DecimalDigits& d, char separator) {
+  out.push(d.digits[0]);
+  if (d.count > 1) {
+    out.push(separator);
+    out.push(d.view().substr(1));
   }
-  out.push_back('E');
-  out.push_back(d.exponent < 0 ? '-' : '+');
+  out.push('E');
+  out.push(d.exponent < 0 ? '-' : '+');
   const int power = std::abs(d.exponent);
-  if (power < 10) out.push_back('0');
-  out += std::to_string(power);
+  if (power < 10) out.push('0');
+  std::array<char, 4> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), power).ptr;
+  out.push(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
 }
 
-void appendDecimalForm(std::string& out, const DecimalDigits& d, char separator) {
+void appendDecimalForm(ShortText& out, const DecimalDigits& d, char separator) {
   const int wholeDigits = d.exponent + 1;
-  const int digitCount = static_cast<int>(d.digits.size());
+  const auto digitCount = static_cast<int>(d.count);
   if (wholeDigits <= 0) {
-    out.push_back('0');
-    out.push_back(separator);
-    out.append(static_cast<std::size_t>(-wholeDigits), '0');
-    out += d.digits;
+    out.push('0');
+    out.push(separator);
+    out.fill(static_cast<std::size_t>(-wholeDigits), '0');
+    out.push(d.view());
     return;
   }
   if (wholeDigits >= digitCount) {
-    out += d.digits;
-    out.append(static_cast<std::size_t>(wholeDigits - digitCount), '0');
+    out.push(d.view());
+    out.fill(static_cast<std::size_t>(wholeDigits - digitCount), '0');
     return;
   }
   const auto split = static_cast<std::size_t>(wholeDigits);
-  out.append(d.digits, 0, split);
-  out.push_back(separator);
-  out.append(d.digits, split);
+  out.push(d.view().substr(0, split));
+  out.push(separator);
+  out.push(d.view().substr(split));
+}
+
+// The magnitude of a value as plainNumberText writes it.
+void appendMagnitude(ShortText& out, double magnitude, char separator) {
+  if (!std::isfinite(magnitude)) {
+    out.push(nonFiniteText(magnitude));
+  } else if (magnitude == 0) {
+    out.push('0');
+  } else {
+    const DecimalDigits d = decimalDigits(magnitude);
+    if (wantsExponent(d.exponent)) {
+      appendExponentForm(out, d, separator);
+    } else {
+      appendDecimalForm(out, d, separator);
+    }
+  }
 }
 
 }  // namespace
 
 std::string plainNumberText(double value, char decimalSeparator) {
-  if (!std::isfinite(value)) return nonFiniteText(value);
-  if (value == 0) return "0";
-  std::string out;
-  if (value < 0) out.push_back('-');
-  const DecimalDigits d = decimalDigits(std::fabs(value));
-  if (wantsExponent(d.exponent)) {
-    appendExponentForm(out, d, decimalSeparator);
-  } else {
-    appendDecimalForm(out, d, decimalSeparator);
-  }
-  return out;
+  if (std::isnan(value)) return std::string(nonFiniteText(value));
+  ShortText out;
+  if (value < 0) out.push('-');
+  appendMagnitude(out, std::fabs(value), decimalSeparator);
+  return out.str();
 }
 
 std::string numberText(double value, char decimalSeparator) {
-  std::string out;
-  out.push_back(value < 0 ? '-' : ' ');
-  out += plainNumberText(std::fabs(value), decimalSeparator);
-  out.push_back(' ');
-  return out;
+  ShortText out;
+  out.push(value < 0 ? '-' : ' ');
+  appendMagnitude(out, std::fabs(value), decimalSeparator);
+  out.push(' ');
+  return out.str();
 }
 
 std::string patternText(double value, std::string_view pattern, char decimalSeparator) {
-  if (!std::isfinite(value)) return nonFiniteText(value);
+  if (!std::isfinite(value)) return std::string(nonFiniteText(value));
   const std::size_t point = pattern.find('.');
   const int decimals =
       point == std::string_view::npos ? 0 : static_cast<int>(pattern.size() - point - 1);
@@ -121,13 +153,13 @@ std::string patternText(double value, std::string_view pattern, char decimalSepa
   if (value != 0) {
     const DecimalDigits d = decimalDigits(std::fabs(value));
     const int keep = d.exponent + 1 + decimals;  // digits at or above the last decimal
-    if (keep >= static_cast<int>(d.digits.size())) {
-      units = d.digits;
-      units.append(static_cast<std::size_t>(keep) - d.digits.size(), '0');
+    if (keep >= static_cast<int>(d.count)) {
+      units = d.view();
+      units.append(static_cast<std::size_t>(keep) - d.count, '0');
     } else if (keep >= 0) {
       // Halves away from zero: the first dropped digit alone decides.
       const auto kept = static_cast<std::size_t>(keep);
-      units = d.digits.substr(0, kept);
+      units = d.view().substr(0, kept);
       if (d.digits[kept] >= '5') {
         std::size_t i = units.size();
         while (i > 0 && units[i - 1] == '9') units[--i] = '0';
