@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+#include "scenario/catalogue.h"
+#include "scenario/scenario.h"
+
+namespace linkwright::bench {
+
+// The window's opening values at a given zoom.
+inline Scenario openingScenario(int hscale) {
+  Scenario scenario;
+  scenario.hscale = hscale;
+  return scenario;
+}
+
+// A busy path: hub LANs, loaded access links without QoS, duplex mismatches,
+// core loss, route flaps and link failures.
+inline Scenario congestedScenario(int hscale) {
+  Scenario s;
+  s.LocalLan = ListSetting::entry(kLanTypes, 3);  // "10BaseT Hub"
+  s.RemoteLAN = ListSetting::entry(kLanTypes, 3);
+  s.LocalLanOccup = "30";
+  s.RemoteLanOccup = "30";
+  s.LocalAccOccup = "50";
+  s.RemoteAccOccup = "50";
+  s.LocalDuplex = true;
+  s.RemoteDuplex = true;
+  s.CoreLossRate = "5";
+  s.routeflap = ListSetting::entry(kRouteFlapSizes, 2);  // "50mS"
+  s.routeflapinterval = "5";
+  s.linkfail = ListSetting::entry(kLinkFailureDurations, 2);  // "300mS"
+  s.linkfailinterval = "10";
+  s.codectype = ListSetting::entry(kCodecs, 2);  // "G.729A"
+  s.jitterbuff = ListSetting::entry(kJitterBufferSizes, 1);  // "20mS"
+  s.hscale = hscale;
+  return s;
+}
+
+// The window's delay and call-quality canvases, inner sizes in twips.
+inline constexpr float kDelayWidthTwips = 10275;
+inline constexpr float kDelayHeightTwips = 2115;
+inline constexpr float kQualityHeightTwips = 1755;
+
+}  // namespace linkwright::bench

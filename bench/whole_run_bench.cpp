@@ -1,0 +1,68 @@
+// A whole run as the window makes it: the engine, logfile.dat in a temporary
+// directory and both plots on raster canvases of the window's sizes.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "bench_scenarios.h"
+#include "bench_sinks.h"
+#include "engine/run_simulation.h"
+#include "output/packet_log_file.h"
+#include "window/raster_canvas.h"
+
+namespace linkwright::bench {
+namespace {
+
+void BM_WholeRun(benchmark::State& state) {
+  const int hscale = static_cast<int>(state.range(1));
+  const Scenario scenario = state.range(0) != 0 ? congestedScenario(hscale) : openingScenario(hscale);
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("linkwright-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+
+  PacketLogFile log((dir / "logfile.dat").string());
+  RasterCanvas delay(kDelayWidthTwips, kDelayHeightTwips);
+  RasterCanvas quality(kDelayWidthTwips, kQualityHeightTwips);
+  NullFields fields;
+  RunOutputs outputs{log, delay, quality, fields};
+  RandomSource random;
+  std::int64_t packets = 0;
+  for (auto _ : state) {
+    const RunSummary summary = runSimulation(scenario, random, outputs);
+    packets = summary.packets;
+    benchmark::DoNotOptimize(delay.image().constBits());
+  }
+  state.counters["per_packet"] = benchmark::Counter(
+      static_cast<double>(packets),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  std::filesystem::remove_all(dir);
+}
+
+BENCHMARK(BM_WholeRun)
+    ->ArgNames({"congested", "hscale"})
+    ->Args({0, 2})
+    ->Args({0, 50})
+    ->Args({1, 2})
+    ->Args({1, 50})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace linkwright::bench
+
+int main(int argc, char** argv) {
+  // The canvases print numbers in a font, which needs a GUI application;
+  // the offscreen platform needs no display.
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,106 @@
+// Thousands of random scenarios in one process: every run either finishes
+// with its invariants intact or stops with an error naming its setting, and
+// the generator's sequence runs on across runs as if it were one long run.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "checks/run_invariants.h"
+#include "engine/random_source.h"
+#include "scenario/catalogue.h"
+
+namespace linkwright::fuzz {
+namespace {
+
+// Draws from the program's generator and counts them.
+class CountingSource final : public DrawSource {
+ public:
+  float draw() override {
+    ++count;
+    return random.draw();
+  }
+  RandomSource random;
+  std::int64_t count = 0;
+};
+
+class ScenarioMaker {
+ public:
+  Scenario make() {
+    Scenario s;
+    s.LocalLan = pick(kLanTypes);
+    s.RemoteLAN = pick(kLanTypes);
+    s.LocalLink = pick(kAccessLinkTypes);
+    s.RemoteLink = pick(kAccessLinkTypes);
+    s.routeflap = pick(kRouteFlapSizes);
+    s.linkfail = pick(kLinkFailureDurations);
+    s.codectype = pick(kCodecs);
+    s.jitterbuff = pick(kJitterBufferSizes);
+    s.LocalLanOccup = number(-10, 150);
+    s.RemoteLanOccup = number(-10, 150);
+    s.LocalAccOccup = number(-10, 150);
+    s.RemoteAccOccup = number(-10, 150);
+    s.CoreLossRate = number(-10, 150);
+    s.routeflapinterval = number(-5, 60);
+    s.linkfailinterval = number(-5, 60);
+    s.Base_Delay = number(-50, 500);
+    s.Jitter = number(-10, 100);
+    s.LocalDuplex = coin();
+    s.RemoteDuplex = coin();
+    s.LocalQoSControl = coin();
+    s.RemoteQoSControl = coin();
+    s.Check1 = coin();
+    s.Check2 = !s.Check1;
+    s.Check3 = coin();
+    s.Check4 = !s.Check3;
+    s.hscale = std::uniform_int_distribution<int>(2, 200)(engine_);
+    return s;
+  }
+
+  // Small widths keep each run short.
+  float plotWidth() { return static_cast<float>(std::uniform_int_distribution<int>(20, 600)(engine_)); }
+
+ private:
+  ListSetting pick(Catalogue catalogue) {
+    const auto index = std::uniform_int_distribution<std::size_t>(0, catalogue.size() - 1)(engine_);
+    return ListSetting::entry(catalogue, index);
+  }
+  std::string number(int low, int high) {
+    // Whole numbers now and then, so the edge values (-1, 0, 100) come up.
+    if (coin()) return std::to_string(std::uniform_int_distribution<int>(low, high)(engine_));
+    return std::to_string(std::uniform_real_distribution<double>(low, high)(engine_));
+  }
+  bool coin() { return std::bernoulli_distribution(0.5)(engine_); }
+
+  std::mt19937 engine_{20261213};
+};
+
+TEST(Soak, FiveThousandRandomScenariosKeepTheirInvariants) {
+  ScenarioMaker maker;
+  CountingSource source;
+  for (int run = 0; run < 5000; ++run) {
+    const Scenario scenario = maker.make();
+    const float width = maker.plotWidth();
+    const std::int64_t drawsBefore = source.count;
+    std::string fingerprint;
+    const std::string broken = checkRunInvariants(scenario, width, source, &fingerprint);
+    ASSERT_EQ(broken, "") << "run " << run << " at width " << width;
+
+    // A run depends on nothing but its settings and the generator's position:
+    // now and then, repeat it from a fresh generator moved on by the draws
+    // the runs before it made.
+    if (run % 250 == 0) {
+      CountingSource replay;
+      for (std::int64_t i = 0; i < drawsBefore; ++i) replay.random.draw();
+      std::string replayed;
+      ASSERT_EQ(checkRunInvariants(scenario, width, replay, &replayed), "");
+      EXPECT_EQ(replayed, fingerprint) << "run " << run;
+      EXPECT_EQ(replay.count, source.count - drawsBefore) << "run " << run;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace linkwright::fuzz
