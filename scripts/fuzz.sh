@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a bounded time.
+# Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
+#   targets: number_rules_fuzz run_fuzz scenario_json_fuzz (default: all)
+# New inputs go to build-fuzz/corpus/<target>; crashes to build-fuzz/artifacts.
+# A crash input, once fixed, belongs in fuzz/corpus/<name>/, which the tests replay.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+if ! command -v clang++ >/dev/null || ! dpkg-query -W libclang-rt-14-dev >/dev/null 2>&1; then
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q clang libclang-rt-14-dev
+fi
+
+seconds=${1:-600}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(number_rules_fuzz run_fuzz scenario_json_fuzz)
+
+CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DLINKWRIGHT_FUZZ=ON -DLINKWRIGHT_BUILD_GUI=OFF -DLINKWRIGHT_BUILD_TESTS=OFF \
+  -DLINKWRIGHT_BUILD_BENCH=OFF
+cmake --build build-fuzz --target "${targets[@]}"
+
+mkdir -p build-fuzz/artifacts
+for target in "${targets[@]}"; do
+  name=${target%_fuzz}
+  corpus=build-fuzz/corpus/$name
+  mkdir -p "$corpus"
+  cp -n fuzz/corpus/"$name"/* "$corpus"/ 2>/dev/null || true
+  echo "== $target for ${seconds}s"
+  ./build-fuzz/fuzz/"$target" -max_total_time="$seconds" -max_len=512 -timeout=10 \
+    -artifact_prefix=build-fuzz/artifacts/"$name"- "$corpus"
+done
