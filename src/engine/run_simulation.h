@@ -46,8 +46,7 @@ struct RunSummary {
 template <typename Random>
 RunSummary runSimulation(const Scenario& scenario, Random& random, RunOutputs& outputs);
 
-extern template RunSummary runSimulation<RandomSource>(const Scenario&, RandomSource&,
-                                                       RunOutputs&);
+extern template RunSummary runSimulation<RandomSource>(const Scenario&, RandomSource&, RunOutputs&);
 extern template RunSummary runSimulation<DrawSource>(const Scenario&, DrawSource&, RunOutputs&);
 
 }  // namespace linkwright

@@ -1,0 +1,372 @@
+#include "engine/run_simulation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/jitter_buffer_emulator.h"
+#include "engine/run_error.h"
+#include "output/null_canvas.h"
+#include "support/recording_packet_log.h"
+#include "support/recording_packet_observer.h"
+#include "support/recording_result_fields.h"
+#include "support/scripted_random_source.h"
+
+namespace linkwright {
+namespace {
+
+using testing::RecordingPacketLog;
+using testing::RecordingPacketObserver;
+using testing::RecordingResultFields;
+using testing::ScriptedRandomSource;
+
+// Everything a run writes to, in memory. At zoom 50 a packet takes 5 twips,
+// so the plot width sets the number of packets.
+struct Harness {
+  explicit Harness(float plotWidth = 10275) : delayCanvas(plotWidth, 2115) {}
+
+  RunSummary run(const Scenario& scenario, RandomSource& random) {
+    RunOutputs outputs = outputsOfRun();
+    return runSimulation(scenario, random, outputs);
+  }
+  RunSummary run(const Scenario& scenario, DrawSource& random) {
+    RunOutputs outputs = outputsOfRun();
+    return runSimulation(scenario, random, outputs);
+  }
+  RunOutputs outputsOfRun() { return {log, delayCanvas, qualityCanvas, fields, '.', &observer}; }
+
+  RecordingPacketLog log;
+  NullCanvas delayCanvas;
+  NullCanvas qualityCanvas{10275, 1000};
+  RecordingResultFields fields;
+  RecordingPacketObserver observer;
+};
+
+std::vector<float> repeated(std::size_t count, float value) {
+  return std::vector<float>(count, value);
+}
+
+TEST(RunSimulation, OpeningValuesClassifyEveryPacketOnce) {
+  RandomSource random;
+  Harness harness;
+  const RunSummary summary = harness.run(Scenario{}, random);
+
+  EXPECT_EQ(summary.packets, 2055);
+  EXPECT_EQ(
+      summary.counters.lostCount + summary.counters.discardedCount + summary.counters.playedCount,
+      2055);
+  EXPECT_EQ(harness.log.lines.size(), 2055u);
+  EXPECT_EQ(harness.observer.packets.size(), 2055u);
+  EXPECT_EQ(harness.log.events, (std::vector<std::string>{"create", "close"}));
+  ASSERT_TRUE(summary.meanJitter.has_value());
+
+  const std::vector<ResultField> fillOrder = {
+      ResultField::JitterLevel, ResultField::LossRate,      ResultField::DiscardRate,
+      ResultField::PeakJitter,  ResultField::BurstLossRate, ResultField::BurstLength,
+      ResultField::GapLossRate, ResultField::GapLength,     ResultField::RLQvalue,
+      ResultField::RCQvalue,    ResultField::MOSLQvalue,    ResultField::MOSCQvalue};
+  EXPECT_EQ(harness.fields.order, fillOrder);
+
+  for (std::size_t i = 0; i < harness.observer.packets.size(); ++i) {
+    const PacketOutcome& packet = harness.observer.packets[i];
+    ASSERT_EQ(packet.index, static_cast<std::int64_t>(i + 1));
+    ASSERT_FALSE(packet.lost && packet.discarded);
+    ASSERT_EQ(harness.log.lines[i].loggedDelayMs, packet.loggedDelay);
+    ASSERT_EQ(harness.log.lines[i].flag, std::string(packet.flag));
+  }
+}
+
+TEST(RunSimulation, BothQosAndIdleLansTakeSevenDrawsPerPacket) {
+  Scenario scenario;
+  scenario.LocalQoSControl = true;
+  scenario.RemoteQoSControl = true;
+  ScriptedRandomSource random(repeated(2 + 7 * 40, 0.5f));
+  Harness harness(200);  // 40 packets
+  harness.run(scenario, random);
+  EXPECT_EQ(harness.observer.packets.size(), 40u);
+  EXPECT_EQ(random.drawsLeft(), 0u);
+}
+
+struct DrawOrderCase {
+  std::string name;
+  std::vector<float> packetDraws;  // after the two set-up draws
+  bool lost;
+};
+
+TEST(RunSimulation, DrawOrderWithinAPacket) {
+  // Both QoS boxes checked, idle LANs: local LAN, local duplex, core loss,
+  // remote LAN, remote duplex, r, v. Only the local duplex (checked) and the
+  // core (50 %) can lose the packet.
+  const DrawOrderCase cases[] = {
+      {"nothing lost", {0.0f, 0.9f, 0.9f, 0.0f, 0.0f, 0.25f, 0.75f}, false},
+      {"local duplex loses", {0.9f, 0.1f, 0.9f, 0.9f, 0.9f, 0.25f, 0.75f}, true},
+      {"core loses", {0.9f, 0.9f, 0.1f, 0.9f, 0.9f, 0.25f, 0.75f}, true},
+  };
+  for (const DrawOrderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scenario scenario;
+    scenario.LocalQoSControl = true;
+    scenario.RemoteQoSControl = true;
+    scenario.LocalDuplex = true;
+    scenario.CoreLossRate = "50";
+    std::vector<float> draws = {0.5f, 0.5f};
+    draws.insert(draws.end(), c.packetDraws.begin(), c.packetDraws.end());
+    ScriptedRandomSource random(draws);
+    Harness harness(5);  // one packet
+    harness.run(scenario, random);
+    EXPECT_EQ(random.drawsLeft(), 0u);
+    ASSERT_EQ(harness.observer.packets.size(), 1u);
+    const PacketOutcome& packet = harness.observer.packets[0];
+    EXPECT_EQ(packet.lost, c.lost);
+    // r gives the last 3 ms of queueing, v scales the 5 ms core jitter.
+    EXPECT_EQ(packet.coreJitter, 3.75);
+    EXPECT_EQ(packet.queueingDelay, c.lost ? -1000 : 16 + 16 + 0.75);
+  }
+}
+
+TEST(RunSimulation, FullPathDrawOrder) {
+  // QoS off, access links at 0 %: the local link draws a queue sample.
+  const std::vector<float> draws = {
+      0.5f, 0.5f,           // set-up
+      0.5f,                 // local LAN
+      0.5f,                 // local duplex
+      0.5f, 0.0005f, 0.5f,  // local access: congest, idle sample, sample size
+      0.9f,                 // core loss
+      0.5f, 0.5f,           // remote access: congest, idle sample
+      0.5f,                 // remote LAN
+      0.5f,                 // remote duplex
+      0.5f,                 // r
+      0.5f,                 // v
+  };
+  ScriptedRandomSource random(draws);
+  Harness harness(5);
+  harness.run(Scenario{}, random);
+  EXPECT_EQ(random.drawsLeft(), 0u);
+  ASSERT_EQ(harness.observer.packets.size(), 1u);
+  const PacketOutcome& packet = harness.observer.packets[0];
+  EXPECT_EQ(packet.queueingDelay, (16 + 93.75 * 0.5 / 4) + 16 + 1.5);
+  EXPECT_EQ(packet.coreJitter, 2.5);
+  EXPECT_EQ(packet.networkDelay, packet.queueingDelay + 0 + 66 + 2.5);
+  EXPECT_EQ(packet.loggedDelay, 66 + packet.queueingDelay + 2.5 + 0 + 20 + 40);
+}
+
+TEST(RunSimulation, QueueingFallsByAtMostOnePacketIntervalAndLossesDoNotCount) {
+  // Local LAN 802.11b at 10 % (max delay 125 ms), both links 512k with QoS
+  // (4 ms each), local duplex checked to lose packet 3.
+  Scenario scenario;
+  scenario.LocalLan = ListSetting::entry(kLanTypes, 5);
+  scenario.LocalLanOccup = "10";
+  scenario.LocalLink = ListSetting::entry(kAccessLinkTypes, 3);
+  scenario.RemoteLink = ListSetting::entry(kAccessLinkTypes, 3);
+  scenario.LocalQoSControl = true;
+  scenario.RemoteQoSControl = true;
+  scenario.LocalDuplex = true;
+  const std::vector<float> draws = {
+      0.5f,
+      0.5f,  // set-up
+      // 1: the LAN congests; queueing 8
+      0.0f,
+      0.5f,
+      0.5f,
+      0.5f,
+      0.5f,
+      0.0f,
+      0.0f,
+      // 2: LAN delay 70.3125, r 0.5625: queueing 80
+      0.9f,
+      0.0f,
+      0.5625f,
+      0.9f,
+      0.5f,
+      0.5f,
+      0.5f,
+      0.5f,
+      0.5625f,
+      0.0f,
+      // 3: LAN delay 21.484375, r 0.171875: 30, held at 60; lost by the duplex
+      0.9f,
+      0.0f,
+      0.171875f,
+      0.9f,
+      0.0f,
+      0.5f,
+      0.5f,
+      0.5f,
+      0.171875f,
+      0.0f,
+      // 4: the LAN recovers without delay; 8 falls to 60 - 20
+      0.0f,
+      0.9f,
+      0.9f,
+      0.5f,
+      0.5f,
+      0.5f,
+      0.5f,
+      0.0f,
+      0.0f,
+  };
+  ScriptedRandomSource random(draws);
+  Harness harness(20);  // four packets
+  const RunSummary summary = harness.run(scenario, random);
+  EXPECT_EQ(random.drawsLeft(), 0u);
+  ASSERT_EQ(harness.observer.packets.size(), 4u);
+  const auto& packets = harness.observer.packets;
+  EXPECT_EQ(packets[0].queueingDelay, 8);
+  EXPECT_EQ(packets[1].queueingDelay, 80);
+  EXPECT_TRUE(packets[2].lost);
+  EXPECT_EQ(packets[2].queueingDelay, -1000);
+  EXPECT_EQ(packets[2].loggedDelay, 54 - 1000 + 0 + 0 + 20 + 40);
+  EXPECT_EQ(harness.log.lines[2].flag, "L");
+  EXPECT_EQ(packets[2].colourCode, 12);
+  EXPECT_EQ(packets[3].queueingDelay, 40);
+
+  // The lost packet never reached the jitter buffer.
+  JitterBufferEmulator buffer(40, 20, 20, 50 + 4 + 4 + 20);
+  for (const PacketOutcome& packet : packets) {
+    if (!packet.lost) buffer.receive(packet.index, packet.networkDelay);
+  }
+  EXPECT_EQ(summary.counters.lostCount, 1);
+  EXPECT_EQ(summary.meanJitter, buffer.meanJitter());
+  EXPECT_EQ(summary.peakJitter, buffer.peakJitter());
+  EXPECT_EQ(summary.averageDelay, buffer.averageDelay());
+}
+
+TEST(RunSimulation, RouteFlapsAlternateOnTheirSchedule) {
+  Scenario scenario;
+  scenario.routeflap = ListSetting::entry(kRouteFlapSizes, 1);  // 20 ms
+  scenario.routeflapinterval = "0";
+  RandomSource random;
+  Harness harness(50);  // ten packets
+  harness.run(scenario, random);
+  for (const PacketOutcome& packet : harness.observer.packets) {
+    SCOPED_TRACE(packet.index);
+    EXPECT_EQ(packet.flapOffset, packet.index % 2 == 1 ? 20 : 0);
+  }
+
+  scenario.routeflapinterval = "30";
+  scenario.hscale = 10;  // 10275 packets
+  Harness longer;
+  longer.run(scenario, random);
+  std::vector<std::int64_t> changes;
+  double offset = 0;
+  for (const PacketOutcome& packet : longer.observer.packets) {
+    if (packet.flapOffset != offset) changes.push_back(packet.index);
+    offset = packet.flapOffset;
+  }
+  ASSERT_GE(changes.size(), 3u);
+  for (std::size_t i = 1; i < changes.size(); ++i) EXPECT_EQ(changes[i] - changes[i - 1], 1501);
+}
+
+TEST(RunSimulation, EightyMillisecondFailuresLoseFourPacketsEvery1505) {
+  Scenario scenario;
+  scenario.linkfail = ListSetting::entry(kLinkFailureDurations, 1);  // 80 ms
+  scenario.hscale = 10;                                              // 10275 packets
+  RandomSource random;
+  Harness harness;
+  harness.run(scenario, random);
+
+  std::vector<std::int64_t> starts;
+  const auto& packets = harness.observer.packets;
+  for (std::size_t i = 0; i < packets.size(); ++i) {
+    if (packets[i].lost && (i == 0 || !packets[i - 1].lost)) starts.push_back(packets[i].index);
+  }
+  ASSERT_GE(starts.size(), 6u);
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    SCOPED_TRACE("failure starting at packet " + std::to_string(starts[i]));
+    const auto first = static_cast<std::size_t>(starts[i] - 1);
+    for (std::size_t k = first; k < first + 4 && k < packets.size(); ++k) {
+      EXPECT_TRUE(packets[k].lost);
+    }
+    if (first + 4 < packets.size()) {
+      EXPECT_FALSE(packets[first + 4].lost);
+    }
+    if (i > 0) {
+      EXPECT_EQ(starts[i] - starts[i - 1], 1505);
+    }
+  }
+}
+
+TEST(RunSimulation, FailureMomentsClearLocalAndCoreLosses) {
+  // "None" failures at interval 0 end a failure at every packet, so a core
+  // loss of 100 % loses nothing.
+  Scenario scenario;
+  scenario.CoreLossRate = "100";
+  scenario.linkfailinterval = "0";
+  RandomSource random;
+  Harness harness(1000);
+  const RunSummary summary = harness.run(scenario, random);
+  EXPECT_EQ(summary.packets, 200);
+  EXPECT_EQ(summary.counters.lostCount, 0);
+
+  // Remote losses still count after the failure moment.
+  scenario.RemoteDuplex = true;
+  Harness remote(1000);
+  const RunSummary withRemote = remote.run(scenario, random);
+  EXPECT_GT(withRemote.counters.lostCount, 0);
+}
+
+TEST(RunSimulation, EveryPacketLostLeavesNoMeanJitter) {
+  Scenario scenario;
+  scenario.CoreLossRate = "100";
+  scenario.linkfailinterval = "500";
+  ScriptedRandomSource random(repeated(2 + 11 * 100, 0.5f));
+  Harness harness(500);
+  const RunSummary summary = harness.run(scenario, random);
+  EXPECT_EQ(summary.counters.lostCount, 100);
+  EXPECT_FALSE(summary.meanJitter.has_value());
+  EXPECT_EQ(summary.peakJitter, 0);
+  EXPECT_EQ(summary.averageDelay, 102);
+}
+
+TEST(RunSimulation, NoPacketsWhenTheCountIsBelowOne) {
+  Scenario scenario;
+  scenario.hscale = -50;
+  ScriptedRandomSource random({0.5f, 0.5f});
+  Harness harness;
+  const RunSummary summary = harness.run(scenario, random);
+  EXPECT_EQ(summary.packets, 0);
+  EXPECT_TRUE(harness.log.lines.empty());
+  EXPECT_EQ(harness.log.events, (std::vector<std::string>{"create", "close"}));
+}
+
+TEST(RunSimulation, ErrorInTheLoopClosesTheLogWithTheLinesWritten) {
+  const struct {
+    std::string name;
+    bool closeFails;
+  } cases[] = {{"close succeeds", false}, {"close fails too", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RandomSource random;
+    Harness harness;
+    harness.log.failOnWrite = 10;
+    harness.log.failOnClose = c.closeFails;
+    EXPECT_THROW(harness.run(Scenario{}, random), RunError);
+    EXPECT_EQ(harness.log.lines.size(), 10u);
+    EXPECT_EQ(harness.log.events, (std::vector<std::string>{"create", "close"}));
+    EXPECT_TRUE(harness.fields.order.empty());
+  }
+}
+
+TEST(RunSimulation, FailingCloseAtTheEndIsReportedOnce) {
+  RandomSource random;
+  Harness harness;
+  harness.log.failOnClose = true;
+  EXPECT_THROW(harness.run(Scenario{}, random), RunError);
+  EXPECT_EQ(harness.log.events, (std::vector<std::string>{"create", "close"}));
+  EXPECT_EQ(harness.fields.order.size(), kResultFieldCount);
+}
+
+TEST(RunSimulation, SetUpErrorLeavesPlotsAndFieldsAlone) {
+  Scenario scenario;
+  scenario.Base_Delay = "50ms";
+  ScriptedRandomSource random({});
+  Harness harness;
+  EXPECT_THROW(harness.run(scenario, random), RunError);
+  EXPECT_EQ(harness.log.events, (std::vector<std::string>{"create", "close"}));
+  EXPECT_TRUE(harness.fields.order.empty());
+  EXPECT_TRUE(harness.observer.packets.empty());
+}
+
+}  // namespace
+}  // namespace linkwright
