@@ -45,7 +45,7 @@ std::ostream& operator<<(std::ostream& out, const CanvasOperation& operation);
 class RecordingCanvas final : public PlotCanvas {
  public:
   // lineHeightTwips: how far printNumber moves the text position down.
-  RecordingCanvas(float widthTwips, float heightTwips, float lineHeightTwips = 195);
+  RecordingCanvas(float widthTwips, float heightTwips, float lineHeightTwips = 192);
 
   void clear() override;
   void drawLine(float x1, float y1, float x2, float y2, Rgb colour) override;

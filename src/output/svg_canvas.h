@@ -19,8 +19,8 @@ namespace linkwright {
 class SvgCanvas final : public PlotCanvas {
  public:
   // How far printNumber moves the text position down: the line spacing of
-  // the 8 pt sans-serif face the raster canvas prints in (13 pixels).
-  static constexpr float kLineHeightTwips = 195;
+  // the 8 pt sans-serif face the raster canvas prints in (12.8 pixels).
+  static constexpr float kLineHeightTwips = 192;
   // The face size, 8 pt, in twips.
   static constexpr float kFontSizeTwips = 160;
 

@@ -38,7 +38,7 @@ TEST(SvgCanvasTest, EachOperationIsOneElementInDrawingOrder) {
             "<circle cx=\"5\" cy=\"1809.25\" r=\"7.5\" fill=\"#000000\"/>\n"
             "<text x=\"5\" y=\"1809.25\" dominant-baseline=\"hanging\" "
             "xml:space=\"preserve\"> 100 </text>\n"
-            "<text x=\"0\" y=\"2004.25\" dominant-baseline=\"hanging\" "
+            "<text x=\"0\" y=\"2001.25\" dominant-baseline=\"hanging\" "
             "xml:space=\"preserve\">-2.5 </text>\n"
             "<line x1=\"485.2\" y1=\"25618.4\" x2=\"525.2\" y2=\"-20\" stroke=\"#000000\"/>\n"
             "<line x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\" stroke=\"#ff0000\"/>\n"
