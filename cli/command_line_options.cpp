@@ -1,0 +1,257 @@
+#include "command_line_options.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include "scenario/scenario.h"
+#include "scenario/setting_info.h"
+#include "settings_layer.h"
+#include "usage_error.h"
+
+namespace linkwright {
+
+namespace {
+
+constexpr std::uint64_t kMaximumSeed = 4294967295;
+
+bool isDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A whole number written with digits only, or nothing when it is not one or
+// does not fit.
+std::optional<std::uint64_t> wholeNumber(std::string_view text) {
+  if (!isDigits(text)) return std::nullopt;
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::int64_t parseRuns(const std::string& text) {
+  const auto runs = wholeNumber(text);
+  if (!runs || *runs < 1 || *runs > static_cast<std::uint64_t>(INT64_MAX)) {
+    throw UsageError("--runs takes a whole number of 1 or more, not \"" + text + "\"");
+  }
+  return static_cast<std::int64_t>(*runs);
+}
+
+std::uint32_t parseSeed(const std::string& text) {
+  const auto seed = wholeNumber(text);
+  if (!seed || *seed > kMaximumSeed) {
+    throw UsageError("--seed takes a whole number from 0 to 4294967295, not \"" + text + "\"");
+  }
+  return static_cast<std::uint32_t>(*seed);
+}
+
+double parsePlotWidth(const std::string& text) {
+  double width = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, width);
+  const bool plain = !text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) != 0);
+  if (!plain || error != std::errc() || stop != end || !std::isfinite(width)) {
+    throw UsageError("--plot-width takes a number of twips, not \"" + text + "\"");
+  }
+  return width;
+}
+
+std::string kindText(const SettingInfo& info) {
+  switch (info.kind) {
+    case SettingKind::kList:
+      return "list";
+    case SettingKind::kText:
+      return "text";
+    case SettingKind::kCheck:
+      return "check";
+    case SettingKind::kZoom:
+      return "zoom";
+  }
+  return {};
+}
+
+std::string settingsHelp() {
+  const Scenario opening;
+  std::string text;
+  for (const SettingInfo& info : allSettings()) {
+    std::string line = "  " + std::string(info.name);
+    line.resize(std::max<std::size_t>(line.size() + 1, 21), ' ');
+    line += kindText(info) + " [" + settingValueText(opening, info.name) + "]  " +
+            std::string(info.caption);
+    text += line + '\n';
+    if (info.kind == SettingKind::kList) {
+      std::string entries;
+      for (const CatalogueEntry& entry : info.catalogue) {
+        if (!entries.empty()) entries += " | ";
+        entries += entry.text;
+      }
+      text += "                       " + entries + '\n';
+    }
+  }
+  return text;
+}
+
+std::string helpText() {
+  return usageText() + R"(
+Runs the simulation of one call without the window, as pressing Run does, and
+prints the twelve result fields of every run.
+
+Options:
+  --set NAME=VALUE     a setting by the window's control name (repeatable)
+  --scenario FILE      settings from a JSON file; --set overrides them
+  --runs N             N runs in a row on one random sequence (default 1)
+  --seed N             start the generator as std::mt19937(N), N from 0 to
+                       4294967295 (default: its default state)
+  --plot-width TWIPS   the delay plot's width, which sets the packet count
+                       with hscale (default 10275, the window's; at most
+                       1000000, and at least one packet's width)
+  --json               one JSON object per run instead of the table
+  --summary            statistics over the runs instead of one line per run
+  --png PREFIX         PREFIX-delay.png and PREFIX-quality.png: the last
+                       run's plots as the window draws them
+  --svg PREFIX         PREFIX-delay.svg and PREFIX-quality.svg: the same as
+                       vector drawings, in twips
+  -h, --help           this text
+
+Settings, with the window's opening value in brackets (a setting not given
+keeps it):
+)" + settingsHelp() +
+         R"(
+  list   the text of an entry, exactly (--set "LocalLan=100BaseT Hub"). Any
+         other text is typed text with no entry selected, as in the window:
+         the run stops with an invalid-index error where it needs the value.
+  text   taken exactly as given, blanks included; the run converts it as the
+         window does, so a text that is not a number can stop the run.
+  check  0, 1, true or false. Check2 and Check4 (MTU Size 1500) set their
+         partner to the opposite; where both boxes of a pair are given,
+         Check1 or Check3 (MTU Size 500) decides.
+  zoom   hscale: a whole number from 2 to 200, tenths of a twip per packet.
+
+--scenario FILE holds one JSON object with setting names as keys: strings for
+list and text settings (a number is taken as its text), true, false, 0 or 1
+for checks, a whole number for hscale, e.g.
+  {"LocalLan": "100BaseT Hub", "LocalLanOccup": "30", "Check1": true}
+An MTU pair given by --set replaces what the file gives for that pair.
+
+Output on standard output, each line as soon as its run ends:
+  (default)  a header line of the twelve field names, then for each run the
+             twelve field texts as the window shows them, tab-separated:
+             JitterLevel LossRate DiscardRate PeakJitter BurstLossRate
+             BurstLength GapLossRate GapLength RLQvalue RCQvalue MOSLQvalue
+             MOSCQvalue
+  --json     for each run one line {"run": k, "fields": {"JitterLevel":
+             "2.9mS", ...}, "lost": n, "discarded": n, "played": n,
+             "packets": n}
+  --summary  after the last run, a tab-separated table with the header
+             figure unit runs mean sd min max ci95_low ci95_high
+             and one line per figure, named by its field: the number behind
+             it before rounding (JitterLevel and PeakJitter ms, LossRate,
+             DiscardRate, BurstLossRate and GapLossRate %, BurstLength and
+             GapLength ms, R-LQ and R-CQ as R, MOS-LQ and MOS-CQ as MOS).
+             Each run is one sample; sd is the sample standard deviation and
+             ci95 the 95 % confidence interval of the mean (Student's t);
+             three decimals; n/a where there are too few samples (a run in
+             which every packet was lost gives no jitter sample).
+The decimal separator follows the locale of LC_ALL, LC_NUMERIC or LANG.
+
+Every run writes logfile.dat in the current directory, as the window does;
+after the last run it holds that run's packets.
+
+Exit status: 0 when every run ended and everything was written; 1 when a run
+stopped ("linkwright-cli: run K stopped: KIND: ..." on standard error, KIND
+one of invalid index, type mismatch, division by zero, file error, overflow;
+no further run is made, lines of earlier runs stay printed), or the output or
+an image could not be written; 2 for a usage error.
+
+Example:
+  linkwright-cli --set "LocalLan=100BaseT Hub" --set LocalLanOccup=30 \
+                 --set CoreLossRate=1 --runs 3 --seed 7
+)";
+}
+
+}  // namespace
+
+std::string usageText() {
+  return "usage: linkwright-cli [--set NAME=VALUE]... [--scenario FILE] [--runs N] [--seed N]\n"
+         "                      [--plot-width TWIPS] [--json | --summary] [--png PREFIX]"
+         " [--svg PREFIX]\n";
+}
+
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
+  CLI::App app{"", "linkwright-cli"};
+  app.set_help_flag();  // help is ours, so its text and exit status are too
+  bool help = false;
+  std::vector<std::string> assignments;
+  std::string scenarioFile;
+  std::string runs;
+  std::string seed;
+  std::string plotWidth;
+  std::string pngPrefix;
+  std::string svgPrefix;
+  bool json = false;
+  bool summary = false;
+  app.add_flag("-h,--help", help);
+  app.add_option("--set", assignments)->allow_extra_args(false);
+  auto* scenarioOption = app.add_option("--scenario", scenarioFile);
+  auto* runsOption = app.add_option("--runs", runs);
+  auto* seedOption = app.add_option("--seed", seed);
+  auto* plotWidthOption = app.add_option("--plot-width", plotWidth);
+  auto* jsonFlag = app.add_flag("--json", json);
+  auto* summaryFlag = app.add_flag("--summary", summary);
+  auto* pngOption = app.add_option("--png", pngPrefix);
+  auto* svgOption = app.add_option("--svg", svgPrefix);
+  jsonFlag->excludes(summaryFlag);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    if (help) return ParsedCommandLine{true, helpText(), {}};
+    throw UsageError(error.what());
+  }
+  ParsedCommandLine parsed;
+  if (help) {
+    parsed.helpRequested = true;
+    parsed.helpText = helpText();
+    return parsed;
+  }
+  CommandLineOptions& options = parsed.options;
+  options.assignments = std::move(assignments);
+  if (*scenarioOption) options.scenarioFile = scenarioFile;
+  if (*runsOption) options.runs = parseRuns(runs);
+  if (*seedOption) options.seed = parseSeed(seed);
+  if (*plotWidthOption) {
+    options.plotWidthTwips = parsePlotWidth(plotWidth);
+    options.plotWidthText = plotWidth;
+  }
+  if (json) options.format = OutputFormat::kJson;
+  if (summary) options.format = OutputFormat::kSummary;
+  if (*pngOption) {
+    if (pngPrefix.empty()) throw UsageError("--png takes a file name prefix, not \"\"");
+    options.pngPrefix = pngPrefix;
+  }
+  if (*svgOption) {
+    if (svgPrefix.empty()) throw UsageError("--svg takes a file name prefix, not \"\"");
+    options.svgPrefix = svgPrefix;
+  }
+  return parsed;
+}
+
+void checkPlotWidth(const CommandLineOptions& options, int hscale) {
+  // The packet count as the run computes it, in single precision.
+  const float xStep = static_cast<float>(hscale) / 10.0f;
+  const float packetCount = static_cast<float>(options.plotWidthTwips) / xStep;
+  if (options.plotWidthTwips > kMaximumPlotWidthTwips) {
+    throw UsageError("--plot-width takes at most 1000000 twips, not " + options.plotWidthText);
+  }
+  if (!(packetCount >= 1.0f)) {
+    char step[32];
+    std::snprintf(step, sizeof step, "%g", static_cast<double>(xStep));
+    throw UsageError("--plot-width " + options.plotWidthText + " holds no packet at hscale " +
+                     std::to_string(hscale) + ", where a packet takes " + step + " twips");
+  }
+}
+
+}  // namespace linkwright

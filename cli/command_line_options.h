@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace linkwright {
+
+enum class OutputFormat { kTable, kJson, kSummary };
+
+// What the command line asks for, before the settings are resolved.
+struct CommandLineOptions {
+  std::vector<std::string> assignments;  // each --set NAME=VALUE, in order
+  std::optional<std::string> scenarioFile;
+  std::int64_t runs = 1;
+  std::optional<std::uint32_t> seed;    // none: the generator's default state
+  double plotWidthTwips = 10275;        // the inner width of the window's delay canvas
+  std::string plotWidthText = "10275";  // as given, for messages
+  OutputFormat format = OutputFormat::kTable;
+  std::optional<std::string> pngPrefix;
+  std::optional<std::string> svgPrefix;
+};
+
+// Either options to run with, or the help text to print.
+struct ParsedCommandLine {
+  bool helpRequested = false;
+  std::string helpText;
+  CommandLineOptions options;
+};
+
+// Reads the arguments (argv[0] is the program). Throws UsageError with the
+// reason for anything it cannot take; checks that need the settings (the
+// plot width against the zoom) come later.
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
+
+// The synopsis printed with every usage error.
+std::string usageText();
+
+// The plot width in twips gives at least one packet at the zoom and stays
+// within what a canvas can hold; throws UsageError naming the option.
+void checkPlotWidth(const CommandLineOptions& options, int hscale);
+
+inline constexpr double kMaximumPlotWidthTwips = 1'000'000;
+
+}  // namespace linkwright

@@ -1,0 +1,36 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <initializer_list>
+
+#include "command_line_run.h"
+
+namespace {
+
+// A descriptor 0-2 left closed by the caller would be handed to the next
+// file opened (logfile.dat) and mix other output into it: hold it on
+// /dev/null. A closed standard output is refused, as its lines would be lost.
+bool standardDescriptorsUsable() {
+  for (const int descriptor : {0, 1, 2}) {
+    if (fcntl(descriptor, F_GETFD) != -1) continue;
+    const int opened = open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+    if (opened != descriptor) return false;
+    if (descriptor == 1) {
+      std::fputs("linkwright-cli: standard output is closed\n", stderr);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!standardDescriptorsUsable()) return 1;
+  // A reader that goes away must give a write error and status 1, not end
+  // the process by a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  return linkwright::runCommandLine(argc, argv);
+}

@@ -1,0 +1,71 @@
+#include "run_line_format.h"
+
+#include <cstdio>
+
+namespace linkwright {
+
+std::string tableHeaderLine() {
+  std::string line;
+  for (std::size_t i = 0; i < kResultFieldCount; ++i) {
+    if (i > 0) line += '\t';
+    line += kResultFieldNames[i];
+  }
+  return line;
+}
+
+std::string tableRunLine(const FieldTexts& fields) {
+  std::string line;
+  for (std::size_t i = 0; i < kResultFieldCount; ++i) {
+    if (i > 0) line += '\t';
+    line += fields.texts()[i];
+  }
+  return line;
+}
+
+std::string jsonString(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    switch (c) {
+      case '"':
+        quoted += "\\\"";
+        break;
+      case '\\':
+        quoted += "\\\\";
+        break;
+      case '\n':
+        quoted += "\\n";
+        break;
+      case '\t':
+        quoted += "\\t";
+        break;
+      case '\r':
+        quoted += "\\r";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+          quoted += escaped;
+        } else {
+          quoted += c;
+        }
+    }
+  }
+  quoted += '"';
+  return quoted;
+}
+
+std::string jsonRunLine(long long run, const FieldTexts& fields, const RunSummary& summary) {
+  std::string line = "{\"run\": " + std::to_string(run) + ", \"fields\": {";
+  for (std::size_t i = 0; i < kResultFieldCount; ++i) {
+    if (i > 0) line += ", ";
+    line += jsonString(kResultFieldNames[i]) + ": " + jsonString(fields.texts()[i]);
+  }
+  line += "}, \"lost\": " + std::to_string(summary.counters.lostCount);
+  line += ", \"discarded\": " + std::to_string(summary.counters.discardedCount);
+  line += ", \"played\": " + std::to_string(summary.counters.playedCount);
+  line += ", \"packets\": " + std::to_string(summary.packets) + "}";
+  return line;
+}
+
+}  // namespace linkwright

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "engine/run_simulation.h"
+#include "field_texts.h"
+
+namespace linkwright {
+
+// The twelve field names in fill order, separated by tabs.
+std::string tableHeaderLine();
+
+// One run's field texts in fill order, separated by tabs.
+std::string tableRunLine(const FieldTexts& fields);
+
+// One run as a JSON object on one line: its number (from 1), its field texts
+// by name in fill order, and its packet counts.
+std::string jsonRunLine(long long run, const FieldTexts& fields, const RunSummary& summary);
+
+// `text` as a JSON string literal, quotes included.
+std::string jsonString(std::string_view text);
+
+}  // namespace linkwright

@@ -1,0 +1,198 @@
+#include "scenario_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+
+#include "usage_error.h"
+
+namespace linkwright {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Line and column (both from 1) after `position` characters of `text`, as the
+// JSON reader counts them.
+std::string lineAndColumn(std::string_view text, std::size_t position) {
+  const std::string_view read = text.substr(0, std::min(position, text.size()));
+  const auto newlines = std::count(read.begin(), read.end(), '\n');
+  const auto lastNewline = read.rfind('\n');
+  const std::size_t lineStart = lastNewline == std::string_view::npos ? 0 : lastNewline + 1;
+  return "line " + std::to_string(newlines + 1) + ", column " +
+         std::to_string(position - lineStart);
+}
+
+// The reader's own description without its error code and position.
+std::string describeParseError(const std::string& message) {
+  const auto column = message.find("column ");
+  if (column != std::string::npos) {
+    const auto colon = message.find(": ", column);
+    if (colon != std::string::npos) return message.substr(colon + 2);
+  }
+  return message;
+}
+
+// Reads a flat object of settings, checking each value against its
+// setting's kind as it comes; stops at the first fault.
+class SettingsReader : public nlohmann::json_sax<Json> {
+ public:
+  SettingsReader(std::string_view json, std::string_view source) : json_(json), source_(source) {}
+
+  bool null() override { return scalar(Value{Value::kOther, "null"}); }
+  bool boolean(bool value) override {
+    Value v{Value::kBool, value ? "true" : "false"};
+    v.boolValue = value;
+    return scalar(v);
+  }
+  bool number_integer(number_integer_t value) override {
+    Value v{Value::kWhole, std::to_string(value)};
+    v.wholeValue = value;
+    return scalar(v);
+  }
+  bool number_unsigned(number_unsigned_t value) override {
+    if (value > static_cast<number_unsigned_t>(INT64_MAX)) {
+      return scalar(Value{Value::kNumber, std::to_string(value)});
+    }
+    return number_integer(static_cast<number_integer_t>(value));
+  }
+  bool number_float(number_float_t, const string_t& asWritten) override {
+    return scalar(Value{Value::kNumber, asWritten});
+  }
+  bool string(string_t& value) override {
+    Value v{Value::kString, Json(value).dump()};
+    v.text = value;
+    return scalar(v);
+  }
+  bool binary(binary_t&) override { return scalar(Value{Value::kOther, "binary data"}); }
+
+  bool start_object(std::size_t) override { return open("an object"); }
+  bool start_array(std::size_t) override { return open("an array"); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+
+  bool key(string_t& name) override {
+    if (depth_ > 1) return true;
+    const auto info = findSetting(name);
+    if (!info) return fail("unknown setting " + Json(name).dump());
+    if (layer_.mentions(name)) return fail("setting " + Json(name).dump() + " is given twice");
+    current_ = *info;
+    return true;
+  }
+
+  bool parse_error(std::size_t position, const std::string&,
+                   const nlohmann::detail::exception& error) override {
+    return fail("malformed JSON at " + lineAndColumn(json_, position) + ": " +
+                describeParseError(error.what()));
+  }
+
+  const std::optional<std::string>& error() const { return error_; }
+  const SettingsLayer& layer() const { return layer_; }
+
+ private:
+  struct Value {
+    enum Kind { kString, kBool, kWhole, kNumber, kOther };
+    Value(Kind k, std::string written) : kind(k), asWritten(std::move(written)) {}
+    Kind kind;
+    std::string asWritten;  // for messages, and the text of a number
+    std::string text;       // a string's contents
+    bool boolValue = false;
+    number_integer_t wholeValue = 0;
+  };
+
+  bool open(const char* what) {
+    ++depth_;
+    if (depth_ == 1 && std::string_view(what) != "an object") {
+      return fail(std::string("expected an object of settings, found ") + what);
+    }
+    if (depth_ == 2) return take(Value{Value::kOther, what});
+    return true;
+  }
+
+  bool close() {
+    --depth_;
+    return true;
+  }
+
+  bool scalar(const Value& value) {
+    if (depth_ == 0) return fail("expected an object of settings, found " + value.asWritten);
+    if (depth_ > 1) return true;
+    return take(value);
+  }
+
+  // The value of the current key, if it is of the setting's kind.
+  bool take(const Value& value) {
+    const SettingInfo& info = current_;
+    const std::string key = Json(std::string(info.name)).dump();
+    try {
+      switch (info.kind) {
+        case SettingKind::kList:
+        case SettingKind::kText:
+          if (value.kind == Value::kString) {
+            layer_.set(textValue(info, value.text));
+          } else if (value.kind == Value::kWhole || value.kind == Value::kNumber) {
+            layer_.set(textValue(info, value.asWritten));
+          } else {
+            return fail(key + " takes a string, not " + value.asWritten);
+          }
+          return true;
+        case SettingKind::kCheck:
+          if (value.kind == Value::kBool) {
+            layer_.set(checkValue(info, value.boolValue));
+          } else if (value.kind == Value::kWhole &&
+                     (value.wholeValue == 0 || value.wholeValue == 1)) {
+            layer_.set(checkValue(info, value.wholeValue == 1));
+          } else {
+            return fail(key + " takes true, false, 0 or 1, not " + value.asWritten);
+          }
+          return true;
+        case SettingKind::kZoom:
+          if (value.kind != Value::kWhole) {
+            return fail(key + " takes a whole number from 2 to 200, not " + value.asWritten);
+          }
+          layer_.set(zoomValue(info, value.wholeValue, value.asWritten));
+          return true;
+      }
+    } catch (const UsageError& error) {
+      return fail(error.what());
+    }
+    return fail("unknown setting " + key);
+  }
+
+  bool fail(std::string message) {
+    if (!error_) error_ = std::string(source_) + ": " + std::move(message);
+    return false;
+  }
+
+  std::string_view json_;
+  std::string_view source_;
+  int depth_ = 0;
+  SettingInfo current_;
+  SettingsLayer layer_;
+  std::optional<std::string> error_;
+};
+
+}  // namespace
+
+SettingsLayer parseScenarioJson(std::string_view json, std::string_view source) {
+  SettingsReader reader(json, source);
+  Json::sax_parse(json.begin(), json.end(), &reader);
+  if (reader.error()) throw UsageError(*reader.error());
+  return reader.layer();
+}
+
+SettingsLayer readScenarioFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw UsageError("cannot read --scenario " + path + ": " + std::strerror(errno));
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  if (file.bad()) throw UsageError("cannot read --scenario " + path + ": " + std::strerror(errno));
+  return parseScenarioJson(contents.str(), path);
+}
+
+}  // namespace linkwright

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace linkwright {
+
+// The output could not be written: a closed pipe, a full disk.
+class OutputError : public std::runtime_error {
+ public:
+  explicit OutputError(const std::string& reason) : std::runtime_error(reason) {}
+};
+
+// Text written straight to a file descriptor, each call in full at once, so a
+// run that stops later leaves the earlier lines printed. Throws OutputError
+// when the descriptor does not take the text.
+class StandardOutput {
+ public:
+  explicit StandardOutput(int fileDescriptor = 1) : fileDescriptor_(fileDescriptor) {}
+
+  void write(std::string_view text);
+  void writeLine(std::string_view line);
+
+ private:
+  int fileDescriptor_;
+};
+
+}  // namespace linkwright

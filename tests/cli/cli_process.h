@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace linkwright::testing {
+
+// Where the program's standard output goes.
+enum class StdoutTarget { kCaptured, kClosed, kDevFull, kBrokenPipe };
+
+struct CliResult {
+  int exitStatus = -1;  // -1 when the program did not exit normally
+  int signal = 0;       // the signal that ended it, if any
+  std::string out;
+  std::string err;
+};
+
+// Runs the built linkwright-cli with `args` in `directory`, with an
+// environment of LC_ALL=C plus `environment` (a value of "" removes the
+// variable); sanitizer options are passed through.
+CliResult runCli(const std::vector<std::string>& args, const std::filesystem::path& directory,
+                 const std::vector<std::pair<std::string, std::string>>& environment = {},
+                 StdoutTarget stdoutTarget = StdoutTarget::kCaptured);
+
+// A fresh empty directory, removed with everything in it when destroyed.
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory();
+  ~TemporaryDirectory();
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::string& contents);
+std::vector<std::string> splitLines(const std::string& text);
+std::vector<std::string> splitTabs(const std::string& line);
+
+}  // namespace linkwright::testing

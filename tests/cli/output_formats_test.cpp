@@ -1,0 +1,213 @@
+// The summary table, the locale's decimal separator, and output that
+// cannot be written.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "cli_process.h"
+
+namespace linkwright::testing {
+namespace {
+
+const std::filesystem::path kVectors = std::filesystem::path(LINKWRIGHT_TEST_DATA_DIR) / "vectors";
+const std::vector<std::string> kLossyRuns{"--set", "CoreLossRate=3", "--set", "Jitter=30", "--runs",
+                                          "5",     "--seed",         "11"};
+
+std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+CliResult run(const std::vector<std::string>& args,
+              const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+  TemporaryDirectory directory;
+  return runCli(args, directory.path(), environment);
+}
+
+// The summary's lines by figure name, cells after the name.
+std::map<std::string, std::vector<std::string>> summaryRows(const std::string& out) {
+  const auto lines = splitLines(out);
+  EXPECT_EQ(lines.size(), 13u) << out;
+  EXPECT_EQ(lines.at(0), "figure\tunit\truns\tmean\tsd\tmin\tmax\tci95_low\tci95_high");
+  std::map<std::string, std::vector<std::string>> rows;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    auto cells = splitTabs(lines[i]);
+    EXPECT_EQ(cells.size(), 9u) << lines[i];
+    const std::string name = cells.front();
+    cells.erase(cells.begin());
+    rows[name] = cells;
+  }
+  return rows;
+}
+
+TEST(Summary, AgreesWithThePerRunLines) {
+  const CliResult perRun = run(with(kLossyRuns, {"--json"}));
+  const CliResult summary = run(with(kLossyRuns, {"--summary"}));
+  ASSERT_EQ(perRun.exitStatus, 0) << perRun.err;
+  ASSERT_EQ(summary.exitStatus, 0) << summary.err;
+  const auto rows = summaryRows(summary.out);
+
+  std::vector<std::string> names;
+  for (const auto& [name, cells] : rows) names.push_back(name);
+  EXPECT_EQ(rows.size(), 12u);
+  const std::vector<std::pair<std::string, std::string>> units{
+      {"JitterLevel", "ms"},  {"LossRate", "%"},     {"DiscardRate", "%"},  {"PeakJitter", "ms"},
+      {"BurstLossRate", "%"}, {"BurstLength", "ms"}, {"GapLossRate", "%"},  {"GapLength", "ms"},
+      {"RLQvalue", "R"},      {"RCQvalue", "R"},     {"MOSLQvalue", "MOS"}, {"MOSCQvalue", "MOS"}};
+  for (const auto& [name, unit] : units) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(rows.count(name), 1u);
+    const auto& cells = rows.at(name);
+    EXPECT_EQ(cells[0], unit);
+    EXPECT_EQ(cells[1], "5");
+    const double mean = std::stod(cells[2]);
+    EXPECT_GE(std::stod(cells[3]), 0.0);
+    EXPECT_LE(std::stod(cells[4]), mean);
+    EXPECT_GE(std::stod(cells[5]), mean);
+    EXPECT_LE(std::stod(cells[6]), mean);
+    EXPECT_GE(std::stod(cells[7]), mean);
+  }
+
+  // The loss percentages recomputed from the per-run counts.
+  std::vector<double> loss;
+  for (const std::string& line : splitLines(perRun.out)) {
+    const auto object = nlohmann::json::parse(line);
+    loss.push_back(100.0 * object.at("lost").get<double>() / object.at("packets").get<double>());
+  }
+  ASSERT_EQ(loss.size(), 5u);
+  double sum = 0;
+  for (const double value : loss) sum += value;
+  const double mean = sum / 5;
+  double squares = 0;
+  for (const double value : loss) squares += (value - mean) * (value - mean);
+  const double sd = std::sqrt(squares / 4);
+  const double halfWidth = 2.776445105 * sd / std::sqrt(5.0);  // Student's t, 4 degrees
+  const auto& lossRow = rows.at("LossRate");
+  EXPECT_NEAR(std::stod(lossRow[2]), mean, 0.0005);
+  EXPECT_NEAR(std::stod(lossRow[3]), sd, 0.0005);
+  EXPECT_NEAR(std::stod(lossRow[4]), *std::min_element(loss.begin(), loss.end()), 0.0005);
+  EXPECT_NEAR(std::stod(lossRow[5]), *std::max_element(loss.begin(), loss.end()), 0.0005);
+  EXPECT_NEAR(std::stod(lossRow[6]), mean - halfWidth, 0.0005);
+  EXPECT_NEAR(std::stod(lossRow[7]), mean + halfWidth, 0.0005);
+  EXPECT_GT(sd, 0.01);  // the runs differ, so the spread is tested
+}
+
+TEST(Summary, OneRunHasNoSpreadAndLostCallsNoJitter) {
+  // Every packet lost: no packet reached the jitter buffer.
+  const CliResult result =
+      run({"--summary", "--set", "CoreLossRate=100", "--set", "linkfailinterval=500"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const auto rows = summaryRows(result.out);
+  EXPECT_EQ(rows.at("JitterLevel"),
+            (std::vector<std::string>{"ms", "0", "n/a", "n/a", "n/a", "n/a", "n/a", "n/a"}));
+  EXPECT_EQ(rows.at("LossRate"), (std::vector<std::string>{"%", "1", "100.000", "n/a", "100.000",
+                                                           "100.000", "n/a", "n/a"}));
+}
+
+// A locale with a decimal comma, built into a private directory; skipped
+// where the system cannot build one.
+class CommaLocale : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    directory_ = new TemporaryDirectory;
+    const std::string command = "localedef -i de_DE -f UTF-8 " +
+                                (directory_->path() / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
+    available_ = std::system(command.c_str()) == 0 &&
+                 std::filesystem::exists(directory_->path() / "de_DE.UTF-8");
+  }
+  static void TearDownTestSuite() {
+    delete directory_;
+    directory_ = nullptr;
+  }
+  void SetUp() override {
+    if (!available_) GTEST_SKIP() << "localedef cannot build de_DE.UTF-8 here";
+  }
+  static std::string locpath() { return directory_->path().string(); }
+
+  static inline TemporaryDirectory* directory_ = nullptr;
+  static inline bool available_ = false;
+};
+
+std::string withCommas(std::string text) {
+  std::replace(text.begin(), text.end(), '.', ',');
+  return text;
+}
+
+TEST_F(CommaLocale, FieldsAndLogTakeTheComma) {
+  TemporaryDirectory directory;
+  const CliResult result =
+      runCli({}, directory.path(), {{"LC_ALL", "de_DE.UTF-8"}, {"LOCPATH", locpath()}});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.out, withCommas(readFile(kVectors / "opening-values" / "stdout.tsv")));
+  EXPECT_TRUE(readFile(directory.path() / "logfile.dat") ==
+              withCommas(readFile(kVectors / "opening-values" / "logfile.dat")));
+}
+
+TEST_F(CommaLocale, VariablesAreReadInTheirOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> environment;
+    const char* jitterLevel;
+  };
+  const Case cases[] = {
+      {"LC_NUMERIC", {{"LC_ALL", ""}, {"LC_NUMERIC", "de_DE.UTF-8"}}, "2,9mS"},
+      {"LANG", {{"LC_ALL", ""}, {"LANG", "de_DE.UTF-8"}}, "2,9mS"},
+      {"LC_ALL before LC_NUMERIC", {{"LC_ALL", "C"}, {"LC_NUMERIC", "de_DE.UTF-8"}}, "2.9mS"},
+      {"LC_NUMERIC before LANG",
+       {{"LC_ALL", ""}, {"LC_NUMERIC", "C"}, {"LANG", "de_DE.UTF-8"}},
+       "2.9mS"},
+      {"not installed", {{"LC_ALL", "xx_XX.UTF-8"}}, "2.9mS"},
+      {"none set", {{"LC_ALL", ""}}, "2.9mS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto environment = c.environment;
+    environment.emplace_back("LOCPATH", locpath());
+    const CliResult result = run({}, environment);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const auto lines = splitLines(result.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(splitTabs(lines[1]).at(0), c.jitterLevel);
+  }
+}
+
+TEST_F(CommaLocale, SummaryTakesTheComma) {
+  const CliResult result =
+      run({"--summary", "--runs", "2"}, {{"LC_ALL", "de_DE.UTF-8"}, {"LOCPATH", locpath()}});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const auto rows = summaryRows(result.out);
+  EXPECT_EQ(rows.at("LossRate")[2], "0,000");
+}
+
+TEST(OutputFailure, IsStatusOneWithAMessage) {
+  struct Case {
+    const char* name;
+    StdoutTarget target;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"full disk", StdoutTarget::kDevFull,
+       "linkwright-cli: cannot write to standard output: No space left on device\n"},
+      {"reader gone", StdoutTarget::kBrokenPipe,
+       "linkwright-cli: cannot write to standard output: Broken pipe\n"},
+      {"closed", StdoutTarget::kClosed, "linkwright-cli: standard output is closed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory directory;
+    const CliResult result = runCli({"--runs", "2"}, directory.path(), {}, c.target);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, c.message);
+  }
+}
+
+TEST(OutputFailure, ClosedOutputDoesNotLandInTheLog) {
+  TemporaryDirectory directory;
+  runCli({}, directory.path(), {}, StdoutTarget::kClosed);
+  EXPECT_FALSE(std::filesystem::exists(directory.path() / "logfile.dat"));
+}
+
+}  // namespace
+}  // namespace linkwright::testing

@@ -1,0 +1,94 @@
+// A run that stops: status 1, the kind in words on standard error, no
+// further run, and the log as the window would leave it.
+#include <gtest/gtest.h>
+
+#include "cli_process.h"
+
+namespace linkwright::testing {
+namespace {
+
+constexpr char kHeader[] =
+    "JitterLevel\tLossRate\tDiscardRate\tPeakJitter\tBurstLossRate\tBurstLength\t"
+    "GapLossRate\tGapLength\tRLQvalue\tRCQvalue\tMOSLQvalue\tMOSCQvalue\n";
+constexpr char kEarlierLog[] = " 1 \r\n";
+
+enum class LogAfter { kEmpty, kUntouched };
+
+struct ErrorCase {
+  const char* name;
+  std::vector<std::string> settings;
+  std::string message;  // what standard error holds after "run 1 stopped: "
+  LogAfter log;
+};
+
+class RunErrorCase : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(RunErrorCase, StopsWithStatusOneAndLeavesTheLog) {
+  const ErrorCase& c = GetParam();
+  TemporaryDirectory directory;
+  writeFile(directory.path() / "logfile.dat", kEarlierLog);
+  std::vector<std::string> args;
+  for (const std::string& setting : c.settings) {
+    args.push_back("--set");
+    args.push_back(setting);
+  }
+  args.push_back("--runs");
+  args.push_back("3");
+  const CliResult result = runCli(args, directory.path());
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, "linkwright-cli: run 1 stopped: " + c.message + "\n");
+  EXPECT_EQ(result.out, kHeader);  // no line for a run that did not end
+  const std::string log = readFile(directory.path() / "logfile.dat");
+  EXPECT_EQ(log, c.log == LogAfter::kEmpty ? "" : kEarlierLog);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RunErrorCase,
+    ::testing::Values(
+        ErrorCase{"NonNumericOccupancy",
+                  {"LocalLanOccup=12abc"},
+                  "type mismatch: Local LAN occupancy (LocalLanOccup) is not a number: \"12abc\"",
+                  LogAfter::kEmpty},
+        ErrorCase{"TypedLanText",
+                  {"RemoteLAN=100BaseT hub"},
+                  "invalid index: Remote LAN type (RemoteLAN) has no entry selected: "
+                  "\"100BaseT hub\"",
+                  LogAfter::kEmpty},
+        // The codec is read before the log is created.
+        ErrorCase{"TypedCodec",
+                  {"codectype=G.711"},
+                  "invalid index: Codec (codectype) has no entry selected: \"G.711\"",
+                  LogAfter::kUntouched},
+        ErrorCase{"AccessOccupancyOfMinusOne",
+                  {"LocalAccOccup=-1"},
+                  "division by zero: Local access occupancy (LocalAccOccup) makes a divisor "
+                  "zero: \"-1\"",
+                  LogAfter::kEmpty},
+        ErrorCase{"DelayBeyondDouble",
+                  {"Base_Delay=1e999"},
+                  "overflow: Core delay (Base_Delay) is out of range: \"1e999\"",
+                  LogAfter::kEmpty}),
+    [](const ::testing::TestParamInfo<ErrorCase>& testInfo) {
+      return std::string(testInfo.param.name);
+    });
+
+TEST(RunErrors, LogThatCannotBeCreatedIsAFileError) {
+  TemporaryDirectory directory;
+  std::filesystem::create_directory(directory.path() / "logfile.dat");
+  const CliResult result = runCli({"--json"}, directory.path());
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err.rfind("linkwright-cli: run 1 stopped: file error: ", 0), 0u) << result.err;
+  EXPECT_NE(result.err.find("logfile.dat"), std::string::npos) << result.err;
+}
+
+TEST(RunErrors, SummaryIsNotPrintedForRunsThatStopped) {
+  TemporaryDirectory directory;
+  const CliResult result =
+      runCli({"--summary", "--runs", "2", "--set", "LocalLanOccup=x"}, directory.path());
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.out, "");
+}
+
+}  // namespace
+}  // namespace linkwright::testing
