@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <string_view>
+
+#include "engine/random_source.h"
+#include "engine/run_simulation.h"
+#include "output/null_canvas.h"
+#include "output/packet_log.h"
+#include "support/recording_result_fields.h"
+
+namespace {
+
+// Every allocation of this test program goes through here, so a test can
+// count the ones made while a stretch of code runs.
+std::size_t allocationCount = 0;
+
+void* allocate(std::size_t size) {
+  ++allocationCount;
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  return allocate(size);
+}
+void* operator new[](std::size_t size) {
+  return allocate(size);
+}
+void operator delete(void* memory) noexcept {
+  std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+  std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
+
+namespace linkwright {
+namespace {
+
+class NullLog : public PacketLog {
+ public:
+  void create() override {}
+  void writePacket(double, std::string_view) override {}
+  void close() override {}
+};
+
+// Counts the allocations made between the end of the first packet and the
+// end of the last.
+class AllocationsBetweenPackets : public PacketObserver {
+ public:
+  void observe(const PacketOutcome& packet) override {
+    if (packet.index == 1) countAtFirst = allocationCount;
+    countAtLast = allocationCount;
+  }
+  std::size_t countAtFirst = 0;
+  std::size_t countAtLast = 0;
+};
+
+TEST(PacketLoop, AllocatesNothingPerPacket) {
+  // A busy path: congestion, losses, discards, flaps and failures all occur.
+  Scenario scenario;
+  scenario.LocalLan = ListSetting::entry(kLanTypes, 3);
+  scenario.LocalLanOccup = "4";
+  scenario.LocalAccOccup = "50";
+  scenario.RemoteAccOccup = "50";
+  scenario.RemoteDuplex = true;
+  scenario.CoreLossRate = "2";
+  scenario.routeflap = ListSetting::entry(kRouteFlapSizes, 2);
+  scenario.routeflapinterval = "5";
+  scenario.linkfail = ListSetting::entry(kLinkFailureDurations, 2);
+  scenario.linkfailinterval = "10";
+  scenario.jitterbuff = ListSetting::entry(kJitterBufferSizes, 1);
+
+  RandomSource random;
+  NullLog log;
+  NullCanvas delayCanvas(10275, 2115);
+  NullCanvas qualityCanvas(10275, 1000);
+  testing::RecordingResultFields fields;
+  AllocationsBetweenPackets counter;
+  RunOutputs outputs{log, delayCanvas, qualityCanvas, fields, '.', &counter};
+  const RunSummary summary = runSimulation(scenario, random, outputs);
+
+  ASSERT_EQ(summary.packets, 2055);
+  EXPECT_GT(summary.counters.lostCount, 0);
+  EXPECT_GT(summary.counters.discardedCount, 0);
+  EXPECT_EQ(counter.countAtLast - counter.countAtFirst, 0u);
+}
+
+}  // namespace
+}  // namespace linkwright
