@@ -7,7 +7,9 @@
 
 #include "engine/jitter_buffer_emulator.h"
 #include "engine/run_error.h"
+#include "output/delay_plot.h"
 #include "output/null_canvas.h"
+#include "output/recording_canvas.h"
 #include "support/recording_packet_log.h"
 #include "support/recording_packet_observer.h"
 #include "support/recording_result_fields.h"
@@ -304,6 +306,27 @@ TEST(RunSimulation, FailureMomentsClearLocalAndCoreLosses) {
   Harness remote(1000);
   const RunSummary withRemote = remote.run(scenario, random);
   EXPECT_GT(withRemote.counters.lostCount, 0);
+}
+
+TEST(RunSimulation, OneSecondTicksFallOnEveryFiftiethPacket) {
+  // 160 packets at 5 twips each. A tick is a cyan line down from the top at
+  // the x of the packet before it; the vertical grid stands at x 500 only.
+  RandomSource random;
+  RecordingCanvas delayCanvas(800, 2115);
+  NullCanvas qualityCanvas(800, 1000);
+  testing::RecordingPacketLog log;
+  RecordingResultFields fields;
+  RunOutputs outputs{log, delayCanvas, qualityCanvas, fields};
+  runSimulation(Scenario{}, random, outputs);
+
+  std::vector<float> tickXs;
+  for (const CanvasOperation& line : delayCanvas.operationsOf(CanvasOperationKind::kLine)) {
+    if (!line.foreground && line.colour == kLightCyan && line.y1 == 0 && line.x1 == line.x2 &&
+        line.x1 != DelayPlot::kLeftMargin) {
+      tickXs.push_back(line.x1);
+    }
+  }
+  EXPECT_EQ(tickXs, (std::vector<float>{500 + 49 * 5, 500 + 99 * 5, 500 + 149 * 5}));
 }
 
 TEST(RunSimulation, EveryPacketLostLeavesNoMeanJitter) {
