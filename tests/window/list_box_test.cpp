@@ -1,0 +1,111 @@
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QTest>
+
+#include "scenario/catalogue.h"
+#include "window/list_box.h"
+
+using linkwright::ListBox;
+
+// A codec list as the window holds it, "G.711PLC" selected.
+class ListBoxTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<ListBox> list_;
+
+  void typeInto(const QString& text) {
+    list_->lineEdit()->selectAll();
+    QTest::keyClicks(list_->lineEdit(), text);
+  }
+
+ private slots:
+  void init() {
+    list_ = std::make_unique<ListBox>(linkwright::kCodecs);
+    list_->select(1);
+    list_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list_.get()));
+  }
+  void cleanup() { list_.reset(); }
+
+  void holdsTheCatalogueWithValues() {
+    QCOMPARE(list_->count(), 3);
+    QCOMPARE(list_->itemText(0), QStringLiteral("G.711noPLC"));
+    QCOMPARE(list_->itemData(0).toInt(), 7110);
+    QCOMPARE(list_->itemText(2), QStringLiteral("G.729A"));
+    QCOMPARE(list_->itemData(2).toInt(), 7291);
+    QVERIFY(list_->isEditable());
+  }
+
+  void selectedEntryIsTheSetting() {
+    const linkwright::ListSetting setting = list_->setting();
+    QCOMPARE(setting.selected, std::optional<std::size_t>(1));
+    QCOMPARE(setting.text, std::string("G.711PLC"));
+  }
+
+  // How the typing ends must not matter: still no entry selected, even when
+  // the text equals an entry, and nothing is inserted into the list.
+  void typedTextSelectsNoEntry_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("finish");  // 0 none, 1 Return, 2 focus leaves
+    QTest::newRow("other text") << "G.722" << 0;
+    QTest::newRow("the selected entry's own text") << "G.711PLC" << 0;
+    QTest::newRow("another entry's text, Return") << "G.729A" << 1;
+    QTest::newRow("another entry's text, focus leaves") << "G.711noPLC" << 2;
+    QTest::newRow("empty, Return") << "" << 1;
+  }
+  void typedTextSelectsNoEntry() {
+    QFETCH(QString, typed);
+    QFETCH(int, finish);
+    list_->lineEdit()->setFocus();
+    if (typed.isEmpty()) {
+      list_->lineEdit()->selectAll();
+      QTest::keyClick(list_->lineEdit(), Qt::Key_Delete);
+    } else {
+      typeInto(typed);
+    }
+    if (finish == 1) QTest::keyClick(list_->lineEdit(), Qt::Key_Return);
+    if (finish == 2) emit list_->lineEdit()->editingFinished();
+
+    QVERIFY(!list_->hasEntrySelected());
+    const linkwright::ListSetting setting = list_->setting();
+    QVERIFY(!setting.selected.has_value());
+    QCOMPARE(QString::fromStdString(setting.text), typed);
+    QCOMPARE(list_->count(), 3);
+  }
+
+  void pickingFromThePopupSelectsAgain() {
+    typeInto(QStringLiteral("G.711PLC"));
+    QVERIFY(!list_->hasEntrySelected());
+
+    list_->showPopup();
+    list_->view()->setCurrentIndex(list_->model()->index(2, 0));
+    QTest::keyClick(list_->view(), Qt::Key_Return);
+
+    QVERIFY(list_->hasEntrySelected());
+    QCOMPARE(list_->setting().selected, std::optional<std::size_t>(2));
+    QCOMPARE(list_->setting().text, std::string("G.729A"));
+    QCOMPARE(list_->lineEdit()->text(), QStringLiteral("G.729A"));
+  }
+
+  // Picking the entry that was selected before the typing restores its text.
+  void pickingTheSameEntryAgainRestoresIt() {
+    typeInto(QStringLiteral("xyz"));
+    list_->showPopup();
+    list_->view()->setCurrentIndex(list_->model()->index(1, 0));
+    QTest::keyClick(list_->view(), Qt::Key_Return);
+
+    QCOMPARE(list_->setting().selected, std::optional<std::size_t>(1));
+    QCOMPARE(list_->lineEdit()->text(), QStringLiteral("G.711PLC"));
+  }
+
+  void arrowKeysPickAnEntry() {
+    typeInto(QStringLiteral("xyz"));
+    QTest::keyClick(list_.get(), Qt::Key_Down);
+    QCOMPARE(list_->setting().selected, std::optional<std::size_t>(2));
+    QCOMPARE(list_->setting().text, std::string("G.729A"));
+  }
+};
+
+QTEST_MAIN(ListBoxTest)
+#include "list_box_test.moc"
