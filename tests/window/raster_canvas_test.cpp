@@ -7,9 +7,14 @@
 #include <QtTest>
 #include <limits>
 
+#include "engine/random_source.h"
 #include "engine/run_error.h"
 #include "engine/run_parameters.h"
+#include "engine/run_simulation.h"
 #include "output/delay_plot.h"
+#include "scenario/scenario.h"
+#include "support/recording_packet_log.h"
+#include "support/recording_result_fields.h"
 
 namespace linkwright {
 
@@ -27,6 +32,15 @@ int inkIn(const QImage& image, const QRect& area) {
     for (int x = clipped.left(); x <= clipped.right(); ++x) {
       if (image.pixel(x, y) != qRgb(255, 255, 255)) ++count;
     }
+  }
+  return count;
+}
+
+// Pixels of one row, within columns [left, right), of the given colour.
+int countInRow(const QImage& image, int row, int left, int right, QRgb colour) {
+  int count = 0;
+  for (int x = left; x < right; ++x) {
+    if (image.pixel(x, row) == colour) ++count;
   }
   return count;
 }
@@ -107,6 +121,33 @@ class RasterCanvasTest : public QObject {
     }
     // The way back up is the next packet's black segment.
     QCOMPARE(colourAt(image, 37, image.height() - 1), QStringLiteral("#000000"));
+  }
+
+  void wholeRunDrawsGridTraceAndLosses() {
+    // The opening values with some core loss, on the window's canvas sizes.
+    Scenario scenario;
+    scenario.CoreLossRate = "2";
+    RandomSource random;
+    RasterCanvas delay(10275, 2115);
+    RasterCanvas quality(10275, 1755);
+    testing::RecordingPacketLog log;
+    testing::RecordingResultFields fields;
+    RunOutputs outputs{log, delay, quality, fields};
+    const RunSummary summary = runSimulation(scenario, random, outputs);
+    QVERIFY(summary.counters.lostCount > 0);
+
+    const QImage& image = delay.image();
+    const QRgb cyan = qRgb(0, 255, 255);
+    // Labels 100 to 140 lie below the trace; ticks and lost packets cross
+    // them here and there, so most of each row is grid and the next is not.
+    for (const int row : {133, 117, 100, 83, 66}) {
+      QVERIFY2(countInRow(image, row, 33, 685, cyan) > 550, qPrintable(QString::number(row)));
+      QVERIFY2(countInRow(image, row + 1, 33, 685, cyan) < 100, qPrintable(QString::number(row)));
+    }
+    // Lost packets' segments run down off the bottom edge.
+    QVERIFY(countInRow(image, image.height() - 1, 33, 685, qRgb(255, 0, 0)) > 0);
+    // The quality trace starts at R = 93, 271 twips from the top.
+    QCOMPARE(colourAt(quality.image(), 33, 18), QStringLiteral("#000000"));
   }
 
   void farOffLinesAreClipped() {
