@@ -11,10 +11,10 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <cstddef>
 #include <exception>
 #include <string>
 
-#include "engine/run_error.h"
 #include "engine/run_simulation.h"
 #include "output/packet_log_file.h"
 #include "window/canvas_view.h"
@@ -369,9 +369,9 @@ void MainWindow::run() {
   QString failure;
   try {
     runSimulation(settings, random_, outputs);
-  } catch (const RunError& error) {
-    failure = QString::fromStdString(error.what());
   } catch (const std::exception& error) {
+    // A RunError names the setting and its text; anything else is shown as
+    // it comes, and the window carries on either way.
     failure = QString::fromStdString(error.what());
   }
   // Whatever the run drew stays on the canvases, also after an error.

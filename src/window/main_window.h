@@ -16,7 +16,6 @@ namespace linkwright {
 
 class CanvasView;
 class ListBox;
-class RunError;
 
 // The program's one window, "mainscreen": the settings of a run, the Run and
 // Exit buttons, the zoom, the two plots and the twelve result fields, laid
