@@ -12,6 +12,7 @@
 
 #include "checks/fuzzed_run.h"
 #include "checks/number_rules_check.h"
+#include "checks/scenario_json_check.h"
 
 namespace linkwright::fuzz {
 namespace {
@@ -47,6 +48,15 @@ TEST(CorpusReplay, RunInvariantsHoldOnEverySavedInput) {
     const std::string bytes = contents(file);
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     EXPECT_EQ(checkFuzzedRun(std::span(data, bytes.size())), "");
+  }
+}
+
+TEST(CorpusReplay, ScenarioFilesAreTakenOrRefusedCleanly) {
+  const auto files = corpusFiles("scenario_json");
+  ASSERT_FALSE(files.empty());
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    EXPECT_EQ(checkScenarioJson(contents(file)), "");
   }
 }
 
