@@ -115,6 +115,9 @@ class CommaLocale : public ::testing::Test {
                                 (directory_->path() / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
     available_ = std::system(command.c_str()) == 0 &&
                  std::filesystem::exists(directory_->path() / "de_DE.UTF-8");
+    // glibc's newlocale keeps the LOCPATH list it splits; the leak checker
+    // of sanitizer builds is told to let that one pass.
+    writeFile(directory_->path() / "lsan.supp", "leak:__argz_add_sep\n");
   }
   static void TearDownTestSuite() {
     delete directory_;
@@ -123,7 +126,15 @@ class CommaLocale : public ::testing::Test {
   void SetUp() override {
     if (!available_) GTEST_SKIP() << "localedef cannot build de_DE.UTF-8 here";
   }
-  static std::string locpath() { return directory_->path().string(); }
+  // The environment that points the program at the private locale.
+  static std::vector<std::pair<std::string, std::string>> localeEnvironment(
+      std::vector<std::pair<std::string, std::string>> environment) {
+    environment.emplace_back("LOCPATH", directory_->path().string());
+    std::string leakOptions = "suppressions=" + (directory_->path() / "lsan.supp").string();
+    if (const char* given = std::getenv("LSAN_OPTIONS")) leakOptions += ":" + std::string(given);
+    environment.emplace_back("LSAN_OPTIONS", leakOptions);
+    return environment;
+  }
 
   static inline TemporaryDirectory* directory_ = nullptr;
   static inline bool available_ = false;
@@ -137,7 +148,7 @@ std::string withCommas(std::string text) {
 TEST_F(CommaLocale, FieldsAndLogTakeTheComma) {
   TemporaryDirectory directory;
   const CliResult result =
-      runCli({}, directory.path(), {{"LC_ALL", "de_DE.UTF-8"}, {"LOCPATH", locpath()}});
+      runCli({}, directory.path(), localeEnvironment({{"LC_ALL", "de_DE.UTF-8"}}));
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.out, withCommas(readFile(kVectors / "opening-values" / "stdout.tsv")));
   EXPECT_TRUE(readFile(directory.path() / "logfile.dat") ==
@@ -162,9 +173,7 @@ TEST_F(CommaLocale, VariablesAreReadInTheirOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto environment = c.environment;
-    environment.emplace_back("LOCPATH", locpath());
-    const CliResult result = run({}, environment);
+    const CliResult result = run({}, localeEnvironment(c.environment));
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     const auto lines = splitLines(result.out);
     ASSERT_EQ(lines.size(), 2u);
@@ -174,7 +183,7 @@ TEST_F(CommaLocale, VariablesAreReadInTheirOrder) {
 
 TEST_F(CommaLocale, SummaryTakesTheComma) {
   const CliResult result =
-      run({"--summary", "--runs", "2"}, {{"LC_ALL", "de_DE.UTF-8"}, {"LOCPATH", locpath()}});
+      run({"--summary", "--runs", "2"}, localeEnvironment({{"LC_ALL", "de_DE.UTF-8"}}));
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   const auto rows = summaryRows(result.out);
   EXPECT_EQ(rows.at("LossRate")[2], "0,000");

@@ -19,6 +19,8 @@ struct ErrorCase {
   std::vector<std::string> settings;
   std::string message;  // what standard error holds after "run 1 stopped: "
   LogAfter log;
+
+  friend void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RunErrorCase : public ::testing::TestWithParam<ErrorCase> {};

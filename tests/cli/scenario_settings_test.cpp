@@ -77,6 +77,8 @@ struct PairCase {
   std::vector<std::string> settings;
   std::string scenarioJson;
   std::vector<std::string> equivalent;
+
+  friend void PrintTo(const PairCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MtuPair : public ::testing::TestWithParam<PairCase> {};

@@ -12,6 +12,8 @@ struct UsageCase {
   std::vector<std::string> args;
   std::string scenarioJson;  // written to scenario.json when not empty
   std::string reason;        // the first line of standard error
+
+  friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class UsageErrorCase : public ::testing::TestWithParam<UsageCase> {};
