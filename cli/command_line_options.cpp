@@ -84,12 +84,20 @@ std::string settingsHelp() {
             std::string(info.caption);
     text += line + '\n';
     if (info.kind == SettingKind::kList) {
-      std::string entries;
-      for (const CatalogueEntry& entry : info.catalogue) {
-        if (!entries.empty()) entries += " | ";
-        entries += entry.text;
+      // The entries, wrapped under the name within 79 columns.
+      const std::string indent(23, ' ');
+      std::string entries = indent;
+      for (std::size_t i = 0; i < info.catalogue.size(); ++i) {
+        std::string entry(info.catalogue[i].text);
+        if (i + 1 < info.catalogue.size()) entry += " |";
+        if (entries.size() > indent.size() && entries.size() + 1 + entry.size() > 79) {
+          text += entries + '\n';
+          entries = indent;
+        }
+        if (entries.size() > indent.size()) entries += ' ';
+        entries += entry;
       }
-      text += "                       " + entries + '\n';
+      text += entries + '\n';
     }
   }
   return text;
