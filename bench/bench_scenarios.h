@@ -31,7 +31,7 @@ inline Scenario congestedScenario(int hscale) {
   s.routeflapinterval = "5";
   s.linkfail = ListSetting::entry(kLinkFailureDurations, 2);  // "300mS"
   s.linkfailinterval = "10";
-  s.codectype = ListSetting::entry(kCodecs, 2);  // "G.729A"
+  s.codectype = ListSetting::entry(kCodecs, 2);              // "G.729A"
   s.jitterbuff = ListSetting::entry(kJitterBufferSizes, 1);  // "20mS"
   s.hscale = hscale;
   return s;

@@ -21,7 +21,8 @@ namespace {
 
 void BM_WholeRun(benchmark::State& state) {
   const int hscale = static_cast<int>(state.range(1));
-  const Scenario scenario = state.range(0) != 0 ? congestedScenario(hscale) : openingScenario(hscale);
+  const Scenario scenario =
+      state.range(0) != 0 ? congestedScenario(hscale) : openingScenario(hscale);
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("linkwright-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);

@@ -12,6 +12,9 @@ class CanvasFanOut final : public PlotCanvas {
  public:
   // The canvas is not owned and must outlive the drawing.
   void add(PlotCanvas& canvas) { canvases_.push_back(&canvas); }
+  // What a run should draw on: the one canvas itself when there is only one,
+  // so a plain run pays for no loop per line.
+  PlotCanvas& target() { return canvases_.size() == 1 ? *canvases_.front() : *this; }
 
   void clear() override {
     for (PlotCanvas* canvas : canvases_) canvas->clear();

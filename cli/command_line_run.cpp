@@ -103,7 +103,7 @@ int runAll(const Scenario& scenario, const CommandLineOptions& options, Standard
     CanvasFanOut quality;
     plots.wire(run == options.runs, delay, quality);
     FieldTexts fields;
-    RunOutputs outputs{log, delay, quality, fields, separator};
+    RunOutputs outputs{log, delay.target(), quality.target(), fields, separator};
     RunSummary summary;
     try {
       summary = runSimulation(scenario, *random, outputs);

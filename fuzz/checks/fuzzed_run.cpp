@@ -34,8 +34,8 @@ class ByteReader {
 
 // Texts that reach the interesting corners quickly; other bytes give raw text.
 constexpr std::array<std::string_view, 20> kTexts{
-    "0",    "50",   "100",  "-1",     "62.5", "1e309", "-1e309", "1e300", "-1e300", "12abc",
-    "",     " ",    "nan",  "1e-400", "0.5",  "30",    "-5",     "1,5",   "150",    "1.2.3",
+    "0", "50", "100", "-1",     "62.5", "1e309", "-1e309", "1e300", "-1e300", "12abc",
+    "",  " ",  "nan", "1e-400", "0.5",  "30",    "-5",     "1,5",   "150",    "1.2.3",
 };
 
 std::string textSetting(ByteReader& in) {

@@ -41,18 +41,18 @@ class MemoryFields final : public ResultFields {
 // The form of each field's text, in fill order.
 const std::array<std::regex, kResultFieldCount>& fieldForms() {
   static const std::array<std::regex, kResultFieldCount> forms{
-      std::regex(R"(n/a|[0-9]*\.[0-9]?mS)"),           // JitterLevel
-      std::regex(R"(n/a|[0-9]*\.[0-9]{0,3}%)"),        // LossRate
-      std::regex(R"(n/a|[0-9]*\.[0-9]{0,3}%)"),        // DiscardRate
-      std::regex(R"([0-9]*\.[0-9]?mS)"),               // PeakJitter
-      std::regex(R"([0-9]+(\.[0-9])?)"),               // BurstLossRate
-      std::regex(R"([0-9]+)"),                         // BurstLength
-      std::regex(R"([0-9]+(\.[0-9])?)"),               // GapLossRate
-      std::regex(R"([0-9]+)"),                         // GapLength
-      std::regex(R"([0-9]+)"),                         // RLQvalue
-      std::regex(R"([0-9]+)"),                         // RCQvalue
-      std::regex(R"([0-9]\.[0-9])"),                   // MOSLQvalue
-      std::regex(R"([0-9]\.[0-9])"),                   // MOSCQvalue
+      std::regex(R"(n/a|[0-9]*\.[0-9]?mS)"),     // JitterLevel
+      std::regex(R"(n/a|[0-9]*\.[0-9]{0,3}%)"),  // LossRate
+      std::regex(R"(n/a|[0-9]*\.[0-9]{0,3}%)"),  // DiscardRate
+      std::regex(R"([0-9]*\.[0-9]?mS)"),         // PeakJitter
+      std::regex(R"([0-9]+(\.[0-9])?)"),         // BurstLossRate
+      std::regex(R"([0-9]+)"),                   // BurstLength
+      std::regex(R"([0-9]+(\.[0-9])?)"),         // GapLossRate
+      std::regex(R"([0-9]+)"),                   // GapLength
+      std::regex(R"([0-9]+)"),                   // RLQvalue
+      std::regex(R"([0-9]+)"),                   // RCQvalue
+      std::regex(R"([0-9]\.[0-9])"),             // MOSLQvalue
+      std::regex(R"([0-9]\.[0-9])"),             // MOSCQvalue
   };
   return forms;
 }
@@ -81,8 +81,8 @@ std::string checkFields(const MemoryFields& fields) {
 
 }  // namespace
 
-std::string checkRunInvariants(const Scenario& scenario, float plotWidthTwips,
-                               DrawSource& random, std::string* fingerprint) {
+std::string checkRunInvariants(const Scenario& scenario, float plotWidthTwips, DrawSource& random,
+                               std::string* fingerprint) {
   MemoryLog log;
   NullCanvas delay(plotWidthTwips, 2115);
   NullCanvas quality(plotWidthTwips, 1755);

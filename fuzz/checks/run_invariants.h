@@ -16,7 +16,7 @@ namespace linkwright::fuzz {
 // broken property, or "" when all hold. When `fingerprint` is given it
 // receives the run's counts and result texts (or its error message), so two
 // runs can be compared.
-std::string checkRunInvariants(const Scenario& scenario, float plotWidthTwips,
-                               DrawSource& random, std::string* fingerprint = nullptr);
+std::string checkRunInvariants(const Scenario& scenario, float plotWidthTwips, DrawSource& random,
+                               std::string* fingerprint = nullptr);
 
 }  // namespace linkwright::fuzz

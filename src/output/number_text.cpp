@@ -1,10 +1,13 @@
 #include "output/number_text.h"
 
+#include "output/decimal_digits.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -12,48 +15,20 @@ namespace linkwright {
 
 namespace {
 
-constexpr int kSignificantDigits = 15;
-
-// A finite, non-zero magnitude as its 15 significant decimal digits (no
-// trailing zeros kept) and the power of ten of the first digit:
-// 42.9 -> {"429", 1}, 0.00012 -> {"12", -4}.
-struct DecimalDigits {
-  std::array<char, kSignificantDigits> digits{};
-  std::size_t count = 0;
-  int exponent = 0;
-
-  std::string_view view() const { return {digits.data(), count}; }
-};
-
-DecimalDigits decimalDigits(double magnitude) {
-  // "d.ddddddddddddddde+XXX" at most; to_chars rounds correctly and never
-  // looks at the C locale.
-  std::array<char, 32> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                    std::chars_format::scientific, kSignificantDigits - 1);
-  const char* e = std::find(buffer.data(), result.ptr, 'e');
-
-  DecimalDigits out;
-  for (const char* p = buffer.data(); p != e; ++p) {
-    if (*p != '.') out.digits[out.count++] = *p;
-  }
-  while (out.count > 1 && out.digits[out.count - 1] == '0') --out.count;
-  std::from_chars(e + (e[1] == '+' ? 2 : 1), result.ptr, out.exponent);
-  return out;
-}
-
 // Room for any plain number text: at most 15 digits, 5 leading zeros or an
 // exponent, a sign, a separator and the item's spaces.
 class ShortText {
  public:
   void push(char c) { data_[size_++] = c; }
   void push(std::string_view text) {
-    for (const char c : text) push(c);
+    std::memcpy(data_.data() + size_, text.data(), text.size());
+    size_ += text.size();
   }
   void fill(std::size_t count, char c) {
     for (std::size_t i = 0; i < count; ++i) push(c);
   }
   std::string str() const { return {data_.data(), size_}; }
+  std::string_view view() const { return {data_.data(), size_}; }
 
  private:
   std::array<char, 48> data_{};
@@ -133,12 +108,26 @@ std::string plainNumberText(double value, char decimalSeparator) {
   return out.str();
 }
 
-std::string numberText(double value, char decimalSeparator) {
+namespace {
+
+ShortText numberTextChars(double value, char decimalSeparator) {
   ShortText out;
   out.push(value < 0 ? '-' : ' ');
   appendMagnitude(out, std::fabs(value), decimalSeparator);
   out.push(' ');
-  return out.str();
+  return out;
+}
+
+}  // namespace
+
+std::string numberText(double value, char decimalSeparator) {
+  return numberTextChars(value, decimalSeparator).str();
+}
+
+std::size_t appendNumberText(std::string& out, double value, char decimalSeparator) {
+  const ShortText text = numberTextChars(value, decimalSeparator);
+  out += text.view();
+  return text.view().size();
 }
 
 std::string patternText(double value, std::string_view pattern, char decimalSeparator) {

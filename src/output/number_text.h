@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ std::string plainNumberText(double value, char decimalSeparator = '.');
 // A number printed as an item into the log or onto a plot: " " or "-", the
 // magnitude as plainNumberText writes it, then one space (" 100 ", "-872.5 ").
 std::string numberText(double value, char decimalSeparator = '.');
+
+// The same appended to `out`, for writers of many lines; returns its length.
+std::size_t appendNumberText(std::string& out, double value, char decimalSeparator = '.');
 
 // The text of a non-negative value by a pattern of "#" and one "." such as
 // "####.#" or "##.###": rounded to the pattern's decimals, halves away from

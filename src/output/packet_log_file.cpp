@@ -57,11 +57,10 @@ void PacketLogFile::create() {
 }
 
 void PacketLogFile::writePacket(double loggedDelayMs, std::string_view flag) {
-  const std::string text = numberText(loggedDelayMs, decimalSeparator_);
+  const std::size_t length = appendNumberText(buffer_, loggedDelayMs, decimalSeparator_);
   // The flag starts at the next print zone, 1 to 14 spaces on.
-  const std::size_t flagColumn = kZoneWidth * (text.size() / kZoneWidth + 1);
-  buffer_ += text;
-  buffer_.append(flagColumn - text.size(), ' ');
+  const std::size_t flagColumn = kZoneWidth * (length / kZoneWidth + 1);
+  buffer_.append(flagColumn - length, ' ');
   buffer_ += flag;
   buffer_ += "\r\n";
   if (buffer_.size() >= kFlushBytes) flush();

@@ -60,7 +60,9 @@ class ScenarioMaker {
   }
 
   // Small widths keep each run short.
-  float plotWidth() { return static_cast<float>(std::uniform_int_distribution<int>(20, 600)(engine_)); }
+  float plotWidth() {
+    return static_cast<float>(std::uniform_int_distribution<int>(20, 600)(engine_));
+  }
 
  private:
   ListSetting pick(Catalogue catalogue) {
