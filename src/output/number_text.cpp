@@ -15,24 +15,27 @@ namespace linkwright {
 
 namespace {
 
-// Room for any plain number text: at most 15 digits, 5 leading zeros or an
-// exponent, a sign, a separator and the item's spaces.
+// Writes a number text into a caller's buffer of kNumberTextCapacity chars:
+// enough for 15 digits, 5 leading zeros or an exponent, a sign, a separator
+// and the item's spaces.
 class ShortText {
  public:
-  void push(char c) { data_[size_++] = c; }
+  explicit ShortText(char* buffer) : begin_(buffer), end_(buffer) {}
+
+  void push(char c) { *end_++ = c; }
   void push(std::string_view text) {
-    std::memcpy(data_.data() + size_, text.data(), text.size());
-    size_ += text.size();
+    std::memcpy(end_, text.data(), text.size());
+    end_ += text.size();
   }
   void fill(std::size_t count, char c) {
-    for (std::size_t i = 0; i < count; ++i) push(c);
+    std::memset(end_, c, count);
+    end_ += count;
   }
-  std::string str() const { return {data_.data(), size_}; }
-  std::string_view view() const { return {data_.data(), size_}; }
+  std::size_t size() const { return static_cast<std::size_t>(end_ - begin_); }
 
  private:
-  std::array<char, 48> data_{};
-  std::size_t size_ = 0;
+  char* begin_;
+  char* end_;
 };
 
 std::string_view nonFiniteText(double value) {
@@ -102,32 +105,24 @@ void appendMagnitude(ShortText& out, double magnitude, char separator) {
 
 std::string plainNumberText(double value, char decimalSeparator) {
   if (std::isnan(value)) return std::string(nonFiniteText(value));
-  ShortText out;
+  std::array<char, kNumberTextCapacity> buffer;
+  ShortText out(buffer.data());
   if (value < 0) out.push('-');
   appendMagnitude(out, std::fabs(value), decimalSeparator);
-  return out.str();
+  return {buffer.data(), out.size()};
 }
 
-namespace {
-
-ShortText numberTextChars(double value, char decimalSeparator) {
-  ShortText out;
-  out.push(value < 0 ? '-' : ' ');
-  appendMagnitude(out, std::fabs(value), decimalSeparator);
-  out.push(' ');
-  return out;
+std::size_t writeNumberText(char* out, double value, char decimalSeparator) {
+  ShortText text(out);
+  text.push(value < 0 ? '-' : ' ');
+  appendMagnitude(text, std::fabs(value), decimalSeparator);
+  text.push(' ');
+  return text.size();
 }
-
-}  // namespace
 
 std::string numberText(double value, char decimalSeparator) {
-  return numberTextChars(value, decimalSeparator).str();
-}
-
-std::size_t appendNumberText(std::string& out, double value, char decimalSeparator) {
-  const ShortText text = numberTextChars(value, decimalSeparator);
-  out += text.view();
-  return text.view().size();
+  std::array<char, kNumberTextCapacity> buffer;
+  return {buffer.data(), writeNumberText(buffer.data(), value, decimalSeparator)};
 }
 
 std::string patternText(double value, std::string_view pattern, char decimalSeparator) {

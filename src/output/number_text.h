@@ -18,8 +18,12 @@ std::string plainNumberText(double value, char decimalSeparator = '.');
 // magnitude as plainNumberText writes it, then one space (" 100 ", "-872.5 ").
 std::string numberText(double value, char decimalSeparator = '.');
 
-// The same appended to `out`, for writers of many lines; returns its length.
-std::size_t appendNumberText(std::string& out, double value, char decimalSeparator = '.');
+// Room for the longest text numberText writes.
+inline constexpr std::size_t kNumberTextCapacity = 48;
+
+// The same written into `out`, which has room for kNumberTextCapacity chars,
+// for writers of many lines; returns its length.
+std::size_t writeNumberText(char* out, double value, char decimalSeparator = '.');
 
 // The text of a non-negative value by a pattern of "#" and one "." such as
 // "####.#" or "##.###": rounded to the pattern's decimals, halves away from

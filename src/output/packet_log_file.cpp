@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -37,7 +39,10 @@ int writeAll(int fd, std::string_view text) {
 }  // namespace
 
 PacketLogFile::PacketLogFile(std::string path, char decimalSeparator)
-    : path_(std::move(path)), decimalSeparator_(decimalSeparator) {}
+    : path_(std::move(path)),
+      decimalSeparator_(decimalSeparator),
+      capacity_(kFlushBytes + 256),
+      buffer_(std::make_unique<char[]>(capacity_)) {}
 
 PacketLogFile::~PacketLogFile() {
   closeQuietly();
@@ -46,8 +51,7 @@ PacketLogFile::~PacketLogFile() {
 void PacketLogFile::create() {
   closeQuietly();
   failed_ = false;
-  buffer_.clear();
-  buffer_.reserve(kFlushBytes + 256);
+  buffered_ = 0;
   int fd = -1;
   do {
     fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -57,20 +61,28 @@ void PacketLogFile::create() {
 }
 
 void PacketLogFile::writePacket(double loggedDelayMs, std::string_view flag) {
-  const std::size_t length = appendNumberText(buffer_, loggedDelayMs, decimalSeparator_);
+  const std::size_t longestLine = kNumberTextCapacity + kZoneWidth + flag.size() + 2;
+  if (buffered_ + longestLine > capacity_) flush();
+  if (longestLine > capacity_) {
+    capacity_ = longestLine + kFlushBytes;
+    buffer_ = std::make_unique<char[]>(capacity_);
+  }
+  char* line = buffer_.get() + buffered_;
+  const std::size_t length = writeNumberText(line, loggedDelayMs, decimalSeparator_);
   // The flag starts at the next print zone, 1 to 14 spaces on.
   const std::size_t flagColumn = kZoneWidth * (length / kZoneWidth + 1);
-  buffer_.append(flagColumn - length, ' ');
-  buffer_ += flag;
-  buffer_ += "\r\n";
-  if (buffer_.size() >= kFlushBytes) flush();
+  std::memset(line + length, ' ', flagColumn - length);
+  std::memcpy(line + flagColumn, flag.data(), flag.size());
+  std::memcpy(line + flagColumn + flag.size(), "\r\n", 2);
+  buffered_ += flagColumn + flag.size() + 2;
+  if (buffered_ >= kFlushBytes) flush();
 }
 
 void PacketLogFile::close() {
   if (fd_ < 0) return;
   const bool alreadyReported = failed_;
-  const int flushError = alreadyReported ? 0 : writeAll(fd_, buffer_);
-  buffer_.clear();
+  const int flushError = alreadyReported ? 0 : writeAll(fd_, pending());
+  buffered_ = 0;
   // The descriptor is released whatever happens, so a failed close is never
   // retried and a failed flush does not keep the file open.
   const int fd = std::exchange(fd_, -1);
@@ -82,24 +94,24 @@ void PacketLogFile::close() {
 
 void PacketLogFile::flush() {
   if (fd_ < 0) {
-    buffer_.clear();
+    buffered_ = 0;
     return;
   }
-  if (const int error = writeAll(fd_, buffer_); error != 0) fail(error);
-  buffer_.clear();
+  if (const int error = writeAll(fd_, pending()); error != 0) fail(error);
+  buffered_ = 0;
 }
 
 void PacketLogFile::fail(int errorNumber) {
   failed_ = true;
-  buffer_.clear();
+  buffered_ = 0;
   throw RunError(RunErrorKind::kFileError, "", path_, std::generic_category().message(errorNumber));
 }
 
 void PacketLogFile::closeQuietly() noexcept {
   if (fd_ < 0) return;
   // Best effort: keep what was written so far.
-  if (!failed_) writeAll(fd_, buffer_);
-  buffer_.clear();
+  if (!failed_) writeAll(fd_, pending());
+  buffered_ = 0;
   ::close(std::exchange(fd_, -1));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -40,12 +42,17 @@ class PacketLogFile : public PacketLog {
   void flush();
   [[noreturn]] void fail(int errorNumber);
   void closeQuietly() noexcept;
+  std::string_view pending() const { return {buffer_.get(), buffered_}; }
 
   std::string path_;
   char decimalSeparator_;
   int fd_ = -1;
   bool failed_ = false;  // a failure was thrown; the buffer's tail is dropped
-  std::string buffer_;
+
+  // Lines are laid out in place here and written in large blocks.
+  std::size_t capacity_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t buffered_ = 0;
 };
 
 }  // namespace linkwright
