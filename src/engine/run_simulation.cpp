@@ -40,6 +40,9 @@ RunSummary runPackets(const Scenario& scenario, Random& random, RunOutputs& outp
   LossRunCounters lossRuns;
   CallQualityModel quality(p.codecIe, p.codecBpl);
   PacketCounters counters;
+  // Plots on canvases that keep nothing are prepared but not traced.
+  const bool traceDelay = !outputs.delayCanvas.discardsDrawing();
+  const bool traceQuality = !outputs.qualityCanvas.discardsDrawing();
   LoopState state;
   state.flapCounter = p.initialFlapCounter;
   state.failureCounter = p.initialFailureCounter;
@@ -51,7 +54,7 @@ RunSummary runPackets(const Scenario& scenario, Random& random, RunOutputs& outp
   for (; static_cast<double>(index) <= packetCount; ++index) {
     state.tickAccumulatorMs += p.packetInterval;
     if (state.tickAccumulatorMs == 1000) {
-      delayPlot.tick();
+      if (traceDelay) delayPlot.tick();
       state.tickAccumulatorMs = 0;
     }
 
@@ -137,8 +140,9 @@ RunSummary runPackets(const Scenario& scenario, Random& random, RunOutputs& outp
 
     const bool impaired = packet.lost || packet.discarded;
     outputs.log.writePacket(packet.loggedDelay, packet.flag);
-    delayPlot.plotPacket(index, packet.loggedDelay, packet.colourCode);
-    qualityPlot.plotPacket(index, quality.recordPacket(impaired));
+    if (traceDelay) delayPlot.plotPacket(index, packet.loggedDelay, packet.colourCode);
+    const double runningR = quality.recordPacket(impaired);
+    if (traceQuality) qualityPlot.plotPacket(index, runningR);
     lossRuns.recordPacket(impaired);
     if (outputs.observer != nullptr) outputs.observer->observe(packet);
   }

@@ -17,6 +17,7 @@ class NullCanvas final : public PlotCanvas {
   void printNumber(double) override {}
   float scaleWidth() const override { return width_; }
   float scaleHeight() const override { return height_; }
+  bool discardsDrawing() const override { return true; }
 
  private:
   float width_;

@@ -41,6 +41,9 @@ class PlotCanvas {
   // The inner size of the drawing area, in twips.
   virtual float scaleWidth() const = 0;
   virtual float scaleHeight() const = 0;
+  // True for a canvas that throws every drawing away: a run then skips the
+  // per-packet geometry of its plot, which is a good part of a run's cost.
+  virtual bool discardsDrawing() const { return false; }
 };
 
 }  // namespace linkwright

@@ -393,3 +393,67 @@ TEST(RunSimulation, SetUpErrorLeavesPlotsAndFieldsAlone) {
 
 }  // namespace
 }  // namespace linkwright
+
+namespace linkwright {
+namespace {
+
+// Keeps what it is given but says it throws drawing away, as a null sink does.
+class DiscardingCanvas final : public PlotCanvas {
+ public:
+  DiscardingCanvas(float width, float height) : recording(width, height) {}
+  void clear() override { recording.clear(); }
+  void drawLine(float x1, float y1, float x2, float y2, Rgb colour) override {
+    recording.drawLine(x1, y1, x2, y2, colour);
+  }
+  void drawLine(float x1, float y1, float x2, float y2) override {
+    recording.drawLine(x1, y1, x2, y2);
+  }
+  void setPoint(float x, float y) override { recording.setPoint(x, y); }
+  void printNumber(double value) override { recording.printNumber(value); }
+  float scaleWidth() const override { return recording.scaleWidth(); }
+  float scaleHeight() const override { return recording.scaleHeight(); }
+  bool discardsDrawing() const override { return true; }
+
+  RecordingCanvas recording;
+};
+
+struct CanvasPair {
+  PlotCanvas& delay;
+  PlotCanvas& quality;
+};
+
+std::string runOn(CanvasPair canvases) {
+  Scenario scenario;
+  scenario.CoreLossRate = "5";
+  scenario.jitterbuff = ListSetting::entry(kJitterBufferSizes, 1);
+  RandomSource random;
+  testing::RecordingPacketLog log;
+  testing::RecordingResultFields fields;
+  RunOutputs outputs{log, canvases.delay, canvases.quality, fields};
+  runSimulation(scenario, random, outputs);
+  return fields.tabSeparated();
+}
+
+// A canvas that throws drawing away gets its plot's scale but no trace, and
+// the run's results do not depend on whether the plots are traced.
+TEST(RunSimulation, PlotsOnDiscardingCanvasesAreNotTraced) {
+  RecordingCanvas delay(10275, 2115);
+  RecordingCanvas quality(10275, 1755);
+  const std::string traced = runOn({delay, quality});
+
+  DiscardingCanvas discardingDelay(10275, 2115);
+  DiscardingCanvas discardingQuality(10275, 1755);
+  const std::string untraced = runOn({discardingDelay, discardingQuality});
+
+  EXPECT_EQ(untraced, traced);
+  // Traced: grid and labels, then 2,055 packets of three lines each and the ticks.
+  EXPECT_GT(delay.operations().size(), 3 * 2055u);
+  EXPECT_GT(quality.operations().size(), 3 * 2055u);
+  // Untraced: the prepared scale alone.
+  EXPECT_FALSE(discardingDelay.recording.operations().empty());
+  EXPECT_LT(discardingDelay.recording.operations().size(), 100u);
+  EXPECT_LT(discardingQuality.recording.operations().size(), 100u);
+}
+
+}  // namespace
+}  // namespace linkwright
