@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "engine/run_error.h"
 #include "scenario/scenario.h"
 #include "scenario/setting_info.h"
 #include "settings_layer.h"
@@ -36,7 +37,7 @@ std::optional<std::uint64_t> wholeNumber(std::string_view text) {
 std::int64_t parseRuns(const std::string& text) {
   const auto runs = wholeNumber(text);
   if (!runs || *runs < 1 || *runs > static_cast<std::uint64_t>(INT64_MAX)) {
-    throw UsageError("--runs takes a whole number of 1 or more, not \"" + text + "\"");
+    throw UsageError("--runs takes a whole number of 1 or more, not " + quotedForMessage(text));
   }
   return static_cast<std::int64_t>(*runs);
 }
@@ -44,7 +45,8 @@ std::int64_t parseRuns(const std::string& text) {
 std::uint32_t parseSeed(const std::string& text) {
   const auto seed = wholeNumber(text);
   if (!seed || *seed > kMaximumSeed) {
-    throw UsageError("--seed takes a whole number from 0 to 4294967295, not \"" + text + "\"");
+    throw UsageError("--seed takes a whole number from 0 to 4294967295, not " +
+                     quotedForMessage(text));
   }
   return static_cast<std::uint32_t>(*seed);
 }
@@ -55,7 +57,7 @@ double parsePlotWidth(const std::string& text) {
   const auto [stop, error] = std::from_chars(text.data(), end, width);
   const bool plain = !text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) != 0);
   if (!plain || error != std::errc() || stop != end || !std::isfinite(width)) {
-    throw UsageError("--plot-width takes a number of twips, not \"" + text + "\"");
+    throw UsageError("--plot-width takes a number of twips, not " + quotedForMessage(text));
   }
   return width;
 }

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "engine/run_error.h"
 #include "usage_error.h"
 
 namespace linkwright {
@@ -105,7 +106,7 @@ void apply(Scenario& scenario, const SettingValue& value) {
 }
 
 std::string quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  return quotedForMessage(text);
 }
 
 }  // namespace

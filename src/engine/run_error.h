@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -10,6 +11,15 @@ enum class RunErrorKind { kInvalidIndex, kTypeMismatch, kDivisionByZero, kFileEr
 
 // The kind in words, lower case: "invalid index", "type mismatch", ...
 std::string_view runErrorKindWords(RunErrorKind kind);
+
+// Characters of a typed text that a message shows before it cuts the rest.
+inline constexpr std::size_t kShownTextCharacters = 60;
+
+// A typed text as a one-line message shows it: in double quotes, control
+// characters escaped (\n, \t, \r, \xNN); a text of more than
+// kShownTextCharacters UTF-8 characters is cut there with "..." inside the
+// quotes and followed by its length, e.g. "xxx..." (100000 characters).
+std::string quotedForMessage(std::string_view text);
 
 // The one error that stops a run where it arises. Front ends catch it once:
 // the window shows what(), the command line prints it and exits with 1.
@@ -26,6 +36,7 @@ class RunError : public std::runtime_error {
   const std::string& offendingText() const { return offendingText_; }
   // The message without its leading kind, e.g.
   // "Local LAN occupancy (LocalLanOccup) is not a number: \"12abc\"".
+  // A setting's text is shown as quotedForMessage gives it; a file name whole.
   const std::string& detail() const { return detail_; }
 
  private:
