@@ -29,8 +29,9 @@ bool standardDescriptorsUsable() {
 
 int main(int argc, char** argv) {
   if (!standardDescriptorsUsable()) return 1;
-  // A reader that goes away must give a write error and status 1, not end
-  // the process by a signal.
+  // A reader that goes away, or a file that reaches the size limit, must give
+  // a write error and status 1, not end the process by a signal.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   return linkwright::runCommandLine(argc, argv);
 }
