@@ -369,6 +369,7 @@ void MainWindow::run() {
   QString failure;
   try {
     runSimulation(settings, random_, outputs);
+    fields.show();
   } catch (const std::exception& error) {
     // A RunError names the setting and its text; anything else is shown as
     // it comes, and the window carries on either way.
