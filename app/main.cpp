@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <csignal>
 #include <cstdio>
 
 #include "engine/random_source.h"
@@ -22,6 +23,9 @@ QString screenshotPath(const QStringList& arguments) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // A log that outgrows the file size limit is a file error the window shows,
+  // not a signal that ends the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication application(argc, argv);
 
   // The one random source of the program: never reseeded, so the same runs
