@@ -6,48 +6,32 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "engine/random_source.h"
 #include "metrics/result_fields.h"
 #include "scenario/scenario.h"
 #include "window/canvas_view.h"
 #include "window/list_box.h"
-#include "window/main_window.h"
+#include "window_fixture.h"
 
-using linkwright::MainWindow;
 using linkwright::Scenario;
 
 // The window as it opens, its layout and the MTU pairs.
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, linkwright::testing::WindowFixture {
   Q_OBJECT
 
  private:
-  linkwright::RandomSource random_;
-  std::unique_ptr<MainWindow> window_;
-
-  template <typename T>
-  T* control(const QString& name) {
-    T* found = window_->findChild<T*>(name);
-    if (found == nullptr) qFatal("no control %s", qPrintable(name));
-    return found;
-  }
-
   // A control's rectangle in the window's client area, in pixels.
   QRect placeOf(const QString& name) {
     auto* widget = control<QWidget>(name);
-    return QRect(widget->mapTo(window_.get(), QPoint(0, 0)), widget->size());
+    return QRect(widget->mapTo(&window(), QPoint(0, 0)), widget->size());
   }
 
  private slots:
-  void init() {
-    window_ = std::make_unique<MainWindow>(random_);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-  }
-  void cleanup() { window_.reset(); }
+  void init() { open(); }
+  void cleanup() { close(); }
 
   void opensWithItsCaptionAndName() {
-    QCOMPARE(window_->windowTitle(), QStringLiteral("Ostrelle - Linkwright V1.2 (October 2004)"));
-    QCOMPARE(window_->objectName(), QStringLiteral("mainscreen"));
+    QCOMPARE(window().windowTitle(), QStringLiteral("Ostrelle - Linkwright V1.2 (October 2004)"));
+    QCOMPARE(window().objectName(), QStringLiteral("mainscreen"));
   }
 
   void listsOpenWithTheirEntries_data() {
@@ -158,7 +142,7 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(control<QCheckBox>(QStringLiteral("Check1")), Qt::LeftButton);
     control<QScrollBar>(QStringLiteral("hscale"))->setValue(137);
 
-    const Scenario scenario = window_->scenario();
+    const Scenario scenario = window().scenario();
     for (const auto& [name, field] : texts) {
       QCOMPARE(scenario.*field, std::string("t-") + name);
     }
@@ -206,14 +190,14 @@ class MainWindowTest : public QObject {
   // A mistyped coordinate shows as a control sticking out of its group or
   // out of the window.
   void everyControlLiesInsideItsGroupAndTheWindow() {
-    QCOMPARE(window_->size(), QSize(944, 694));
-    QCOMPARE(window_->minimumSize(), window_->maximumSize());
-    const QRect client = window_->rect();
-    for (QWidget* child : window_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    QCOMPARE(window().size(), QSize(944, 694));
+    QCOMPARE(window().minimumSize(), window().maximumSize());
+    const QRect client = window().rect();
+    for (QWidget* child : window().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       if (child->isWindow()) continue;
       QVERIFY2(client.contains(child->geometry()), qPrintable(child->objectName()));
     }
-    const auto groups = window_->findChildren<QGroupBox*>();
+    const auto groups = window().findChildren<QGroupBox*>();
     QCOMPARE(groups.size(), 8);
     for (QGroupBox* group : groups) {
       const auto children = group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
@@ -226,13 +210,13 @@ class MainWindowTest : public QObject {
   }
 
   void canvasesHaveTheirTwipSizesInsideTheBorder() {
-    const linkwright::PlotCanvas& delay = window_->delayView().canvas();
-    const linkwright::PlotCanvas& quality = window_->qualityView().canvas();
+    const linkwright::PlotCanvas& delay = window().delayView().canvas();
+    const linkwright::PlotCanvas& quality = window().qualityView().canvas();
     QCOMPARE(delay.scaleWidth(), 10275.0f);
     QCOMPARE(delay.scaleHeight(), 2115.0f);
     QCOMPARE(quality.scaleWidth(), 10275.0f);
     QCOMPARE(quality.scaleHeight(), 1755.0f);
-    QCOMPARE(window_->delayView().contentsRect(), QRect(2, 2, 685, 141));
+    QCOMPARE(window().delayView().contentsRect(), QRect(2, 2, 685, 141));
   }
 
   void fontsOfButtonsTitlesAndZoom_data() {
@@ -326,7 +310,7 @@ class MainWindowTest : public QObject {
 
   void exitClosesTheWindow() {
     QTest::mouseClick(control<QPushButton>(QStringLiteral("Command2")), Qt::LeftButton);
-    QVERIFY(!window_->isVisible());
+    QVERIFY(!window().isVisible());
   }
 };
 

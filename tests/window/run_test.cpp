@@ -1,28 +1,17 @@
 #include <QAbstractItemView>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include "engine/random_source.h"
-#include "metrics/result_fields.h"
 #include "window/canvas_view.h"
 #include "window/list_box.h"
-#include "window/main_window.h"
-
-using linkwright::MainWindow;
+#include "window_fixture.h"
 
 namespace {
 
-QByteArray readFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
-  return file.readAll();
-}
+using linkwright::testing::readFile;
 
 QString vectorPath(const char* name) {
   return QStringLiteral(LINKWRIGHT_TEST_DATA_DIR "/vectors/opening-values/") +
@@ -45,40 +34,10 @@ QHash<QString, QString> expectedFields() {
 
 // Runs from the window: the log, the fields, the plots, and runs that stop.
 // Each test works in its own temporary directory, where logfile.dat lands.
-class RunTest : public QObject {
+class RunTest : public QObject, linkwright::testing::WindowFixture {
   Q_OBJECT
 
  private:
-  QString startDirectory_;
-  std::unique_ptr<QTemporaryDir> directory_;
-  // Each test starts from the program's start state: a fresh random source.
-  std::unique_ptr<linkwright::RandomSource> random_;
-  std::unique_ptr<MainWindow> window_;
-
-  template <typename T>
-  T* control(const QString& name) {
-    T* found = window_->findChild<T*>(name);
-    if (found == nullptr) qFatal("no control %s", qPrintable(name));
-    return found;
-  }
-  QString field(std::string_view name) {
-    return control<QLineEdit>(QString::fromLatin1(name.data()))->text();
-  }
-  void pressRun() { QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton); }
-  QByteArray log() { return readFile(QStringLiteral("logfile.dat")); }
-  static qsizetype lineCount(const QByteArray& text) { return text.count("\r\n"); }
-
-  // The message of the error box the last run opened; closes the box.
-  QString takeErrorMessage() {
-    auto* box = window_->findChild<QMessageBox*>(QStringLiteral("runError"));
-    if (box == nullptr) return QStringLiteral("<no message box>");
-    const QString text = box->text();
-    if (!box->isVisible()) return QStringLiteral("<hidden message box>");
-    box->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return text;
-  }
-
   // The share of light cyan pixels along a row of the delay canvas, in the
   // span of the horizontal grid lines (500 twips to the right edge).
   static double cyanShare(const QImage& image, int row) {
@@ -91,31 +50,14 @@ class RunTest : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    QLocale::setDefault(QLocale::c());
-    startDirectory_ = QDir::currentPath();
-  }
-  void init() {
-    QLocale::setDefault(QLocale::c());
-    directory_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(directory_->isValid());
-    QVERIFY(QDir::setCurrent(directory_->path()));
-    random_ = std::make_unique<linkwright::RandomSource>();
-    window_ = std::make_unique<MainWindow>(*random_);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-  }
-  void cleanup() {
-    window_.reset();
-    QVERIFY(QDir::setCurrent(startDirectory_));
-    directory_.reset();
-  }
+  void init() { open(); }
+  void cleanup() { close(); }
 
   // The first run after start-up with the opening settings is the reference
   // run: 2055 packets, its log and its twelve texts exactly as expected.
   void runWithTheOpeningValues() {
     pressRun();
-    QCOMPARE(window_->findChild<QMessageBox*>(), nullptr);
+    QCOMPARE(window().findChild<QMessageBox*>(), nullptr);
 
     const QByteArray written = log();
     QCOMPARE(lineCount(written), 2055);
@@ -134,7 +76,7 @@ class RunTest : public QObject {
   // be light cyan across; rows half-way between lines must not.
   void delayCanvasShowsItsGridRows() {
     pressRun();
-    const QImage image = window_->delayView().canvas().image();
+    const QImage image = window().delayView().canvas().image();
     const double pixelsPerTwip = double(image.height()) / 2115.0;
     const double baselineY = 0.95 * 2115.0;
     const double yScale = baselineY / 40.0 / 2.0;
@@ -154,7 +96,7 @@ class RunTest : public QObject {
   void secondRunIsADifferentRun() {
     pressRun();
     const QByteArray first = log();
-    QVERIFY(!window_->delayView().canvas().image().isNull());
+    QVERIFY(!window().delayView().canvas().image().isNull());
     pressRun();
     const QByteArray second = log();
     QCOMPARE(lineCount(second), 2055);
@@ -214,7 +156,7 @@ class RunTest : public QObject {
     QCOMPARE(takeErrorMessage(), message);
     QCOMPARE(log(), logAfter);
     QCOMPARE(field("JitterLevel"), jitterBefore);
-    QVERIFY(window_->isEnabled());
+    QVERIFY(window().isEnabled());
 
     // Put the control right again and run.
     if (name == QStringLiteral("codectype")) {
@@ -227,7 +169,7 @@ class RunTest : public QObject {
       QTest::keyClicks(edit, QStringLiteral("0"));
     }
     pressRun();
-    QCOMPARE(window_->findChild<QMessageBox*>(), nullptr);
+    QCOMPARE(window().findChild<QMessageBox*>(), nullptr);
     QCOMPARE(lineCount(log()), 2055);
     QVERIFY(field("JitterLevel").endsWith(QStringLiteral("mS")));
   }
