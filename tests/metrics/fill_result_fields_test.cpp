@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "engine/jitter_buffer_emulator.h"
 #include "engine/packet_outcome.h"
@@ -12,29 +11,23 @@
 #include "metrics/call_quality_model.h"
 #include "metrics/loss_run_counters.h"
 #include "metrics/result_fields.h"
+#include "support/recording_result_fields.h"
 
 namespace linkwright {
 namespace {
 
-// Keeps every setText call in order.
-class RecordingFields : public ResultFields {
- public:
-  void setText(ResultField field, std::string_view text) override {
-    calls.emplace_back(field, std::string(text));
-  }
+using testing::RecordingResultFields;
 
-  // The texts joined by tabs, as the command line prints a row.
-  std::string row() const {
-    std::string out;
-    for (const auto& [field, text] : calls) {
-      if (!out.empty()) out += '\t';
-      out += text;
-    }
-    return out;
+// The texts joined by tabs in the order they were set, as the command line
+// prints a row: a field set twice, missed or out of turn shows in it.
+std::string rowInFillOrder(const RecordingResultFields& fields) {
+  std::string out;
+  for (const ResultField field : fields.order) {
+    if (!out.empty()) out += '\t';
+    out += fields.text(field);
   }
-
-  std::vector<std::pair<ResultField, std::string>> calls;
-};
+  return out;
+}
 
 // The jitter buffer of the worked example: mean jitter 1.517578125, peak
 // 0.361721038818359375, average delay 100 after packets 1, 2, 3 and 5.
@@ -75,16 +68,16 @@ TEST(FillResultFieldsTest, WorkedExampleInFillOrder) {
                   {1, true},
                   {5, false}});
   const CallQualityModel quality(11, 17);
-  RecordingFields fields;
+  RecordingResultFields fields;
 
   const ResultValues values = fillResultFields(buffer, {20, 10, 970}, lossRuns, quality,
                                                parametersWithJitterBufferDelay(50), fields);
 
-  ASSERT_EQ(fields.calls.size(), kResultFieldCount);
+  ASSERT_EQ(fields.order.size(), kResultFieldCount);
   for (std::size_t i = 0; i < kResultFieldCount; ++i) {
-    EXPECT_EQ(fields.calls[i].first, static_cast<ResultField>(i)) << "call " << i;
+    EXPECT_EQ(fields.order[i], static_cast<ResultField>(i)) << "call " << i;
   }
-  EXPECT_EQ(fields.row(), "1.5mS\t2.%\t1.%\t.4mS\t42.9\t70\t1.5\t680\t69\t64\t3.4\t3.2");
+  EXPECT_EQ(rowInFillOrder(fields), "1.5mS\t2.%\t1.%\t.4mS\t42.9\t70\t1.5\t680\t69\t64\t3.4\t3.2");
   // finish() ran once, and its results and the scores come back.
   EXPECT_EQ(lossRuns.totalPackets, 73);
   EXPECT_EQ(values.lossRuns.burstLossFraction, 3.0 / 7);
@@ -104,19 +97,19 @@ TEST(FillResultFieldsTest, CommaSeparatorExceptInTheMosSuffix) {
                   {20, false},
                   {1, true},
                   {5, false}});
-  RecordingFields fields;
+  RecordingResultFields fields;
   fillResultFields(buffer, {20, 10, 970}, lossRuns, CallQualityModel(11, 17),
                    parametersWithJitterBufferDelay(50), fields, ',');
-  EXPECT_EQ(fields.row(), "1,5mS\t2,%\t1,%\t,4mS\t42,9\t70\t1,5\t680\t69\t64\t3,4\t3,2");
+  EXPECT_EQ(rowInFillOrder(fields), "1,5mS\t2,%\t1,%\t,4mS\t42,9\t70\t1,5\t680\t69\t64\t3,4\t3,2");
 
   // A whole MOS gets ".0" with a point whatever the separator: R 60 gives 2.98.
-  RecordingFields whole;
+  RecordingResultFields whole;
   LossRunCounters noLoss;
   feed(noLoss, {{10, false}});
   fillResultFields(buffer, {0, 0, 10}, noLoss, CallQualityModel(33, 17),
                    parametersWithJitterBufferDelay(0), whole, ',');
-  EXPECT_EQ(whole.calls.at(10).second, "3.0");
-  EXPECT_EQ(whole.calls.at(11).second, "3.0");
+  EXPECT_EQ(whole.texts.at(10), "3.0");
+  EXPECT_EQ(whole.texts.at(11), "3.0");
 }
 
 // Every packet lost: no packet reached the jitter buffer, so it has no mean
@@ -126,19 +119,19 @@ TEST(FillResultFieldsTest, EveryPacketLost) {
   const JitterBufferEmulator buffer(40, 20, 20, 102);
   LossRunCounters lossRuns;
   feed(lossRuns, {{2055, true}});
-  RecordingFields fields;
+  RecordingResultFields fields;
   fillResultFields(buffer, {2055, 0, 0}, lossRuns, CallQualityModel(0, 34),
                    parametersWithJitterBufferDelay(40), fields);
-  EXPECT_EQ(fields.row(), "n/a\t100.%\t.%\t.mS\t0\t41120\t0\t40\t22\t18\t1.3\t1.2");
+  EXPECT_EQ(rowInFillOrder(fields), "n/a\t100.%\t.%\t.mS\t0\t41120\t0\t40\t22\t18\t1.3\t1.2");
 }
 
 TEST(FillResultFieldsTest, RunWithoutPacketsShowsNoRates) {
   const JitterBufferEmulator buffer(40, 20, 20, 102);
   LossRunCounters lossRuns;
-  RecordingFields fields;
+  RecordingResultFields fields;
   fillResultFields(buffer, {0, 0, 0}, lossRuns, CallQualityModel(0, 34),
                    parametersWithJitterBufferDelay(40), fields);
-  EXPECT_EQ(fields.row(), "n/a\tn/a\tn/a\t.mS\t0\t0\t0\t0\t93\t89\t4.2\t4.1");
+  EXPECT_EQ(rowInFillOrder(fields), "n/a\tn/a\tn/a\t.mS\t0\t0\t0\t0\t93\t89\t4.2\t4.1");
 }
 
 TEST(FillResultFieldsTest, RunWithoutLossOrDiscard) {
@@ -146,10 +139,10 @@ TEST(FillResultFieldsTest, RunWithoutLossOrDiscard) {
   for (std::int64_t i = 1; i <= 2055; ++i) buffer.receive(i, 100);
   LossRunCounters lossRuns;
   feed(lossRuns, {{2055, false}});
-  RecordingFields fields;
+  RecordingResultFields fields;
   fillResultFields(buffer, {0, 0, 2055}, lossRuns, CallQualityModel(0, 34),
                    parametersWithJitterBufferDelay(0), fields);
-  EXPECT_EQ(fields.row(), ".mS\t.%\t.%\t.mS\t0\t0\t0\t41100\t93\t93\t4.2\t4.2");
+  EXPECT_EQ(rowInFillOrder(fields), ".mS\t.%\t.%\t.mS\t0\t0\t0\t41100\t93\t93\t4.2\t4.2");
 }
 
 // Loss-run figures from counters set by hand, to reach exact fractions.
@@ -177,14 +170,14 @@ TEST(FillResultFieldsTest, LossRunFiguresRoundAndTruncate) {
     lossRuns.c13 = c.c13;
     lossRuns.c14 = c.c14;
     lossRuns.c33 = c.c33;
-    RecordingFields fields;
+    RecordingResultFields fields;
     fillResultFields(buffer, {0, 0, 1}, lossRuns, CallQualityModel(0, 34),
                      parametersWithJitterBufferDelay(0), fields);
-    ASSERT_EQ(fields.calls.size(), kResultFieldCount);
-    EXPECT_EQ(fields.calls[4].second, c.burstLossRate);
-    EXPECT_EQ(fields.calls[5].second, c.burstLength);
-    EXPECT_EQ(fields.calls[6].second, c.gapLossRate);
-    EXPECT_EQ(fields.calls[7].second, c.gapLength);
+    ASSERT_EQ(fields.order.size(), kResultFieldCount);
+    EXPECT_EQ(fields.texts.at(4), c.burstLossRate);
+    EXPECT_EQ(fields.texts.at(5), c.burstLength);
+    EXPECT_EQ(fields.texts.at(6), c.gapLossRate);
+    EXPECT_EQ(fields.texts.at(7), c.gapLength);
   }
 }
 
@@ -207,16 +200,16 @@ TEST(FillResultFieldsTest, ScoreTexts) {
   };
   const JitterBufferEmulator buffer = workedJitterBuffer();
   for (const ScoreTextCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "Ie " << c.ie);
+    SCOPED_TRACE(::testing::Message() << "Ie " << c.ie);
     LossRunCounters lossRuns;
-    RecordingFields fields;
+    RecordingResultFields fields;
     fillResultFields(buffer, {0, 0, 10}, lossRuns, CallQualityModel(c.ie, 17),
                      parametersWithJitterBufferDelay(0), fields);
-    ASSERT_EQ(fields.calls.size(), kResultFieldCount);
-    EXPECT_EQ(fields.calls[8].second, c.r);
-    EXPECT_EQ(fields.calls[9].second, c.r);
-    EXPECT_EQ(fields.calls[10].second, c.mos);
-    EXPECT_EQ(fields.calls[11].second, c.mos);
+    ASSERT_EQ(fields.order.size(), kResultFieldCount);
+    EXPECT_EQ(fields.texts.at(8), c.r);
+    EXPECT_EQ(fields.texts.at(9), c.r);
+    EXPECT_EQ(fields.texts.at(10), c.mos);
+    EXPECT_EQ(fields.texts.at(11), c.mos);
   }
 }
 
