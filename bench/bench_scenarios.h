@@ -1,5 +1,8 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
 #include <string>
 
 #include "scenario/catalogue.h"
@@ -35,6 +38,21 @@ inline Scenario congestedScenario(int hscale) {
   s.jitterbuff = ListSetting::entry(kJitterBufferSizes, 1);  // "20mS"
   s.hscale = hscale;
   return s;
+}
+
+// The scenario of a benchmark's {congested, hscale} arguments.
+inline Scenario scenarioFor(std::int64_t congested, std::int64_t hscale) {
+  const int zoom = static_cast<int>(hscale);
+  return congested != 0 ? congestedScenario(zoom) : openingScenario(zoom);
+}
+
+// Arguments {congested, hscale}: opening and congested paths at the finest
+// zoom (51,375 packets) and the opening zoom (2,055 packets).
+inline void scenarioArguments(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"congested", "hscale"});
+  for (const std::int64_t congested : {0, 1}) {
+    for (const std::int64_t hscale : {2, 50}) b->Args({congested, hscale});
+  }
 }
 
 // The window's delay and call-quality canvases, inner sizes in twips.

@@ -4,8 +4,11 @@
 #include <random>
 #include <string_view>
 
+#include "bench_scenarios.h"
 #include "engine/random_source.h"
+#include "engine/run_simulation.h"
 #include "metrics/result_fields.h"
+#include "output/null_canvas.h"
 #include "output/packet_log.h"
 
 namespace linkwright::bench {
@@ -20,6 +23,20 @@ class NullLog final : public PacketLog {
 class NullFields final : public ResultFields {
  public:
   void setText(ResultField, std::string_view) override {}
+};
+
+// Every output of a run thrown away, the canvases of the window's sizes:
+// what is left to measure is the engine. `outputs` refers to the members.
+struct NullOutputs {
+  NullOutputs() = default;
+  NullOutputs(const NullOutputs&) = delete;
+  NullOutputs& operator=(const NullOutputs&) = delete;
+
+  NullLog log;
+  NullCanvas delay{kDelayWidthTwips, kDelayHeightTwips};
+  NullCanvas quality{kDelayWidthTwips, kQualityHeightTwips};
+  NullFields fields;
+  RunOutputs outputs{log, delay, quality, fields};
 };
 
 // Counts the draws a run makes, so the draws-only baseline makes as many.

@@ -8,15 +8,10 @@
 #include "bench_scenarios.h"
 #include "bench_sinks.h"
 #include "engine/run_simulation.h"
-#include "output/null_canvas.h"
+#include "per_packet_counter.h"
 
 namespace linkwright::bench {
 namespace {
-
-Scenario scenarioFor(std::int64_t congested, std::int64_t hscale) {
-  const int zoom = static_cast<int>(hscale);
-  return congested != 0 ? congestedScenario(zoom) : openingScenario(zoom);
-}
 
 struct DrawCount {
   std::int64_t draws = 0;
@@ -24,35 +19,20 @@ struct DrawCount {
 };
 
 DrawCount countDraws(const Scenario& scenario) {
-  NullLog log;
-  NullCanvas delay(kDelayWidthTwips, kDelayHeightTwips);
-  NullCanvas quality(kDelayWidthTwips, kQualityHeightTwips);
-  NullFields fields;
-  RunOutputs outputs{log, delay, quality, fields};
+  NullOutputs sinks;
   CountingDraws counting;
   DrawSource& source = counting;
-  const RunSummary summary = runSimulation(scenario, source, outputs);
+  const RunSummary summary = runSimulation(scenario, source, sinks.outputs);
   return {counting.count, summary.packets};
-}
-
-// Seconds per packet; the report shows it with an SI prefix ("95n" is 95 ns).
-void setPerPacket(benchmark::State& state, std::int64_t packets) {
-  state.counters["per_packet"] = benchmark::Counter(
-      static_cast<double>(packets),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_Engine(benchmark::State& state) {
   const Scenario scenario = scenarioFor(state.range(0), state.range(1));
-  NullLog log;
-  NullCanvas delay(kDelayWidthTwips, kDelayHeightTwips);
-  NullCanvas quality(kDelayWidthTwips, kQualityHeightTwips);
-  NullFields fields;
-  RunOutputs outputs{log, delay, quality, fields};
+  NullOutputs sinks;
   RandomSource random;
   std::int64_t packets = 0;
   for (auto _ : state) {
-    const RunSummary summary = runSimulation(scenario, random, outputs);
+    const RunSummary summary = runSimulation(scenario, random, sinks.outputs);
     packets = summary.packets;
     benchmark::DoNotOptimize(summary.values.scores.rLq);
   }
@@ -74,13 +54,8 @@ void BM_DrawsOnly(benchmark::State& state) {
       static_cast<double>(count.draws) / static_cast<double>(count.packets);
 }
 
-// Arguments: {congested, hscale}: opening and congested paths at the finest
-// zoom (51,375 packets) and the opening zoom (2,055 packets).
 void engineArguments(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"congested", "hscale"});
-  for (const std::int64_t congested : {0, 1}) {
-    for (const std::int64_t hscale : {2, 50}) b->Args({congested, hscale});
-  }
+  scenarioArguments(b);
   b->Unit(benchmark::kMicrosecond);
 }
 

@@ -14,15 +14,14 @@
 #include "bench_sinks.h"
 #include "engine/run_simulation.h"
 #include "output/packet_log_file.h"
+#include "per_packet_counter.h"
 #include "window/raster_canvas.h"
 
 namespace linkwright::bench {
 namespace {
 
 void BM_WholeRun(benchmark::State& state) {
-  const int hscale = static_cast<int>(state.range(1));
-  const Scenario scenario =
-      state.range(0) != 0 ? congestedScenario(hscale) : openingScenario(hscale);
+  const Scenario scenario = scenarioFor(state.range(0), state.range(1));
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("linkwright-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -39,19 +38,11 @@ void BM_WholeRun(benchmark::State& state) {
     packets = summary.packets;
     benchmark::DoNotOptimize(delay.image().constBits());
   }
-  state.counters["per_packet"] = benchmark::Counter(
-      static_cast<double>(packets),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  setPerPacket(state, packets);
   std::filesystem::remove_all(dir);
 }
 
-BENCHMARK(BM_WholeRun)
-    ->ArgNames({"congested", "hscale"})
-    ->Args({0, 2})
-    ->Args({0, 50})
-    ->Args({1, 2})
-    ->Args({1, 50})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeRun)->Apply(scenarioArguments)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace linkwright::bench
