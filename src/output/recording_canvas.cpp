@@ -1,35 +1,10 @@
 #include "output/recording_canvas.h"
 
-#include <array>
-#include <charconv>
 #include <ostream>
 
+#include "output/canvas_text.h"
+
 namespace linkwright {
-
-namespace {
-
-void appendNumber(std::string& out, double value) {
-  std::array<char, 32> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  out.append(buffer.data(), result.ptr);
-}
-
-void appendNumber(std::string& out, float value) {
-  std::array<char, 32> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  out.append(buffer.data(), result.ptr);
-}
-
-void appendColour(std::string& out, Rgb colour) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('#');
-  for (const std::uint8_t channel : {colour.red, colour.green, colour.blue}) {
-    out.push_back(kHex[channel >> 4]);
-    out.push_back(kHex[channel & 0xF]);
-  }
-}
-
-}  // namespace
 
 CanvasOperation clearOperation() {
   return {};
@@ -77,24 +52,24 @@ std::string describe(const CanvasOperation& operation) {
       out = "line";
       for (const float coordinate : {operation.x1, operation.y1, operation.x2, operation.y2}) {
         out.push_back(' ');
-        appendNumber(out, coordinate);
+        appendShortest(out, coordinate);
       }
       out.push_back(' ');
       if (operation.foreground) {
         out += "fg";
       } else {
-        appendColour(out, operation.colour);
+        appendHexColour(out, operation.colour);
       }
       return out;
     case CanvasOperationKind::kPoint:
     case CanvasOperationKind::kNumber:
       out = operation.kind == CanvasOperationKind::kPoint ? "point " : "number ";
-      appendNumber(out, operation.x1);
+      appendShortest(out, operation.x1);
       out.push_back(' ');
-      appendNumber(out, operation.y1);
+      appendShortest(out, operation.y1);
       if (operation.kind == CanvasOperationKind::kNumber) {
         out.push_back(' ');
-        appendNumber(out, operation.value);
+        appendShortest(out, operation.value);
       }
       return out;
   }

@@ -1,13 +1,12 @@
 #include "output/svg_canvas.h"
 
-#include <array>
 #include <cerrno>
-#include <charconv>
 #include <fstream>
 #include <ostream>
 #include <system_error>
 
 #include "engine/run_error.h"
+#include "output/canvas_text.h"
 #include "output/number_text.h"
 
 namespace linkwright {
@@ -16,27 +15,12 @@ namespace {
 
 constexpr float kTwipsPerPixel = 15;
 
-void appendNumber(std::string& out, float value) {
-  std::array<char, 32> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  out.append(buffer.data(), result.ptr);
-}
-
 void appendAttribute(std::string& out, const char* name, float value) {
   out.push_back(' ');
   out += name;
   out += "=\"";
-  appendNumber(out, value);
+  appendShortest(out, value);
   out.push_back('"');
-}
-
-void appendColour(std::string& out, Rgb colour) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('#');
-  for (const std::uint8_t channel : {colour.red, colour.green, colour.blue}) {
-    out.push_back(kHex[channel >> 4]);
-    out.push_back(kHex[channel & 0xF]);
-  }
 }
 
 }  // namespace
@@ -61,7 +45,7 @@ void SvgCanvas::drawLine(float x1, float y1, float x2, float y2, Rgb colour) {
   appendAttribute(elements_, "x2", x2);
   appendAttribute(elements_, "y2", y2);
   elements_ += " stroke=\"";
-  appendColour(elements_, colour);
+  appendHexColour(elements_, colour);
   elements_ += "\"/>\n";
 }
 
@@ -96,14 +80,14 @@ void SvgCanvas::write(std::ostream& out) const {
   appendAttribute(head, "width", width_ / kTwipsPerPixel);
   appendAttribute(head, "height", height_ / kTwipsPerPixel);
   head += " viewBox=\"0 0 ";
-  appendNumber(head, width_);
+  appendShortest(head, width_);
   head.push_back(' ');
-  appendNumber(head, height_);
+  appendShortest(head, height_);
   head += "\">\n";
   // One pixel is 15 twips: the stroke width of a one-pixel line.
   head += "<g stroke-width=\"15\" shape-rendering=\"crispEdges\" ";
   head += "font-family=\"DejaVu Sans, sans-serif\" font-size=\"";
-  appendNumber(head, kFontSizeTwips);
+  appendShortest(head, kFontSizeTwips);
   head += "\">\n";
   out << head << elements_ << "</g>\n</svg>\n";
 }
