@@ -221,10 +221,12 @@ TEST_F(PacketLogFileTest, FileThatCannotBeCreatedIsAFileError) {
 }
 
 TEST_F(PacketLogFileTest, UnwritableDirectoryIsAFileError) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-  const fs::path locked = dir_ / "locked";
-  fs::create_directory(locked);
-  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  // Permissions do not bind the superuser; /sys refuses new files even to it.
+  const fs::path locked = ::geteuid() == 0 ? fs::path("/sys") : dir_ / "locked";
+  if (::geteuid() != 0) {
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  }
   PacketLogFile log((locked / "logfile.dat").string());
   try {
     log.create();
@@ -233,7 +235,7 @@ TEST_F(PacketLogFileTest, UnwritableDirectoryIsAFileError) {
     EXPECT_EQ(error.kind(), RunErrorKind::kFileError);
     EXPECT_NE(error.detail().find("Permission denied"), std::string::npos) << error.detail();
   }
-  fs::permissions(locked, fs::perms::owner_all);
+  if (::geteuid() != 0) fs::permissions(locked, fs::perms::owner_all);
 }
 
 RunError expectFileError(const std::function<void()>& action) {
