@@ -15,9 +15,6 @@
 namespace linkwright::testing {
 namespace {
 
-constexpr char kHeader[] =
-    "JitterLevel\tLossRate\tDiscardRate\tPeakJitter\tBurstLossRate\tBurstLength\t"
-    "GapLossRate\tGapLength\tRLQvalue\tRCQvalue\tMOSLQvalue\tMOSCQvalue\n";
 constexpr char kEarlierLog[] = " 1 \r\n";
 // 100 packets at the opening zoom: enough to finish a run, quick to make.
 const std::vector<std::string> kSmallPlot{"--plot-width", "500"};
@@ -56,7 +53,7 @@ void expectRunEnded(const CliResult& result, const TemporaryDirectory& directory
   EXPECT_EQ(result.err, "");
   const auto lines = splitLines(result.out);
   ASSERT_EQ(lines.size(), 2u) << result.out;
-  EXPECT_EQ(lines[0] + "\n", kHeader);
+  EXPECT_EQ(lines[0] + "\n", kResultHeader);
   EXPECT_EQ(splitTabs(lines[1]).size(), 12u) << lines[1];
   EXPECT_EQ(lineCount(readFile(directory.path() / "logfile.dat")), packets);
 }
@@ -176,7 +173,7 @@ TEST_P(BadText, EndsAsItsRuleSays) {
                                : "overflow: " + std::string(setting.caption) + " (" + setting.name +
                                      ") is out of range: ";
   EXPECT_EQ(result.err, "linkwright-cli: run 1 stopped: " + what + t.shown + "\n");
-  EXPECT_EQ(result.out, kHeader);
+  EXPECT_EQ(result.out, kResultHeader);
   // Every text setting is read after the log is created.
   EXPECT_EQ(readFile(directory.path() / "logfile.dat"), "");
 }
@@ -240,7 +237,7 @@ TEST_P(TypedListText, StopsWithInvalidIndex) {
   EXPECT_EQ(result.err,
             "linkwright-cli: run 1 stopped: invalid index: " + std::string(setting.caption) + " (" +
                 setting.name + ") has no entry selected: " + shown + "\n");
-  EXPECT_EQ(result.out, kHeader);
+  EXPECT_EQ(result.out, kResultHeader);
   EXPECT_EQ(readFile(directory.path() / "logfile.dat"), setting.readBeforeLog ? kEarlierLog : "");
 }
 

@@ -7,6 +7,11 @@
 
 namespace linkwright::testing {
 
+// The first line of the result table on standard output.
+inline constexpr char kResultHeader[] =
+    "JitterLevel\tLossRate\tDiscardRate\tPeakJitter\tBurstLossRate\tBurstLength\t"
+    "GapLossRate\tGapLength\tRLQvalue\tRCQvalue\tMOSLQvalue\tMOSCQvalue\n";
+
 // Where the program's standard output goes.
 enum class StdoutTarget { kCaptured, kClosed, kDevFull, kBrokenPipe };
 

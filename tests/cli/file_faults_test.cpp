@@ -22,10 +22,6 @@
 namespace linkwright::testing {
 namespace {
 
-constexpr char kHeader[] =
-    "JitterLevel\tLossRate\tDiscardRate\tPeakJitter\tBurstLossRate\tBurstLength\t"
-    "GapLossRate\tGapLength\tRLQvalue\tRCQvalue\tMOSLQvalue\tMOSCQvalue\n";
-
 std::string fileError(int run, const std::string& reason) {
   return "linkwright-cli: run " + std::to_string(run) +
          " stopped: file error: cannot write \"logfile.dat\": " + reason + "\n";
@@ -69,7 +65,7 @@ TEST_P(LogFault, StopsTheFirstRunWithAFileError) {
   expectCleanExit(result);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err, fileError(1, c.reason));
-  EXPECT_EQ(result.out, kHeader);  // the header only: no run ended
+  EXPECT_EQ(result.out, kResultHeader);  // the header only: no run ended
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,7 +128,7 @@ TEST(FileFaults, FileSizeLimitIsAFileErrorThatKeepsWhatWasWritten) {
   expectCleanExit(result);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err, fileError(1, "File too large"));
-  EXPECT_EQ(result.out, kHeader);
+  EXPECT_EQ(result.out, kResultHeader);
   EXPECT_EQ(std::filesystem::file_size(directory.path() / "logfile.dat"), kLimit);
 }
 

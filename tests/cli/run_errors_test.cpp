@@ -7,9 +7,6 @@
 namespace linkwright::testing {
 namespace {
 
-constexpr char kHeader[] =
-    "JitterLevel\tLossRate\tDiscardRate\tPeakJitter\tBurstLossRate\tBurstLength\t"
-    "GapLossRate\tGapLength\tRLQvalue\tRCQvalue\tMOSLQvalue\tMOSCQvalue\n";
 constexpr char kEarlierLog[] = " 1 \r\n";
 
 enum class LogAfter { kEmpty, kUntouched };
@@ -39,7 +36,7 @@ TEST_P(RunErrorCase, StopsWithStatusOneAndLeavesTheLog) {
   const CliResult result = runCli(args, directory.path());
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err, "linkwright-cli: run 1 stopped: " + c.message + "\n");
-  EXPECT_EQ(result.out, kHeader);  // no line for a run that did not end
+  EXPECT_EQ(result.out, kResultHeader);  // no line for a run that did not end
   const std::string log = readFile(directory.path() / "logfile.dat");
   EXPECT_EQ(log, c.log == LogAfter::kEmpty ? "" : kEarlierLog);
 }
