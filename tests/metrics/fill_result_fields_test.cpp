@@ -46,6 +46,19 @@ void feed(LossRunCounters& counters, std::initializer_list<std::pair<int, bool>>
   }
 }
 
+// The worked run of 73 packets: 20 G, X, 20 G, X, 3 G, X, X, 20 G, X, 5 G.
+void feedWorkedLossRuns(LossRunCounters& counters) {
+  feed(counters, {{20, false},
+                  {1, true},
+                  {20, false},
+                  {1, true},
+                  {3, false},
+                  {2, true},
+                  {20, false},
+                  {1, true},
+                  {5, false}});
+}
+
 RunParameters parametersWithJitterBufferDelay(double delayMs) {
   RunParameters parameters;
   parameters.jitterBufferDelay = delayMs;
@@ -58,15 +71,7 @@ TEST(FillResultFieldsTest, WorkedExampleInFillOrder) {
   ASSERT_EQ(buffer.meanJitter(), 1.517578125);
   ASSERT_EQ(buffer.averageDelay(), 100);
   LossRunCounters lossRuns;
-  feed(lossRuns, {{20, false},
-                  {1, true},
-                  {20, false},
-                  {1, true},
-                  {3, false},
-                  {2, true},
-                  {20, false},
-                  {1, true},
-                  {5, false}});
+  feedWorkedLossRuns(lossRuns);
   const CallQualityModel quality(11, 17);
   RecordingResultFields fields;
 
@@ -88,15 +93,7 @@ TEST(FillResultFieldsTest, WorkedExampleInFillOrder) {
 TEST(FillResultFieldsTest, CommaSeparatorExceptInTheMosSuffix) {
   const JitterBufferEmulator buffer = workedJitterBuffer();
   LossRunCounters lossRuns;
-  feed(lossRuns, {{20, false},
-                  {1, true},
-                  {20, false},
-                  {1, true},
-                  {3, false},
-                  {2, true},
-                  {20, false},
-                  {1, true},
-                  {5, false}});
+  feedWorkedLossRuns(lossRuns);
   RecordingResultFields fields;
   fillResultFields(buffer, {20, 10, 970}, lossRuns, CallQualityModel(11, 17),
                    parametersWithJitterBufferDelay(50), fields, ',');
