@@ -13,7 +13,7 @@ namespace linkwright::bench {
 // The window's opening values at a given zoom.
 inline Scenario openingScenario(int hscale) {
   Scenario scenario;
-  scenario.hscale = hscale;
+  scenario.zoom = hscale;
   return scenario;
 }
 
@@ -21,22 +21,22 @@ inline Scenario openingScenario(int hscale) {
 // core loss, route flaps and link failures.
 inline Scenario congestedScenario(int hscale) {
   Scenario s;
-  s.LocalLan = ListSetting::entry(kLanTypes, 3);  // "10BaseT Hub"
-  s.RemoteLAN = ListSetting::entry(kLanTypes, 3);
-  s.LocalLanOccup = "30";
-  s.RemoteLanOccup = "30";
-  s.LocalAccOccup = "50";
-  s.RemoteAccOccup = "50";
-  s.LocalDuplex = true;
-  s.RemoteDuplex = true;
-  s.CoreLossRate = "5";
-  s.routeflap = ListSetting::entry(kRouteFlapSizes, 2);  // "50mS"
-  s.routeflapinterval = "5";
-  s.linkfail = ListSetting::entry(kLinkFailureDurations, 2);  // "300mS"
-  s.linkfailinterval = "10";
-  s.codectype = ListSetting::entry(kCodecs, 2);              // "G.729A"
-  s.jitterbuff = ListSetting::entry(kJitterBufferSizes, 1);  // "20mS"
-  s.hscale = hscale;
+  s.localLanType = ListSetting::entry(kLanTypes, 3);  // "10BaseT Hub"
+  s.remoteLanType = ListSetting::entry(kLanTypes, 3);
+  s.localLanOccupancyPct = "30";
+  s.remoteLanOccupancyPct = "30";
+  s.localAccessOccupancyPct = "50";
+  s.remoteAccessOccupancyPct = "50";
+  s.localLanDuplexMismatch = true;
+  s.remoteLanDuplexMismatch = true;
+  s.coreLossPct = "5";
+  s.routeFlapStep = ListSetting::entry(kRouteFlapSizes, 2);  // "50mS"
+  s.routeFlapIntervalS = "5";
+  s.linkFailureDuration = ListSetting::entry(kLinkFailureDurations, 2);  // "300mS"
+  s.linkFailureIntervalS = "10";
+  s.codec = ListSetting::entry(kCodecs, 2);              // "G.729A"
+  s.jitterBuffer = ListSetting::entry(kJitterBufferSizes, 1);  // "20mS"
+  s.zoom = hscale;
   return s;
 }
 

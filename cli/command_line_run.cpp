@@ -158,7 +158,7 @@ int runCommandLine(int argc, const char* const* argv) {
       }
       options = parsed.options;
       scenario = scenarioOf(options);
-      checkPlotWidth(options, scenario.hscale);
+      checkPlotWidth(options, scenario.zoom);
       if (options.pngPrefix && !PngPlots::isAvailable()) {
         throw UsageError("--png is not available: this build has no image export");
       }

@@ -24,32 +24,32 @@ struct FieldBinding {
 
 const std::array<FieldBinding, 26>& fieldBindings() {
   static const std::array<FieldBinding, 26> bindings{{
-      {"LocalLan", &Scenario::LocalLan},
-      {"LocalLanOccup", &Scenario::LocalLanOccup},
-      {"LocalDuplex", &Scenario::LocalDuplex},
-      {"LocalLink", &Scenario::LocalLink},
-      {"LocalAccOccup", &Scenario::LocalAccOccup},
-      {"LocalQoSControl", &Scenario::LocalQoSControl},
-      {"Check1", &Scenario::Check1},
-      {"Check2", &Scenario::Check2},
-      {"Base_Delay", &Scenario::Base_Delay},
-      {"Jitter", &Scenario::Jitter},
-      {"CoreLossRate", &Scenario::CoreLossRate},
-      {"routeflap", &Scenario::routeflap},
-      {"routeflapinterval", &Scenario::routeflapinterval},
-      {"linkfail", &Scenario::linkfail},
-      {"linkfailinterval", &Scenario::linkfailinterval},
-      {"RemoteLink", &Scenario::RemoteLink},
-      {"RemoteAccOccup", &Scenario::RemoteAccOccup},
-      {"RemoteQoSControl", &Scenario::RemoteQoSControl},
-      {"Check3", &Scenario::Check3},
-      {"Check4", &Scenario::Check4},
-      {"RemoteLAN", &Scenario::RemoteLAN},
-      {"RemoteLanOccup", &Scenario::RemoteLanOccup},
-      {"RemoteDuplex", &Scenario::RemoteDuplex},
-      {"codectype", &Scenario::codectype},
-      {"jitterbuff", &Scenario::jitterbuff},
-      {"hscale", &Scenario::hscale},
+      {"LocalLan", &Scenario::localLanType},
+      {"LocalLanOccup", &Scenario::localLanOccupancyPct},
+      {"LocalDuplex", &Scenario::localLanDuplexMismatch},
+      {"LocalLink", &Scenario::localAccessLinkType},
+      {"LocalAccOccup", &Scenario::localAccessOccupancyPct},
+      {"LocalQoSControl", &Scenario::localAccessQos},
+      {"Check1", &Scenario::localMtu500},
+      {"Check2", &Scenario::localMtu1500},
+      {"Base_Delay", &Scenario::coreDelayMs},
+      {"Jitter", &Scenario::coreJitterMs},
+      {"CoreLossRate", &Scenario::coreLossPct},
+      {"routeflap", &Scenario::routeFlapStep},
+      {"routeflapinterval", &Scenario::routeFlapIntervalS},
+      {"linkfail", &Scenario::linkFailureDuration},
+      {"linkfailinterval", &Scenario::linkFailureIntervalS},
+      {"RemoteLink", &Scenario::remoteAccessLinkType},
+      {"RemoteAccOccup", &Scenario::remoteAccessOccupancyPct},
+      {"RemoteQoSControl", &Scenario::remoteAccessQos},
+      {"Check3", &Scenario::remoteMtu500},
+      {"Check4", &Scenario::remoteMtu1500},
+      {"RemoteLAN", &Scenario::remoteLanType},
+      {"RemoteLanOccup", &Scenario::remoteLanOccupancyPct},
+      {"RemoteDuplex", &Scenario::remoteLanDuplexMismatch},
+      {"codectype", &Scenario::codec},
+      {"jitterbuff", &Scenario::jitterBuffer},
+      {"hscale", &Scenario::zoom},
   }};
   return bindings;
 }
@@ -62,8 +62,8 @@ struct MtuPair {
 };
 
 constexpr std::array<MtuPair, 2> kMtuPairs{{
-    {"Check1", "Check2", &Scenario::Check1, &Scenario::Check2},
-    {"Check3", "Check4", &Scenario::Check3, &Scenario::Check4},
+    {"Check1", "Check2", &Scenario::localMtu500, &Scenario::localMtu1500},
+    {"Check3", "Check4", &Scenario::remoteMtu500, &Scenario::remoteMtu1500},
 }};
 
 bool isMtuBox(std::string_view name) {

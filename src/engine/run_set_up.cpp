@@ -99,82 +99,82 @@ template <typename Random>
 RunSetUp setUpAfterLogCreated(const Scenario& s, float plotWidthTwips, Random& random,
                               RunParameters p, char separator) {
   // 4. MTUs and packet constants
-  p.localMtu = s.Check1 ? 500 : 1500;
-  p.remoteMtu = s.Check3 ? 500 : 1500;
+  p.localMtu = s.localMtu500 ? 500 : 1500;
+  p.remoteMtu = s.remoteMtu500 ? 500 : 1500;
   p.voicePacketBytes = 256;
   p.packetInterval = 20;
   p.packetsPerSecond = 50;
 
   // 5. Local LAN
-  const CatalogueEntry& localLanType = selectedEntry(s.LocalLan, kLanTypes, "LocalLan");
-  const double localLanOccupancy = strictNumber(s.LocalLanOccup, "LocalLanOccup", separator);
+  const CatalogueEntry& localLanType = selectedEntry(s.localLanType, kLanTypes, "LocalLan");
+  const double localLanOccupancy = strictNumber(s.localLanOccupancyPct, "LocalLanOccup", separator);
   LanSegmentModel localLan =
-      buildLan(localLanType, localLanOccupancy, "LocalLanOccup", s.LocalLanOccup);
+      buildLan(localLanType, localLanOccupancy, "LocalLanOccup", s.localLanOccupancyPct);
 
   // 6. Local access link
-  const double localRate = selectedEntry(s.LocalLink, kAccessLinkTypes, "LocalLink").value;
+  const double localRate = selectedEntry(s.localAccessLinkType, kAccessLinkTypes, "LocalLink").value;
   p.localVoiceSerializationDelay = 8 * p.voicePacketBytes / localRate;
   p.localDataSerializationDelay = 8 * p.localMtu / localRate;
-  const bool localQos = s.LocalQoSControl;
-  p.localAccessOccupancy = strictNumber(s.LocalAccOccup, "LocalAccOccup", separator);
+  const bool localQos = s.localAccessQos;
+  p.localAccessOccupancy = strictNumber(s.localAccessOccupancyPct, "LocalAccOccup", separator);
   AccessSegmentModel localAccess =
       buildAccess(p.localAccessOccupancy, localQos, p.localVoiceSerializationDelay,
-                  p.localDataSerializationDelay, "LocalAccOccup", s.LocalAccOccup);
+                  p.localDataSerializationDelay, "LocalAccOccup", s.localAccessOccupancyPct);
 
   // 7. Fixed delay
   p.fixedDelay =
-      strictNumber(s.Base_Delay, "Base_Delay", separator) + p.localVoiceSerializationDelay;
-  requireDelayInRange(p.fixedDelay, "Base_Delay", s.Base_Delay);
+      strictNumber(s.coreDelayMs, "Base_Delay", separator) + p.localVoiceSerializationDelay;
+  requireDelayInRange(p.fixedDelay, "Base_Delay", s.coreDelayMs);
 
   // 8. Core loss
-  p.coreLossProbability = leadingNumber(s.CoreLossRate, "CoreLossRate") / 100;
+  p.coreLossProbability = leadingNumber(s.coreLossPct, "CoreLossRate") / 100;
 
   // 9. Remote access link
-  const double remoteRate = selectedEntry(s.RemoteLink, kAccessLinkTypes, "RemoteLink").value;
-  p.remoteAccessOccupancy = strictNumber(s.RemoteAccOccup, "RemoteAccOccup", separator);
-  const bool remoteQos = s.RemoteQoSControl;
+  const double remoteRate = selectedEntry(s.remoteAccessLinkType, kAccessLinkTypes, "RemoteLink").value;
+  p.remoteAccessOccupancy = strictNumber(s.remoteAccessOccupancyPct, "RemoteAccOccup", separator);
+  const bool remoteQos = s.remoteAccessQos;
   p.remoteVoiceSerializationDelay = 8 * p.voicePacketBytes / remoteRate;
   p.remoteDataSerializationDelay = 8 * p.remoteMtu / remoteRate;
   AccessSegmentModel remoteAccess =
       buildAccess(p.remoteAccessOccupancy, remoteQos, p.remoteVoiceSerializationDelay,
-                  p.remoteDataSerializationDelay, "RemoteAccOccup", s.RemoteAccOccup);
+                  p.remoteDataSerializationDelay, "RemoteAccOccup", s.remoteAccessOccupancyPct);
 
   // 10. Remote LAN
-  const CatalogueEntry& remoteLanType = selectedEntry(s.RemoteLAN, kLanTypes, "RemoteLAN");
-  const double remoteLanOccupancy = strictNumber(s.RemoteLanOccup, "RemoteLanOccup", separator);
+  const CatalogueEntry& remoteLanType = selectedEntry(s.remoteLanType, kLanTypes, "RemoteLAN");
+  const double remoteLanOccupancy = strictNumber(s.remoteLanOccupancyPct, "RemoteLanOccup", separator);
   LanSegmentModel remoteLan =
-      buildLan(remoteLanType, remoteLanOccupancy, "RemoteLanOccup", s.RemoteLanOccup);
+      buildLan(remoteLanType, remoteLanOccupancy, "RemoteLanOccup", s.remoteLanOccupancyPct);
 
   // 11. Route flaps; the first draw puts the first flap at a random phase.
-  p.flapInterval = p.packetsPerSecond * leadingNumber(s.routeflapinterval, "routeflapinterval");
-  requireFinite(p.flapInterval, "routeflapinterval", s.routeflapinterval);
-  p.flapStep = selectedEntry(s.routeflap, kRouteFlapSizes, "routeflap").value;
+  p.flapInterval = p.packetsPerSecond * leadingNumber(s.routeFlapIntervalS, "routeflapinterval");
+  requireFinite(p.flapInterval, "routeflapinterval", s.routeFlapIntervalS);
+  p.flapStep = selectedEntry(s.routeFlapStep, kRouteFlapSizes, "routeflap").value;
   const double u1 = static_cast<double>(random.draw());
   p.initialFlapCounter = 100 + std::floor(u1 * p.flapInterval);
 
   // 12. Link failures, phased by the second draw.
-  p.failureInterval = p.packetsPerSecond * leadingNumber(s.linkfailinterval, "linkfailinterval");
-  requireFinite(p.failureInterval, "linkfailinterval", s.linkfailinterval);
-  const double failureMs = selectedEntry(s.linkfail, kLinkFailureDurations, "linkfail").value;
+  p.failureInterval = p.packetsPerSecond * leadingNumber(s.linkFailureIntervalS, "linkfailinterval");
+  requireFinite(p.failureInterval, "linkfailinterval", s.linkFailureIntervalS);
+  const double failureMs = selectedEntry(s.linkFailureDuration, kLinkFailureDurations, "linkfail").value;
   p.outageLength = std::floor(failureMs * p.packetsPerSecond / 1000);
   const double u2 = static_cast<double>(random.draw());
   p.initialFailureCounter = 100 + std::floor(u2 * p.failureInterval);
 
   // 13. Nominal delay: the leading-number reading of the base delay.
-  p.nominalDelay = leadingNumber(s.Base_Delay, "Base_Delay") + p.localVoiceSerializationDelay +
+  p.nominalDelay = leadingNumber(s.coreDelayMs, "Base_Delay") + p.localVoiceSerializationDelay +
                    p.remoteVoiceSerializationDelay + p.codecDelay;
-  requireDelayInRange(p.nominalDelay, "Base_Delay", s.Base_Delay);
+  requireDelayInRange(p.nominalDelay, "Base_Delay", s.coreDelayMs);
 
   // 14. Plot step and packet count, in single precision as the plots place packets.
-  p.xStep = static_cast<float>(s.hscale) / 10.0f;
+  p.xStep = static_cast<float>(s.zoom) / 10.0f;
   p.packetCount = plotWidthTwips / p.xStep;
   if (!std::isfinite(p.packetCount)) {
-    throw RunError(RunErrorKind::kOverflow, "hscale", std::to_string(s.hscale));
+    throw RunError(RunErrorKind::kOverflow, "hscale", std::to_string(s.zoom));
   }
 
   // 15. Core jitter
-  p.coreJitterAmplitude = leadingNumber(s.Jitter, "Jitter");
-  requireDelayInRange(p.coreJitterAmplitude, "Jitter", s.Jitter);
+  p.coreJitterAmplitude = leadingNumber(s.coreJitterMs, "Jitter");
+  requireDelayInRange(p.coreJitterAmplitude, "Jitter", s.coreJitterMs);
 
   return RunSetUp{p, localLan, localAccess, remoteAccess, remoteLan};
 }
@@ -187,7 +187,7 @@ RunSetUp setUpRun(const Scenario& s, float plotWidthTwips, Random& random, Packe
   RunParameters p;
 
   // 1. Jitter buffer
-  p.bufferSize = selectedEntry(s.jitterbuff, kJitterBufferSizes, "jitterbuff").value;
+  p.bufferSize = selectedEntry(s.jitterBuffer, kJitterBufferSizes, "jitterbuff").value;
   if (p.bufferSize > 1) {
     p.earlyThreshold = p.bufferSize / 2;
     p.jitterBufferDelay = p.bufferSize;
@@ -199,7 +199,7 @@ RunSetUp setUpRun(const Scenario& s, float plotWidthTwips, Random& random, Packe
 
   // 2. Codec
   const CodecConstants codec =
-      codecConstants(selectedEntry(s.codectype, kCodecs, "codectype").value);
+      codecConstants(selectedEntry(s.codec, kCodecs, "codectype").value);
   p.codecIe = codec.ie;
   p.codecBpl = codec.bpl;
   p.codecDelay = codec.delayMs;

@@ -64,7 +64,7 @@ RunSummary runPackets(const Scenario& scenario, Random& random, RunOutputs& outp
 
     const SegmentStep localLan = setUp.localLan.advance(random);
     lost = lost || localLan.lost;
-    if (duplexMismatchLoss(scenario.LocalDuplex, random)) lost = true;
+    if (duplexMismatchLoss(scenario.localLanDuplexMismatch, random)) lost = true;
     const SegmentStep localAccess = setUp.localAccess.advance(random);
     lost = lost || localAccess.lost;
 
@@ -93,7 +93,7 @@ RunSummary runPackets(const Scenario& scenario, Random& random, RunOutputs& outp
     lost = lost || remoteAccess.lost;
     const SegmentStep remoteLan = setUp.remoteLan.advance(random);
     lost = lost || remoteLan.lost;
-    if (duplexMismatchLoss(scenario.RemoteDuplex, random)) lost = true;
+    if (duplexMismatchLoss(scenario.remoteLanDuplexMismatch, random)) lost = true;
 
     const float r = random.draw();
     double queueingDelay = localLan.delayMs + localAccess.delayMs + remoteAccess.delayMs +

@@ -26,38 +26,38 @@ struct ListSetting {
 // control. Default values are the ones the window opens with.
 struct Scenario {
   // Local LAN
-  ListSetting LocalLan = ListSetting::entry(kLanTypes, 0);
-  std::string LocalLanOccup = "0";
-  bool LocalDuplex = false;
+  ListSetting localLanType = ListSetting::entry(kLanTypes, 0);
+  std::string localLanOccupancyPct = "0";
+  bool localLanDuplexMismatch = false;
   // Local access link
-  ListSetting LocalLink = ListSetting::entry(kAccessLinkTypes, 0);
-  std::string LocalAccOccup = "0";
-  bool LocalQoSControl = false;
-  bool Check1 = false;  // "MTU Size 500": the one a run reads
-  bool Check2 = true;   // "MTU Size 1500": kept opposite by the window, never read
+  ListSetting localAccessLinkType = ListSetting::entry(kAccessLinkTypes, 0);
+  std::string localAccessOccupancyPct = "0";
+  bool localAccessQos = false;
+  bool localMtu500 = false;  // "MTU Size 500": the one a run reads
+  bool localMtu1500 = true;  // "MTU Size 1500": kept opposite by the window, never read
   // Core IP network
-  std::string Base_Delay = "50";
-  std::string Jitter = "5";
-  std::string CoreLossRate = "0";
-  ListSetting routeflap = ListSetting::entry(kRouteFlapSizes, 0);
-  std::string routeflapinterval = "30";
-  ListSetting linkfail = ListSetting::entry(kLinkFailureDurations, 0);
-  std::string linkfailinterval = "30";
+  std::string coreDelayMs = "50";
+  std::string coreJitterMs = "5";
+  std::string coreLossPct = "0";
+  ListSetting routeFlapStep = ListSetting::entry(kRouteFlapSizes, 0);
+  std::string routeFlapIntervalS = "30";
+  ListSetting linkFailureDuration = ListSetting::entry(kLinkFailureDurations, 0);
+  std::string linkFailureIntervalS = "30";
   // Remote access link
-  ListSetting RemoteLink = ListSetting::entry(kAccessLinkTypes, 0);
-  std::string RemoteAccOccup = "0";
-  bool RemoteQoSControl = false;
-  bool Check3 = false;
-  bool Check4 = true;
+  ListSetting remoteAccessLinkType = ListSetting::entry(kAccessLinkTypes, 0);
+  std::string remoteAccessOccupancyPct = "0";
+  bool remoteAccessQos = false;
+  bool remoteMtu500 = false;
+  bool remoteMtu1500 = true;
   // Remote LAN
-  ListSetting RemoteLAN = ListSetting::entry(kLanTypes, 0);
-  std::string RemoteLanOccup = "0";
-  bool RemoteDuplex = false;
+  ListSetting remoteLanType = ListSetting::entry(kLanTypes, 0);
+  std::string remoteLanOccupancyPct = "0";
+  bool remoteLanDuplexMismatch = false;
   // Endpoint
-  ListSetting codectype = ListSetting::entry(kCodecs, 1);
-  ListSetting jitterbuff = ListSetting::entry(kJitterBufferSizes, 2);
+  ListSetting codec = ListSetting::entry(kCodecs, 1);
+  ListSetting jitterBuffer = ListSetting::entry(kJitterBufferSizes, 2);
   // Plot zoom, tenths of a twip per packet (2 to 200 in the window)
-  int hscale = 50;
+  int zoom = 50;
 };
 
 }  // namespace linkwright

@@ -322,32 +322,32 @@ void MainWindow::load() {
 
 Scenario MainWindow::scenario() const {
   Scenario s;
-  s.LocalLan = localLan_->setting();
-  s.LocalLanOccup = textOf(localLanOccup_);
-  s.LocalDuplex = localDuplex_->isChecked();
-  s.LocalLink = localLink_->setting();
-  s.LocalAccOccup = textOf(localAccOccup_);
-  s.LocalQoSControl = localQoSControl_->isChecked();
-  s.Check1 = check1_->isChecked();
-  s.Check2 = check2_->isChecked();
-  s.Base_Delay = textOf(baseDelay_);
-  s.Jitter = textOf(jitter_);
-  s.CoreLossRate = textOf(coreLossRate_);
-  s.routeflap = routeflap_->setting();
-  s.routeflapinterval = textOf(routeflapinterval_);
-  s.linkfail = linkfail_->setting();
-  s.linkfailinterval = textOf(linkfailinterval_);
-  s.RemoteLink = remoteLink_->setting();
-  s.RemoteAccOccup = textOf(remoteAccOccup_);
-  s.RemoteQoSControl = remoteQoSControl_->isChecked();
-  s.Check3 = check3_->isChecked();
-  s.Check4 = check4_->isChecked();
-  s.RemoteLAN = remoteLan_->setting();
-  s.RemoteLanOccup = textOf(remoteLanOccup_);
-  s.RemoteDuplex = remoteDuplex_->isChecked();
-  s.codectype = codectype_->setting();
-  s.jitterbuff = jitterbuff_->setting();
-  s.hscale = hscale_->value();
+  s.localLanType = localLan_->setting();
+  s.localLanOccupancyPct = textOf(localLanOccup_);
+  s.localLanDuplexMismatch = localDuplex_->isChecked();
+  s.localAccessLinkType = localLink_->setting();
+  s.localAccessOccupancyPct = textOf(localAccOccup_);
+  s.localAccessQos = localQoSControl_->isChecked();
+  s.localMtu500 = check1_->isChecked();
+  s.localMtu1500 = check2_->isChecked();
+  s.coreDelayMs = textOf(baseDelay_);
+  s.coreJitterMs = textOf(jitter_);
+  s.coreLossPct = textOf(coreLossRate_);
+  s.routeFlapStep = routeflap_->setting();
+  s.routeFlapIntervalS = textOf(routeflapinterval_);
+  s.linkFailureDuration = linkfail_->setting();
+  s.linkFailureIntervalS = textOf(linkfailinterval_);
+  s.remoteAccessLinkType = remoteLink_->setting();
+  s.remoteAccessOccupancyPct = textOf(remoteAccOccup_);
+  s.remoteAccessQos = remoteQoSControl_->isChecked();
+  s.remoteMtu500 = check3_->isChecked();
+  s.remoteMtu1500 = check4_->isChecked();
+  s.remoteLanType = remoteLan_->setting();
+  s.remoteLanOccupancyPct = textOf(remoteLanOccup_);
+  s.remoteLanDuplexMismatch = remoteDuplex_->isChecked();
+  s.codec = codectype_->setting();
+  s.jitterBuffer = jitterbuff_->setting();
+  s.zoom = hscale_->value();
   return s;
 }
 

@@ -57,8 +57,8 @@ TEST(SvgExport, WritesTheLastRunsPlots) {
             R"(<svg xmlns="http://www.w3.org/2000/svg" width="685" height="117" )"
             R"(viewBox="0 0 10275 1755">)");
   Scenario scenario;
-  scenario.CoreLossRate = "4";
-  scenario.jitterbuff = ListSetting::entry(kJitterBufferSizes, 1);
+  scenario.coreLossPct = "4";
+  scenario.jitterBuffer = ListSetting::entry(kJitterBufferSizes, 1);
   const auto [expectedDelay, expectedQuality] = secondRunSvg(scenario);
   EXPECT_TRUE(delay == expectedDelay) << "the delay plot is not the second run's";
   EXPECT_TRUE(quality == expectedQuality) << "the quality plot is not the second run's";

@@ -70,17 +70,17 @@ class AllocationsBetweenPackets : public PacketObserver {
 TEST(PacketLoop, AllocatesNothingPerPacket) {
   // A busy path: congestion, losses, discards, flaps and failures all occur.
   Scenario scenario;
-  scenario.LocalLan = ListSetting::entry(kLanTypes, 3);
-  scenario.LocalLanOccup = "4";
-  scenario.LocalAccOccup = "50";
-  scenario.RemoteAccOccup = "50";
-  scenario.RemoteDuplex = true;
-  scenario.CoreLossRate = "2";
-  scenario.routeflap = ListSetting::entry(kRouteFlapSizes, 2);
-  scenario.routeflapinterval = "5";
-  scenario.linkfail = ListSetting::entry(kLinkFailureDurations, 2);
-  scenario.linkfailinterval = "10";
-  scenario.jitterbuff = ListSetting::entry(kJitterBufferSizes, 1);
+  scenario.localLanType = ListSetting::entry(kLanTypes, 3);
+  scenario.localLanOccupancyPct = "4";
+  scenario.localAccessOccupancyPct = "50";
+  scenario.remoteAccessOccupancyPct = "50";
+  scenario.remoteLanDuplexMismatch = true;
+  scenario.coreLossPct = "2";
+  scenario.routeFlapStep = ListSetting::entry(kRouteFlapSizes, 2);
+  scenario.routeFlapIntervalS = "5";
+  scenario.linkFailureDuration = ListSetting::entry(kLinkFailureDurations, 2);
+  scenario.linkFailureIntervalS = "10";
+  scenario.jitterBuffer = ListSetting::entry(kJitterBufferSizes, 1);
 
   RandomSource random;
   NullLog log;

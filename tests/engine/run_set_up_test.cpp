@@ -85,7 +85,7 @@ TEST(SetUpRun, JitterBufferEntries) {
   for (const auto& c : cases) {
     SCOPED_TRACE(kJitterBufferSizes[c.index].text);
     Scenario scenario;
-    scenario.jitterbuff = ListSetting::entry(kJitterBufferSizes, c.index);
+    scenario.jitterBuffer = ListSetting::entry(kJitterBufferSizes, c.index);
     const RunParameters p = setUp(scenario).parameters;
     EXPECT_EQ(p.bufferSize, c.size);
     EXPECT_EQ(p.earlyThreshold, c.threshold);
@@ -102,7 +102,7 @@ TEST(SetUpRun, CodecConstants) {
   for (const auto& c : cases) {
     SCOPED_TRACE(kCodecs[c.index].text);
     Scenario scenario;
-    scenario.codectype = ListSetting::entry(kCodecs, c.index);
+    scenario.codec = ListSetting::entry(kCodecs, c.index);
     const RunParameters p = setUp(scenario).parameters;
     EXPECT_EQ(p.codecIe, c.ie);
     EXPECT_EQ(p.codecBpl, c.bpl);
@@ -114,14 +114,14 @@ TEST(SetUpRun, FixedDelayHasOnlyTheLocalSerializationNominalHasBoth) {
   for (std::size_t remote = 0; remote < kAccessLinkTypes.size(); ++remote) {
     SCOPED_TRACE(kAccessLinkTypes[remote].text);
     Scenario scenario;
-    scenario.LocalLink = ListSetting::entry(kAccessLinkTypes, 1);  // 256k
-    scenario.RemoteLink = ListSetting::entry(kAccessLinkTypes, remote);
+    scenario.localAccessLinkType = ListSetting::entry(kAccessLinkTypes, 1);  // 256k
+    scenario.remoteAccessLinkType = ListSetting::entry(kAccessLinkTypes, remote);
     const RunParameters p = setUp(scenario).parameters;
     EXPECT_EQ(p.fixedDelay, 58);
     EXPECT_EQ(p.nominalDelay, 50 + 8 + 8.0 * 256 / kAccessLinkTypes[remote].value + 20);
   }
   Scenario scenario;
-  scenario.LocalLink = ListSetting::entry(kAccessLinkTypes, 1);
+  scenario.localAccessLinkType = ListSetting::entry(kAccessLinkTypes, 1);
   EXPECT_EQ(setUp(scenario).parameters.nominalDelay, 94);
 }
 
@@ -139,9 +139,9 @@ TEST(SetUpRun, SerializationDelaysFollowRateAndMtu) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(kAccessLinkTypes[c.link].text) + (c.mtu500 ? " MTU 500" : ""));
     Scenario scenario;
-    scenario.RemoteLink = ListSetting::entry(kAccessLinkTypes, c.link);
-    scenario.Check3 = c.mtu500;
-    scenario.Check4 = c.mtu500;  // the partner box is never read
+    scenario.remoteAccessLinkType = ListSetting::entry(kAccessLinkTypes, c.link);
+    scenario.remoteMtu500 = c.mtu500;
+    scenario.remoteMtu1500 = c.mtu500;  // the partner box is never read
     const RunSetUp run = setUp(scenario);
     EXPECT_EQ(run.parameters.remoteMtu, c.mtu500 ? 500 : 1500);
     EXPECT_EQ(run.parameters.remoteVoiceSerializationDelay, c.voice);
@@ -150,8 +150,8 @@ TEST(SetUpRun, SerializationDelaysFollowRateAndMtu) {
     EXPECT_EQ(run.remoteAccess.maxQueueDelayMs(), c.data);
   }
   Scenario local;
-  local.Check1 = true;
-  local.Check2 = true;
+  local.localMtu500 = true;
+  local.localMtu1500 = true;
   EXPECT_EQ(setUp(local).parameters.localDataSerializationDelay, 31.25);
 }
 
@@ -160,11 +160,11 @@ TEST(SetUpRun, OutageLengthForEveryFailureDuration) {
   for (std::size_t i = 0; i < kLinkFailureDurations.size(); ++i) {
     SCOPED_TRACE(kLinkFailureDurations[i].text);
     Scenario scenario;
-    scenario.linkfail = ListSetting::entry(kLinkFailureDurations, i);
+    scenario.linkFailureDuration = ListSetting::entry(kLinkFailureDurations, i);
     EXPECT_EQ(setUp(scenario).parameters.outageLength, expected[i]);
   }
   Scenario autoFlap;
-  autoFlap.routeflap = ListSetting::entry(kRouteFlapSizes, 4);
+  autoFlap.routeFlapStep = ListSetting::entry(kRouteFlapSizes, 4);
   EXPECT_EQ(setUp(autoFlap).parameters.flapStep, 9999);
 }
 
@@ -181,10 +181,10 @@ TEST(SetUpRun, ScheduleStartsFromTheTwoDraws) {
   for (const auto& c : cases) {
     SCOPED_TRACE("interval \"" + c.interval + "\", draw " + std::to_string(c.draw));
     Scenario flaps;
-    flaps.routeflapinterval = c.interval;
+    flaps.routeFlapIntervalS = c.interval;
     EXPECT_EQ(setUp(flaps, {c.draw, 0.5f}).parameters.initialFlapCounter, c.counter);
     Scenario failures;
-    failures.linkfailinterval = c.interval;
+    failures.linkFailureIntervalS = c.interval;
     EXPECT_EQ(setUp(failures, {0.5f, c.draw}).parameters.initialFailureCounter, c.counter);
   }
 }
@@ -202,7 +202,7 @@ TEST(SetUpRun, PlotStepAndPacketCountInSinglePrecision) {
   for (const auto& c : cases) {
     SCOPED_TRACE("zoom " + std::to_string(c.zoom));
     Scenario scenario;
-    scenario.hscale = c.zoom;
+    scenario.zoom = c.zoom;
     const RunParameters p = setUp(scenario, {0.5f, 0.5f}, c.width).parameters;
     EXPECT_EQ(p.xStep, c.xStep);
     EXPECT_EQ(p.packetCount, c.packetCount);
@@ -212,10 +212,10 @@ TEST(SetUpRun, PlotStepAndPacketCountInSinglePrecision) {
 
 TEST(SetUpRun, LanModelsTakeTypeHubAndOccupancy) {
   Scenario scenario;
-  scenario.LocalLan = ListSetting::entry(kLanTypes, 2);  // 100BaseT Hub
-  scenario.LocalLanOccup = "10";
-  scenario.RemoteLAN = ListSetting::entry(kLanTypes, 1);  // 100BaseT Switched
-  scenario.RemoteLanOccup = " 10 ";
+  scenario.localLanType = ListSetting::entry(kLanTypes, 2);  // 100BaseT Hub
+  scenario.localLanOccupancyPct = "10";
+  scenario.remoteLanType = ListSetting::entry(kLanTypes, 1);  // 100BaseT Switched
+  scenario.remoteLanOccupancyPct = " 10 ";
   const RunSetUp run = setUp(scenario);
   EXPECT_DOUBLE_EQ(run.localLan.congestProbability(), 0.16);
   EXPECT_DOUBLE_EQ(run.remoteLan.congestProbability(), 0.04);
@@ -224,9 +224,9 @@ TEST(SetUpRun, LanModelsTakeTypeHubAndOccupancy) {
 
 TEST(SetUpRun, StrictTextsAcceptTheUsersDecimalSeparator) {
   Scenario scenario;
-  scenario.LocalAccOccup = "2,5";
-  scenario.Base_Delay = "50,5";
-  scenario.CoreLossRate = "1,5";
+  scenario.localAccessOccupancyPct = "2,5";
+  scenario.coreDelayMs = "50,5";
+  scenario.coreLossPct = "1,5";
   const RunParameters p = setUp(scenario, {0.5f, 0.5f}, kPlotWidth, ',').parameters;
   EXPECT_EQ(p.localAccessOccupancy, 2.5);
   EXPECT_EQ(p.fixedDelay, 66.5);
@@ -237,11 +237,11 @@ TEST(SetUpRun, StrictTextsAcceptTheUsersDecimalSeparator) {
 
 TEST(SetUpRun, LeadingTextsReadTheirNumberPrefix) {
   Scenario scenario;
-  scenario.CoreLossRate = "12abc";
-  scenario.Jitter = "";
-  scenario.routeflapinterval = "";
-  scenario.linkfailinterval = "2 s";
-  scenario.Base_Delay = " 40 ";
+  scenario.coreLossPct = "12abc";
+  scenario.coreJitterMs = "";
+  scenario.routeFlapIntervalS = "";
+  scenario.linkFailureIntervalS = "2 s";
+  scenario.coreDelayMs = " 40 ";
   const RunParameters p = setUp(scenario, {0.5f, 0.5f}).parameters;
   EXPECT_EQ(p.coreLossProbability, 0.12);
   EXPECT_EQ(p.coreJitterAmplitude, 0);
@@ -253,13 +253,13 @@ TEST(SetUpRun, LeadingTextsReadTheirNumberPrefix) {
 
 TEST(SetUpRun, ExtremeButRepresentableSettingsRun) {
   Scenario scenario;
-  scenario.LocalLanOccup = "1e300";
-  scenario.RemoteAccOccup = "-1e290";
-  scenario.Base_Delay = "-1e300";
-  scenario.Jitter = "1e300";
-  scenario.CoreLossRate = "-1e300";
-  scenario.routeflapinterval = "1e300";
-  scenario.linkfailinterval = "-1e300";
+  scenario.localLanOccupancyPct = "1e300";
+  scenario.remoteAccessOccupancyPct = "-1e290";
+  scenario.coreDelayMs = "-1e300";
+  scenario.coreJitterMs = "1e300";
+  scenario.coreLossPct = "-1e300";
+  scenario.routeFlapIntervalS = "1e300";
+  scenario.linkFailureIntervalS = "-1e300";
   const RunParameters p = setUp(scenario, {0.5f, 0.5f}).parameters;
   EXPECT_EQ(p.initialFlapCounter, 100 + 0.5 * 5e301);
   EXPECT_EQ(p.initialFailureCounter, 100 - 0.5 * 5e301);
@@ -279,56 +279,56 @@ struct SetUpErrorCase {
 TEST(SetUpRun, EachErrorStopsAtItsStep) {
   const auto typed = [](std::string text) { return ListSetting::typed(std::move(text)); };
   const SetUpErrorCase cases[] = {
-      {"no buffer entry", [&](Scenario& s) { s.jitterbuff = typed("30mS"); },
+      {"no buffer entry", [&](Scenario& s) { s.jitterBuffer = typed("30mS"); },
        RunErrorKind::kInvalidIndex, "jitterbuff", "30mS", false, 0},
-      {"no codec entry", [&](Scenario& s) { s.codectype = typed("G.711PLC"); },
+      {"no codec entry", [&](Scenario& s) { s.codec = typed("G.711PLC"); },
        RunErrorKind::kInvalidIndex, "codectype", "G.711PLC", false, 0},
-      {"index past the catalogue", [](Scenario& s) { s.codectype.selected = 3; },
+      {"index past the catalogue", [](Scenario& s) { s.codec.selected = 3; },
        RunErrorKind::kInvalidIndex, "codectype", "G.711PLC", false, 0},
-      {"no local LAN entry", [&](Scenario& s) { s.LocalLan = typed("Token Ring"); },
+      {"no local LAN entry", [&](Scenario& s) { s.localLanType = typed("Token Ring"); },
        RunErrorKind::kInvalidIndex, "LocalLan", "Token Ring", true, 0},
-      {"local LAN occupancy", [](Scenario& s) { s.LocalLanOccup = "12abc"; },
+      {"local LAN occupancy", [](Scenario& s) { s.localLanOccupancyPct = "12abc"; },
        RunErrorKind::kTypeMismatch, "LocalLanOccup", "12abc", true, 0},
-      {"no local link entry", [&](Scenario& s) { s.LocalLink = typed("56k"); },
+      {"no local link entry", [&](Scenario& s) { s.localAccessLinkType = typed("56k"); },
        RunErrorKind::kInvalidIndex, "LocalLink", "56k", true, 0},
-      {"local access occupancy", [](Scenario& s) { s.LocalAccOccup = ""; },
+      {"local access occupancy", [](Scenario& s) { s.localAccessOccupancyPct = ""; },
        RunErrorKind::kTypeMismatch, "LocalAccOccup", "", true, 0},
-      {"local access divisor", [](Scenario& s) { s.LocalAccOccup = "-1"; },
+      {"local access divisor", [](Scenario& s) { s.localAccessOccupancyPct = "-1"; },
        RunErrorKind::kDivisionByZero, "LocalAccOccup", "-1", true, 0},
-      {"base delay with a unit", [](Scenario& s) { s.Base_Delay = "50ms"; },
+      {"base delay with a unit", [](Scenario& s) { s.coreDelayMs = "50ms"; },
        RunErrorKind::kTypeMismatch, "Base_Delay", "50ms", true, 0},
-      {"no remote link entry", [&](Scenario& s) { s.RemoteLink = typed(""); },
+      {"no remote link entry", [&](Scenario& s) { s.remoteAccessLinkType = typed(""); },
        RunErrorKind::kInvalidIndex, "RemoteLink", "", true, 0},
-      {"remote access occupancy", [](Scenario& s) { s.RemoteAccOccup = "high"; },
+      {"remote access occupancy", [](Scenario& s) { s.remoteAccessOccupancyPct = "high"; },
        RunErrorKind::kTypeMismatch, "RemoteAccOccup", "high", true, 0},
-      {"remote access divisor", [](Scenario& s) { s.RemoteAccOccup = "-1.0"; },
+      {"remote access divisor", [](Scenario& s) { s.remoteAccessOccupancyPct = "-1.0"; },
        RunErrorKind::kDivisionByZero, "RemoteAccOccup", "-1.0", true, 0},
-      {"no remote LAN entry", [&](Scenario& s) { s.RemoteLAN = typed("x"); },
+      {"no remote LAN entry", [&](Scenario& s) { s.remoteLanType = typed("x"); },
        RunErrorKind::kInvalidIndex, "RemoteLAN", "x", true, 0},
-      {"remote LAN occupancy", [](Scenario& s) { s.RemoteLanOccup = "5%"; },
+      {"remote LAN occupancy", [](Scenario& s) { s.remoteLanOccupancyPct = "5%"; },
        RunErrorKind::kTypeMismatch, "RemoteLanOccup", "5%", true, 0},
-      {"no route flap entry", [&](Scenario& s) { s.routeflap = typed("10mS"); },
+      {"no route flap entry", [&](Scenario& s) { s.routeFlapStep = typed("10mS"); },
        RunErrorKind::kInvalidIndex, "routeflap", "10mS", true, 0},
-      {"no link failure entry", [&](Scenario& s) { s.linkfail = typed("Auto2"); },
+      {"no link failure entry", [&](Scenario& s) { s.linkFailureDuration = typed("Auto2"); },
        RunErrorKind::kInvalidIndex, "linkfail", "Auto2", true, 1},
       // Numbers beyond what the run's arithmetic can hold.
-      {"occupancy beyond a double", [](Scenario& s) { s.LocalLanOccup = "1e309"; },
+      {"occupancy beyond a double", [](Scenario& s) { s.localLanOccupancyPct = "1e309"; },
        RunErrorKind::kOverflow, "LocalLanOccup", "1e309", true, 0},
-      {"LAN load beyond a double", [](Scenario& s) { s.LocalLanOccup = "1e307"; },
+      {"LAN load beyond a double", [](Scenario& s) { s.localLanOccupancyPct = "1e307"; },
        RunErrorKind::kOverflow, "LocalLanOccup", "1e307", true, 0},
-      {"access queue beyond range", [](Scenario& s) { s.LocalAccOccup = "1e303"; },
+      {"access queue beyond range", [](Scenario& s) { s.localAccessOccupancyPct = "1e303"; },
        RunErrorKind::kOverflow, "LocalAccOccup", "1e303", true, 0},
-      {"base delay beyond range", [](Scenario& s) { s.Base_Delay = "-1e301"; },
+      {"base delay beyond range", [](Scenario& s) { s.coreDelayMs = "-1e301"; },
        RunErrorKind::kOverflow, "Base_Delay", "-1e301", true, 0},
-      {"core loss beyond a double", [](Scenario& s) { s.CoreLossRate = "1e999%"; },
+      {"core loss beyond a double", [](Scenario& s) { s.coreLossPct = "1e999%"; },
        RunErrorKind::kOverflow, "CoreLossRate", "1e999%", true, 0},
-      {"flap interval in packets", [](Scenario& s) { s.routeflapinterval = "1e307"; },
+      {"flap interval in packets", [](Scenario& s) { s.routeFlapIntervalS = "1e307"; },
        RunErrorKind::kOverflow, "routeflapinterval", "1e307", true, 0},
-      {"failure interval in packets", [](Scenario& s) { s.linkfailinterval = "-1e307"; },
+      {"failure interval in packets", [](Scenario& s) { s.linkFailureIntervalS = "-1e307"; },
        RunErrorKind::kOverflow, "linkfailinterval", "-1e307", true, 1},
-      {"zoom of zero", [](Scenario& s) { s.hscale = 0; }, RunErrorKind::kOverflow, "hscale", "0",
+      {"zoom of zero", [](Scenario& s) { s.zoom = 0; }, RunErrorKind::kOverflow, "hscale", "0",
        true, 2},
-      {"jitter beyond range", [](Scenario& s) { s.Jitter = "2e300"; }, RunErrorKind::kOverflow,
+      {"jitter beyond range", [](Scenario& s) { s.coreJitterMs = "2e300"; }, RunErrorKind::kOverflow,
        "Jitter", "2e300", true, 2},
   };
   for (const SetUpErrorCase& c : cases) {
@@ -354,7 +354,7 @@ TEST(SetUpRun, EachErrorStopsAtItsStep) {
 
 TEST(SetUpRun, TypeMismatchNamesTheSettingForTheUser) {
   Scenario scenario;
-  scenario.LocalLanOccup = "12abc";
+  scenario.localLanOccupancyPct = "12abc";
   ScriptedRandomSource random({});
   RecordingPacketLog log;
   try {
@@ -382,7 +382,7 @@ TEST(SetUpRun, LogThatCannotBeCreatedIsNotClosed) {
 
 TEST(SetUpRun, SettingErrorWinsOverAFailingClose) {
   Scenario scenario;
-  scenario.RemoteLanOccup = "?";
+  scenario.remoteLanOccupancyPct = "?";
   ScriptedRandomSource random({});
   RecordingPacketLog log;
   log.failOnClose = true;

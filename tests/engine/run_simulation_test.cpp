@@ -81,8 +81,8 @@ TEST(RunSimulation, OpeningValuesClassifyEveryPacketOnce) {
 
 TEST(RunSimulation, BothQosAndIdleLansTakeSevenDrawsPerPacket) {
   Scenario scenario;
-  scenario.LocalQoSControl = true;
-  scenario.RemoteQoSControl = true;
+  scenario.localAccessQos = true;
+  scenario.remoteAccessQos = true;
   ScriptedRandomSource random(repeated(2 + 7 * 40, 0.5f));
   Harness harness(200);  // 40 packets
   harness.run(scenario, random);
@@ -108,10 +108,10 @@ TEST(RunSimulation, DrawOrderWithinAPacket) {
   for (const DrawOrderCase& c : cases) {
     SCOPED_TRACE(c.name);
     Scenario scenario;
-    scenario.LocalQoSControl = true;
-    scenario.RemoteQoSControl = true;
-    scenario.LocalDuplex = true;
-    scenario.CoreLossRate = "50";
+    scenario.localAccessQos = true;
+    scenario.remoteAccessQos = true;
+    scenario.localLanDuplexMismatch = true;
+    scenario.coreLossPct = "50";
     std::vector<float> draws = {0.5f, 0.5f};
     draws.insert(draws.end(), c.packetDraws.begin(), c.packetDraws.end());
     ScriptedRandomSource random(draws);
@@ -157,13 +157,13 @@ TEST(RunSimulation, QueueingFallsByAtMostOnePacketIntervalAndLossesDoNotCount) {
   // Local LAN 802.11b at 10 % (max delay 125 ms), both links 512k with QoS
   // (4 ms each), local duplex checked to lose packet 3.
   Scenario scenario;
-  scenario.LocalLan = ListSetting::entry(kLanTypes, 5);
-  scenario.LocalLanOccup = "10";
-  scenario.LocalLink = ListSetting::entry(kAccessLinkTypes, 3);
-  scenario.RemoteLink = ListSetting::entry(kAccessLinkTypes, 3);
-  scenario.LocalQoSControl = true;
-  scenario.RemoteQoSControl = true;
-  scenario.LocalDuplex = true;
+  scenario.localLanType = ListSetting::entry(kLanTypes, 5);
+  scenario.localLanOccupancyPct = "10";
+  scenario.localAccessLinkType = ListSetting::entry(kAccessLinkTypes, 3);
+  scenario.remoteAccessLinkType = ListSetting::entry(kAccessLinkTypes, 3);
+  scenario.localAccessQos = true;
+  scenario.remoteAccessQos = true;
+  scenario.localLanDuplexMismatch = true;
   const std::vector<float> draws = {
       0.5f,
       0.5f,  // set-up
@@ -236,8 +236,8 @@ TEST(RunSimulation, QueueingFallsByAtMostOnePacketIntervalAndLossesDoNotCount) {
 
 TEST(RunSimulation, RouteFlapsAlternateOnTheirSchedule) {
   Scenario scenario;
-  scenario.routeflap = ListSetting::entry(kRouteFlapSizes, 1);  // 20 ms
-  scenario.routeflapinterval = "0";
+  scenario.routeFlapStep = ListSetting::entry(kRouteFlapSizes, 1);  // 20 ms
+  scenario.routeFlapIntervalS = "0";
   RandomSource random;
   Harness harness(50);  // ten packets
   harness.run(scenario, random);
@@ -246,8 +246,8 @@ TEST(RunSimulation, RouteFlapsAlternateOnTheirSchedule) {
     EXPECT_EQ(packet.flapOffset, packet.index % 2 == 1 ? 20 : 0);
   }
 
-  scenario.routeflapinterval = "30";
-  scenario.hscale = 10;  // 10275 packets
+  scenario.routeFlapIntervalS = "30";
+  scenario.zoom = 10;  // 10275 packets
   Harness longer;
   longer.run(scenario, random);
   std::vector<std::int64_t> changes;
@@ -262,8 +262,8 @@ TEST(RunSimulation, RouteFlapsAlternateOnTheirSchedule) {
 
 TEST(RunSimulation, EightyMillisecondFailuresLoseFourPacketsEvery1505) {
   Scenario scenario;
-  scenario.linkfail = ListSetting::entry(kLinkFailureDurations, 1);  // 80 ms
-  scenario.hscale = 10;                                              // 10275 packets
+  scenario.linkFailureDuration = ListSetting::entry(kLinkFailureDurations, 1);  // 80 ms
+  scenario.zoom = 10;                                              // 10275 packets
   RandomSource random;
   Harness harness;
   harness.run(scenario, random);
@@ -293,8 +293,8 @@ TEST(RunSimulation, FailureMomentsClearLocalAndCoreLosses) {
   // "None" failures at interval 0 end a failure at every packet, so a core
   // loss of 100 % loses nothing.
   Scenario scenario;
-  scenario.CoreLossRate = "100";
-  scenario.linkfailinterval = "0";
+  scenario.coreLossPct = "100";
+  scenario.linkFailureIntervalS = "0";
   RandomSource random;
   Harness harness(1000);
   const RunSummary summary = harness.run(scenario, random);
@@ -302,7 +302,7 @@ TEST(RunSimulation, FailureMomentsClearLocalAndCoreLosses) {
   EXPECT_EQ(summary.counters.lostCount, 0);
 
   // Remote losses still count after the failure moment.
-  scenario.RemoteDuplex = true;
+  scenario.remoteLanDuplexMismatch = true;
   Harness remote(1000);
   const RunSummary withRemote = remote.run(scenario, random);
   EXPECT_GT(withRemote.counters.lostCount, 0);
@@ -331,8 +331,8 @@ TEST(RunSimulation, OneSecondTicksFallOnEveryFiftiethPacket) {
 
 TEST(RunSimulation, EveryPacketLostLeavesNoMeanJitter) {
   Scenario scenario;
-  scenario.CoreLossRate = "100";
-  scenario.linkfailinterval = "500";
+  scenario.coreLossPct = "100";
+  scenario.linkFailureIntervalS = "500";
   ScriptedRandomSource random(repeated(2 + 11 * 100, 0.5f));
   Harness harness(500);
   const RunSummary summary = harness.run(scenario, random);
@@ -344,7 +344,7 @@ TEST(RunSimulation, EveryPacketLostLeavesNoMeanJitter) {
 
 TEST(RunSimulation, NoPacketsWhenTheCountIsBelowOne) {
   Scenario scenario;
-  scenario.hscale = -50;
+  scenario.zoom = -50;
   ScriptedRandomSource random({0.5f, 0.5f});
   Harness harness;
   const RunSummary summary = harness.run(scenario, random);
@@ -382,7 +382,7 @@ TEST(RunSimulation, FailingCloseAtTheEndIsReportedOnce) {
 
 TEST(RunSimulation, SetUpErrorLeavesPlotsAndFieldsAlone) {
   Scenario scenario;
-  scenario.Base_Delay = "50ms";
+  scenario.coreDelayMs = "50ms";
   ScriptedRandomSource random({});
   Harness harness;
   EXPECT_THROW(harness.run(scenario, random), RunError);
@@ -424,8 +424,8 @@ struct CanvasPair {
 
 std::string runOn(CanvasPair canvases) {
   Scenario scenario;
-  scenario.CoreLossRate = "5";
-  scenario.jitterbuff = ListSetting::entry(kJitterBufferSizes, 1);
+  scenario.coreLossPct = "5";
+  scenario.jitterBuffer = ListSetting::entry(kJitterBufferSizes, 1);
   RandomSource random;
   testing::RecordingPacketLog log;
   testing::RecordingResultFields fields;

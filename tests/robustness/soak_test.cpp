@@ -30,32 +30,32 @@ class ScenarioMaker {
  public:
   Scenario make() {
     Scenario s;
-    s.LocalLan = pick(kLanTypes);
-    s.RemoteLAN = pick(kLanTypes);
-    s.LocalLink = pick(kAccessLinkTypes);
-    s.RemoteLink = pick(kAccessLinkTypes);
-    s.routeflap = pick(kRouteFlapSizes);
-    s.linkfail = pick(kLinkFailureDurations);
-    s.codectype = pick(kCodecs);
-    s.jitterbuff = pick(kJitterBufferSizes);
-    s.LocalLanOccup = number(-10, 150);
-    s.RemoteLanOccup = number(-10, 150);
-    s.LocalAccOccup = number(-10, 150);
-    s.RemoteAccOccup = number(-10, 150);
-    s.CoreLossRate = number(-10, 150);
-    s.routeflapinterval = number(-5, 60);
-    s.linkfailinterval = number(-5, 60);
-    s.Base_Delay = number(-50, 500);
-    s.Jitter = number(-10, 100);
-    s.LocalDuplex = coin();
-    s.RemoteDuplex = coin();
-    s.LocalQoSControl = coin();
-    s.RemoteQoSControl = coin();
-    s.Check1 = coin();
-    s.Check2 = !s.Check1;
-    s.Check3 = coin();
-    s.Check4 = !s.Check3;
-    s.hscale = std::uniform_int_distribution<int>(2, 200)(engine_);
+    s.localLanType = pick(kLanTypes);
+    s.remoteLanType = pick(kLanTypes);
+    s.localAccessLinkType = pick(kAccessLinkTypes);
+    s.remoteAccessLinkType = pick(kAccessLinkTypes);
+    s.routeFlapStep = pick(kRouteFlapSizes);
+    s.linkFailureDuration = pick(kLinkFailureDurations);
+    s.codec = pick(kCodecs);
+    s.jitterBuffer = pick(kJitterBufferSizes);
+    s.localLanOccupancyPct = number(-10, 150);
+    s.remoteLanOccupancyPct = number(-10, 150);
+    s.localAccessOccupancyPct = number(-10, 150);
+    s.remoteAccessOccupancyPct = number(-10, 150);
+    s.coreLossPct = number(-10, 150);
+    s.routeFlapIntervalS = number(-5, 60);
+    s.linkFailureIntervalS = number(-5, 60);
+    s.coreDelayMs = number(-50, 500);
+    s.coreJitterMs = number(-10, 100);
+    s.localLanDuplexMismatch = coin();
+    s.remoteLanDuplexMismatch = coin();
+    s.localAccessQos = coin();
+    s.remoteAccessQos = coin();
+    s.localMtu500 = coin();
+    s.localMtu1500 = !s.localMtu500;
+    s.remoteMtu500 = coin();
+    s.remoteMtu1500 = !s.remoteMtu500;
+    s.zoom = std::uniform_int_distribution<int>(2, 200)(engine_);
     return s;
   }
 

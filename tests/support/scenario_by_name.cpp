@@ -12,39 +12,39 @@ namespace linkwright::testing {
 namespace {
 
 ListSetting* listField(Scenario& s, std::string_view name) {
-  if (name == "LocalLan") return &s.LocalLan;
-  if (name == "LocalLink") return &s.LocalLink;
-  if (name == "routeflap") return &s.routeflap;
-  if (name == "linkfail") return &s.linkfail;
-  if (name == "RemoteLink") return &s.RemoteLink;
-  if (name == "RemoteLAN") return &s.RemoteLAN;
-  if (name == "codectype") return &s.codectype;
-  if (name == "jitterbuff") return &s.jitterbuff;
+  if (name == "LocalLan") return &s.localLanType;
+  if (name == "LocalLink") return &s.localAccessLinkType;
+  if (name == "routeflap") return &s.routeFlapStep;
+  if (name == "linkfail") return &s.linkFailureDuration;
+  if (name == "RemoteLink") return &s.remoteAccessLinkType;
+  if (name == "RemoteLAN") return &s.remoteLanType;
+  if (name == "codectype") return &s.codec;
+  if (name == "jitterbuff") return &s.jitterBuffer;
   return nullptr;
 }
 
 std::string* textField(Scenario& s, std::string_view name) {
-  if (name == "LocalLanOccup") return &s.LocalLanOccup;
-  if (name == "LocalAccOccup") return &s.LocalAccOccup;
-  if (name == "Base_Delay") return &s.Base_Delay;
-  if (name == "Jitter") return &s.Jitter;
-  if (name == "CoreLossRate") return &s.CoreLossRate;
-  if (name == "routeflapinterval") return &s.routeflapinterval;
-  if (name == "linkfailinterval") return &s.linkfailinterval;
-  if (name == "RemoteAccOccup") return &s.RemoteAccOccup;
-  if (name == "RemoteLanOccup") return &s.RemoteLanOccup;
+  if (name == "LocalLanOccup") return &s.localLanOccupancyPct;
+  if (name == "LocalAccOccup") return &s.localAccessOccupancyPct;
+  if (name == "Base_Delay") return &s.coreDelayMs;
+  if (name == "Jitter") return &s.coreJitterMs;
+  if (name == "CoreLossRate") return &s.coreLossPct;
+  if (name == "routeflapinterval") return &s.routeFlapIntervalS;
+  if (name == "linkfailinterval") return &s.linkFailureIntervalS;
+  if (name == "RemoteAccOccup") return &s.remoteAccessOccupancyPct;
+  if (name == "RemoteLanOccup") return &s.remoteLanOccupancyPct;
   return nullptr;
 }
 
 bool* checkField(Scenario& s, std::string_view name) {
-  if (name == "LocalDuplex") return &s.LocalDuplex;
-  if (name == "LocalQoSControl") return &s.LocalQoSControl;
-  if (name == "Check1") return &s.Check1;
-  if (name == "Check2") return &s.Check2;
-  if (name == "RemoteQoSControl") return &s.RemoteQoSControl;
-  if (name == "Check3") return &s.Check3;
-  if (name == "Check4") return &s.Check4;
-  if (name == "RemoteDuplex") return &s.RemoteDuplex;
+  if (name == "LocalDuplex") return &s.localLanDuplexMismatch;
+  if (name == "LocalQoSControl") return &s.localAccessQos;
+  if (name == "Check1") return &s.localMtu500;
+  if (name == "Check2") return &s.localMtu1500;
+  if (name == "RemoteQoSControl") return &s.remoteAccessQos;
+  if (name == "Check3") return &s.remoteMtu500;
+  if (name == "Check4") return &s.remoteMtu1500;
+  if (name == "RemoteDuplex") return &s.remoteLanDuplexMismatch;
   return nullptr;
 }
 
@@ -65,7 +65,7 @@ void setByName(Scenario& scenario, std::string_view name, std::string_view value
   } else if (bool* check = checkField(scenario, name)) {
     *check = value == "1";
   } else if (name == "hscale") {
-    scenario.hscale = std::stoi(std::string(value));
+    scenario.zoom = std::stoi(std::string(value));
   } else {
     ADD_FAILURE() << "no field for setting " << name;
   }

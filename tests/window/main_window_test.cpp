@@ -98,24 +98,24 @@ class MainWindowTest : public QObject, linkwright::testing::WindowFixture {
   // catch a setting read from the wrong one.
   void scenarioReadsEveryControl() {
     const std::pair<const char*, std::string Scenario::*> texts[] = {
-        {"LocalLanOccup", &Scenario::LocalLanOccup},
-        {"LocalAccOccup", &Scenario::LocalAccOccup},
-        {"Base_Delay", &Scenario::Base_Delay},
-        {"Jitter", &Scenario::Jitter},
-        {"CoreLossRate", &Scenario::CoreLossRate},
-        {"routeflapinterval", &Scenario::routeflapinterval},
-        {"linkfailinterval", &Scenario::linkfailinterval},
-        {"RemoteAccOccup", &Scenario::RemoteAccOccup},
-        {"RemoteLanOccup", &Scenario::RemoteLanOccup},
+        {"LocalLanOccup", &Scenario::localLanOccupancyPct},
+        {"LocalAccOccup", &Scenario::localAccessOccupancyPct},
+        {"Base_Delay", &Scenario::coreDelayMs},
+        {"Jitter", &Scenario::coreJitterMs},
+        {"CoreLossRate", &Scenario::coreLossPct},
+        {"routeflapinterval", &Scenario::routeFlapIntervalS},
+        {"linkfailinterval", &Scenario::linkFailureIntervalS},
+        {"RemoteAccOccup", &Scenario::remoteAccessOccupancyPct},
+        {"RemoteLanOccup", &Scenario::remoteLanOccupancyPct},
     };
     for (const auto& [name, field] : texts) {
       control<QLineEdit>(QString::fromLatin1(name))->setText(QStringLiteral("t-") + name);
     }
     const std::pair<const char*, bool Scenario::*> checks[] = {
-        {"LocalDuplex", &Scenario::LocalDuplex},
-        {"LocalQoSControl", &Scenario::LocalQoSControl},
-        {"RemoteDuplex", &Scenario::RemoteDuplex},
-        {"RemoteQoSControl", &Scenario::RemoteQoSControl},
+        {"LocalDuplex", &Scenario::localLanDuplexMismatch},
+        {"LocalQoSControl", &Scenario::localAccessQos},
+        {"RemoteDuplex", &Scenario::remoteLanDuplexMismatch},
+        {"RemoteQoSControl", &Scenario::remoteAccessQos},
     };
     for (const auto& [name, field] : checks) {
       control<QCheckBox>(QString::fromLatin1(name))->setChecked(true);
@@ -127,14 +127,14 @@ class MainWindowTest : public QObject, linkwright::testing::WindowFixture {
       const char* text;
     };
     const ListCase lists[] = {
-        {"LocalLan", &Scenario::LocalLan, 1, "100BaseT Switched"},
-        {"RemoteLAN", &Scenario::RemoteLAN, 3, "10BaseT Hub"},
-        {"LocalLink", &Scenario::LocalLink, 5, "ADSL"},
-        {"RemoteLink", &Scenario::RemoteLink, 9, "T3"},
-        {"codectype", &Scenario::codectype, 2, "G.729A"},
-        {"jitterbuff", &Scenario::jitterbuff, 0, "Disabled"},
-        {"routeflap", &Scenario::routeflap, 4, "Auto"},
-        {"linkfail", &Scenario::linkfail, 3, "1500mS"},
+        {"LocalLan", &Scenario::localLanType, 1, "100BaseT Switched"},
+        {"RemoteLAN", &Scenario::remoteLanType, 3, "10BaseT Hub"},
+        {"LocalLink", &Scenario::localAccessLinkType, 5, "ADSL"},
+        {"RemoteLink", &Scenario::remoteAccessLinkType, 9, "T3"},
+        {"codectype", &Scenario::codec, 2, "G.729A"},
+        {"jitterbuff", &Scenario::jitterBuffer, 0, "Disabled"},
+        {"routeflap", &Scenario::routeFlapStep, 4, "Auto"},
+        {"linkfail", &Scenario::linkFailureDuration, 3, "1500mS"},
     };
     for (const ListCase& list : lists) {
       control<linkwright::ListBox>(QString::fromLatin1(list.name))->select(list.index);
@@ -153,11 +153,11 @@ class MainWindowTest : public QObject, linkwright::testing::WindowFixture {
       QVERIFY2((scenario.*list.field).selected == list.index, list.name);
       QCOMPARE((scenario.*list.field).text, std::string(list.text));
     }
-    QVERIFY(scenario.Check1);
-    QVERIFY(!scenario.Check2);
-    QVERIFY(!scenario.Check3);
-    QVERIFY(scenario.Check4);
-    QCOMPARE(scenario.hscale, 137);
+    QVERIFY(scenario.localMtu500);
+    QVERIFY(!scenario.localMtu1500);
+    QVERIFY(!scenario.remoteMtu500);
+    QVERIFY(scenario.remoteMtu1500);
+    QCOMPARE(scenario.zoom, 137);
   }
 
   void controlsStandWhereTheLayoutPutsThem_data() {

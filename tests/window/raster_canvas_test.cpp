@@ -126,7 +126,7 @@ class RasterCanvasTest : public QObject {
   void wholeRunDrawsGridTraceAndLosses() {
     // The opening values with some core loss, on the window's canvas sizes.
     Scenario scenario;
-    scenario.CoreLossRate = "2";
+    scenario.coreLossPct = "2";
     RandomSource random;
     RasterCanvas delay(10275, 2115);
     RasterCanvas quality(10275, 1755);
