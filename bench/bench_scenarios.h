@@ -34,7 +34,7 @@ inline Scenario congestedScenario(int hscale) {
   s.routeFlapIntervalS = "5";
   s.linkFailureDuration = ListSetting::entry(kLinkFailureDurations, 2);  // "300mS"
   s.linkFailureIntervalS = "10";
-  s.codec = ListSetting::entry(kCodecs, 2);              // "G.729A"
+  s.codec = ListSetting::entry(kCodecs, 2);                    // "G.729A"
   s.jitterBuffer = ListSetting::entry(kJitterBufferSizes, 1);  // "20mS"
   s.zoom = hscale;
   return s;
@@ -56,8 +56,5 @@ inline void scenarioArguments(benchmark::internal::Benchmark* b) {
 }
 
 // The window's delay and call-quality canvases, inner sizes in twips.
-inline constexpr float kDelayWidthTwips = 10275;
-inline constexpr float kDelayHeightTwips = 2115;
-inline constexpr float kQualityHeightTwips = 1755;
 
 }  // namespace linkwright::bench

@@ -6,19 +6,13 @@
 
 #include "bench_scenarios.h"
 #include "engine/random_source.h"
-#include "engine/run_simulation.h"
-#include "metrics/result_fields.h"
+#include "output/canvas_geometry.h"
 #include "output/null_canvas.h"
 #include "output/packet_log.h"
+#include "output/result_fields.h"
+#include "run/run_simulation.h"
 
 namespace linkwright::bench {
-
-class NullLog final : public PacketLog {
- public:
-  void create() override {}
-  void writePacket(double, std::string_view) override {}
-  void close() override {}
-};
 
 class NullFields final : public ResultFields {
  public:
@@ -32,9 +26,9 @@ struct NullOutputs {
   NullOutputs(const NullOutputs&) = delete;
   NullOutputs& operator=(const NullOutputs&) = delete;
 
-  NullLog log;
-  NullCanvas delay{kDelayWidthTwips, kDelayHeightTwips};
-  NullCanvas quality{kDelayWidthTwips, kQualityHeightTwips};
+  NullPacketLog log;
+  NullCanvas delay{kDelayCanvasWidthTwips, kDelayCanvasHeightTwips};
+  NullCanvas quality{kQualityCanvasWidthTwips, kQualityCanvasHeightTwips};
   NullFields fields;
   RunOutputs outputs{log, delay, quality, fields};
 };

@@ -7,8 +7,8 @@
 
 #include "bench_scenarios.h"
 #include "bench_sinks.h"
-#include "engine/run_simulation.h"
 #include "per_packet_counter.h"
+#include "run/run_simulation.h"
 
 namespace linkwright::bench {
 namespace {
@@ -34,7 +34,7 @@ void BM_Engine(benchmark::State& state) {
   for (auto _ : state) {
     const RunSummary summary = runSimulation(scenario, random, sinks.outputs);
     packets = summary.packets;
-    benchmark::DoNotOptimize(summary.values.scores.rLq);
+    benchmark::DoNotOptimize(summary.results.scores.rLq);
   }
   setPerPacket(state, packets);
 }

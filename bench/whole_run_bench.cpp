@@ -12,10 +12,11 @@
 
 #include "bench_scenarios.h"
 #include "bench_sinks.h"
-#include "engine/run_simulation.h"
+#include "output/canvas_geometry.h"
 #include "output/packet_log_file.h"
 #include "per_packet_counter.h"
-#include "window/raster_canvas.h"
+#include "raster/raster_canvas.h"
+#include "run/run_simulation.h"
 
 namespace linkwright::bench {
 namespace {
@@ -27,8 +28,8 @@ void BM_WholeRun(benchmark::State& state) {
   std::filesystem::create_directories(dir);
 
   PacketLogFile log((dir / "logfile.dat").string());
-  RasterCanvas delay(kDelayWidthTwips, kDelayHeightTwips);
-  RasterCanvas quality(kDelayWidthTwips, kQualityHeightTwips);
+  RasterCanvas delay(kDelayCanvasWidthTwips, kDelayCanvasHeightTwips);
+  RasterCanvas quality(kQualityCanvasWidthTwips, kQualityCanvasHeightTwips);
   NullFields fields;
   RunOutputs outputs{log, delay, quality, fields};
   RandomSource random;

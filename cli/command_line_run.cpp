@@ -5,16 +5,16 @@
 #include <optional>
 
 #include "canvas_fan_out.h"
-#include "canvas_sizes.h"
 #include "command_line_options.h"
 #include "decimal_separator.h"
 #include "engine/run_error.h"
-#include "engine/run_simulation.h"
-#include "field_texts.h"
+#include "output/canvas_geometry.h"
+#include "output/field_texts.h"
 #include "output/null_canvas.h"
 #include "output/packet_log_file.h"
 #include "output/svg_canvas.h"
 #include "png_plots.h"
+#include "run/run_batch.h"
 #include "run_line_format.h"
 #include "scenario_file.h"
 #include "settings_layer.h"
@@ -85,51 +85,76 @@ struct PlotTargets {
   std::unique_ptr<PngPlots> png;
 };
 
+// Each run's outputs: the log file, the plots wired for that run, its texts;
+// each ended run's line printed at once.
+class CommandLineSinks final : public BatchSinks {
+ public:
+  CommandLineSinks(const CommandLineOptions& options, char separator, StandardOutput& out)
+      : options_(options),
+        separator_(separator),
+        out_(out),
+        plots_(options),
+        log_("logfile.dat", separator) {}
+
+  RunOutputs& outputsFor(std::int64_t /*run*/, bool lastRun) override {
+    delay_.emplace();
+    quality_.emplace();
+    plots_.wire(lastRun, *delay_, *quality_);
+    fields_ = FieldTexts{};
+    outputs_.emplace(RunOutputs{log_, delay_->target(), quality_->target(), fields_, separator_});
+    return *outputs_;
+  }
+
+  void runEnded(std::int64_t run, const RunSummary& summary) override {
+    switch (options_.format) {
+      case OutputFormat::kTable:
+        out_.writeLine(tableRunLine(fields_));
+        break;
+      case OutputFormat::kJson:
+        out_.writeLine(jsonRunLine(run, fields_, summary));
+        break;
+      case OutputFormat::kSummary:
+        summaryTable_.addRun(summary);
+        break;
+    }
+  }
+
+  PlotTargets& plots() { return plots_; }
+  const SummaryTable& summaryTable() const { return summaryTable_; }
+
+ private:
+  const CommandLineOptions& options_;
+  char separator_;
+  StandardOutput& out_;
+  PlotTargets plots_;
+  PacketLogFile log_;
+  std::optional<CanvasFanOut> delay_;
+  std::optional<CanvasFanOut> quality_;
+  FieldTexts fields_;
+  std::optional<RunOutputs> outputs_;
+  SummaryTable summaryTable_;
+};
+
 int runAll(const Scenario& scenario, const CommandLineOptions& options, StandardOutput& out) {
   const char separator = environmentDecimalSeparator();
-  PlotTargets plots(options);
   std::optional<RandomSource> random;
   if (options.seed) {
     random.emplace(*options.seed);
   } else {
     random.emplace();
   }
-  PacketLogFile log("logfile.dat", separator);
-  SummaryTable summaryTable;
+  CommandLineSinks sinks(options, separator, out);
 
   if (options.format == OutputFormat::kTable) out.writeLine(tableHeaderLine());
-  for (std::int64_t run = 1; run <= options.runs; ++run) {
-    CanvasFanOut delay;
-    CanvasFanOut quality;
-    plots.wire(run == options.runs, delay, quality);
-    FieldTexts fields;
-    RunOutputs outputs{log, delay.target(), quality.target(), fields, separator};
-    RunSummary summary;
-    try {
-      summary = runSimulation(scenario, *random, outputs);
-    } catch (const RunError& error) {
-      report("run " + std::to_string(run) + " stopped: " + describe(error));
-      return kFailure;
-    } catch (const std::exception& error) {
-      report("run " + std::to_string(run) + " stopped: " + error.what());
-      return kFailure;
-    }
-    switch (options.format) {
-      case OutputFormat::kTable:
-        out.writeLine(tableRunLine(fields));
-        break;
-      case OutputFormat::kJson:
-        out.writeLine(jsonRunLine(run, fields, summary));
-        break;
-      case OutputFormat::kSummary:
-        summaryTable.addRun(summary);
-        break;
-    }
+  if (const auto stop = runBatch(scenario, *random, options.runs, sinks)) {
+    report("run " + std::to_string(stop->run) + " stopped: " + stop->detail);
+    return kFailure;
   }
   if (options.format == OutputFormat::kSummary) {
-    for (const std::string& line : summaryTable.lines(separator)) out.writeLine(line);
+    for (const std::string& line : sinks.summaryTable().lines(separator)) out.writeLine(line);
   }
 
+  PlotTargets& plots = sinks.plots();
   try {
     if (options.svgPrefix) {
       plots.svgDelay->save(*options.svgPrefix + "-delay.svg");

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "canvas_sizes.h"
 #include "engine/run_error.h"
+#include "output/canvas_geometry.h"
+#include "raster/raster_canvas.h"
+#include "raster/window_fonts.h"
 #include "standard_output.h"
-#include "window/raster_canvas.h"
-#include "window/window_fonts.h"
 
 namespace linkwright {
 

@@ -2,13 +2,15 @@
 
 #include <cstdio>
 
+#include "output/result_field_table.h"
+
 namespace linkwright {
 
 std::string tableHeaderLine() {
   std::string line;
   for (std::size_t i = 0; i < kResultFieldCount; ++i) {
     if (i > 0) line += '\t';
-    line += kResultFieldNames[i];
+    line += kResultFieldTable[i].name;
   }
   return line;
 }
@@ -59,11 +61,11 @@ std::string jsonRunLine(long long run, const FieldTexts& fields, const RunSummar
   std::string line = "{\"run\": " + std::to_string(run) + ", \"fields\": {";
   for (std::size_t i = 0; i < kResultFieldCount; ++i) {
     if (i > 0) line += ", ";
-    line += jsonString(kResultFieldNames[i]) + ": " + jsonString(fields.texts()[i]);
+    line += jsonString(kResultFieldTable[i].name) + ": " + jsonString(fields.texts()[i]);
   }
-  line += "}, \"lost\": " + std::to_string(summary.counters.lostCount);
-  line += ", \"discarded\": " + std::to_string(summary.counters.discardedCount);
-  line += ", \"played\": " + std::to_string(summary.counters.playedCount);
+  line += "}, \"lost\": " + std::to_string(summary.results.counters.lostCount);
+  line += ", \"discarded\": " + std::to_string(summary.results.counters.discardedCount);
+  line += ", \"played\": " + std::to_string(summary.results.counters.playedCount);
   line += ", \"packets\": " + std::to_string(summary.packets) + "}";
   return line;
 }

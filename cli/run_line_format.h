@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/run_simulation.h"
-#include "field_texts.h"
+#include "output/field_texts.h"
+#include "run/run_simulation.h"
 
 namespace linkwright {
 

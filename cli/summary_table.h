@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/run_simulation.h"
-#include "metrics/result_fields.h"
+#include "output/result_fields.h"
+#include "run/run_simulation.h"
 
 namespace linkwright {
 

@@ -18,9 +18,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(number_rules_fuzz run_fuzz scenario_json_fuzz)
 
-CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DLINKWRIGHT_FUZZ=ON -DLINKWRIGHT_BUILD_GUI=OFF -DLINKWRIGHT_BUILD_TESTS=OFF \
-  -DLINKWRIGHT_BUILD_BENCH=OFF
+cmake --preset fuzz
 cmake --build build-fuzz --target "${targets[@]}"
 
 mkdir -p build-fuzz/artifacts

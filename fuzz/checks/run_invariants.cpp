@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "engine/run_error.h"
-#include "engine/run_simulation.h"
+#include "output/canvas_geometry.h"
 #include "output/null_canvas.h"
+#include "output/result_field_table.h"
+#include "run/run_simulation.h"
 
 namespace linkwright::fuzz {
 
@@ -40,20 +42,13 @@ class MemoryFields final : public ResultFields {
 
 // The form of each field's text, in fill order.
 const std::array<std::regex, kResultFieldCount>& fieldForms() {
-  static const std::array<std::regex, kResultFieldCount> forms{
-      std::regex(R"(n/a|[0-9]*\.[0-9]?mS)"),     // JitterLevel
-      std::regex(R"(n/a|[0-9]*\.[0-9]{0,3}%)"),  // LossRate
-      std::regex(R"(n/a|[0-9]*\.[0-9]{0,3}%)"),  // DiscardRate
-      std::regex(R"([0-9]*\.[0-9]?mS)"),         // PeakJitter
-      std::regex(R"([0-9]+(\.[0-9])?)"),         // BurstLossRate
-      std::regex(R"([0-9]+)"),                   // BurstLength
-      std::regex(R"([0-9]+(\.[0-9])?)"),         // GapLossRate
-      std::regex(R"([0-9]+)"),                   // GapLength
-      std::regex(R"([0-9]+)"),                   // RLQvalue
-      std::regex(R"([0-9]+)"),                   // RCQvalue
-      std::regex(R"([0-9]\.[0-9])"),             // MOSLQvalue
-      std::regex(R"([0-9]\.[0-9])"),             // MOSCQvalue
-  };
+  static const std::array<std::regex, kResultFieldCount> forms = [] {
+    std::array<std::regex, kResultFieldCount> made;
+    for (std::size_t i = 0; i < kResultFieldCount; ++i) {
+      made[i] = std::regex(std::string(kResultFieldTable[i].textForm));
+    }
+    return made;
+  }();
   return forms;
 }
 
@@ -61,7 +56,7 @@ std::string checkFields(const MemoryFields& fields) {
   if (fields.calls != static_cast<int>(kResultFieldCount)) return "not every field was set once";
   for (std::size_t i = 0; i < kResultFieldCount; ++i) {
     if (!std::regex_match(fields.texts[i], fieldForms()[i])) {
-      return std::string(kResultFieldNames[i]) + " has an ill-formed text: " + fields.texts[i];
+      return std::string(kResultFieldTable[i].name) + " has an ill-formed text: " + fields.texts[i];
     }
   }
   for (const ResultField field : {ResultField::RLQvalue, ResultField::RCQvalue}) {
@@ -84,8 +79,8 @@ std::string checkFields(const MemoryFields& fields) {
 std::string checkRunInvariants(const Scenario& scenario, float plotWidthTwips, DrawSource& random,
                                std::string* fingerprint) {
   MemoryLog log;
-  NullCanvas delay(plotWidthTwips, 2115);
-  NullCanvas quality(plotWidthTwips, 1755);
+  NullCanvas delay(plotWidthTwips, kDelayCanvasHeightTwips);
+  NullCanvas quality(plotWidthTwips, kQualityCanvasHeightTwips);
   MemoryFields fields;
   RunOutputs outputs{log, delay, quality, fields};
   RunSummary summary;
@@ -103,13 +98,13 @@ std::string checkRunInvariants(const Scenario& scenario, float plotWidthTwips, D
   }
 
   if (fingerprint) {
-    *fingerprint = std::to_string(summary.counters.lostCount) + " " +
-                   std::to_string(summary.counters.discardedCount) + " " +
-                   std::to_string(summary.counters.playedCount);
+    *fingerprint = std::to_string(summary.results.counters.lostCount) + " " +
+                   std::to_string(summary.results.counters.discardedCount) + " " +
+                   std::to_string(summary.results.counters.playedCount);
     for (const std::string& text : fields.texts) *fingerprint += "\t" + text;
   }
   if (!log.closed) return "the log was not closed";
-  const PacketCounters& c = summary.counters;
+  const PacketCounters& c = summary.results.counters;
   if (c.lostCount < 0 || c.discardedCount < 0 || c.playedCount < 0) return "a negative count";
   if (c.lostCount + c.discardedCount + c.playedCount != summary.packets) {
     return "lost + discarded + played differs from the packets";

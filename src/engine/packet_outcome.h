@@ -1,22 +1,36 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 namespace linkwright {
 
-// What the packet loop knows about one packet once it is classified.
+// What became of a packet: played out, discarded by the jitter buffer after
+// it arrived, or lost on the path. Lost and discarded are the impaired ones.
+enum class PacketFate { kPlayed, kDiscarded, kLost };
+
+// What the packet loop knows about one packet once it is classified: facts
+// only; the plots, the log and the metrics decide what to make of them.
 struct PacketOutcome {
-  std::int64_t index = 0;    // from 1
-  bool lost = false;         // lost on the path
-  bool discarded = false;    // arrived and discarded by the jitter buffer; never with lost
-  double queueingDelay = 0;  // ms; -1000 once a lost packet is classified
-  double flapOffset = 0;     // ms
-  double coreJitter = 0;     // ms
-  double networkDelay = 0;   // ms; computed only when not lost
-  double loggedDelay = 0;    // ms
-  std::string_view flag;     // "L", "D" or ""
-  int colourCode = 0;        // 16-colour palette: 12 lost, 10 discarded, 0 played
+  std::int64_t index = 0;  // from 1
+  PacketFate fate = PacketFate::kPlayed;
+  bool startsSecond = false;  // the packet begins a new second of the call
+
+  // The queueing sum's terms, as each segment returned them (ms).
+  double localLanMs = 0;
+  double localAccessMs = 0;
+  double remoteAccessMs = 0;
+  double remoteLanMs = 0;
+  double pathVariationMs = 0;  // the random term of the queueing sum
+  double drainHoldMs = 0;      // what the no-overtaking rule added, >= 0
+  double queueingDelay = 0;    // ms; the clamped sum, -1000 for a lost packet
+  double flapOffset = 0;       // ms
+  double coreJitter = 0;       // ms
+  double networkDelay = 0;     // ms; computed only when not lost
+  double loggedDelay = 0;      // ms: fixed, queueing, jitter, flap, codec and buffer delay
+
+  bool lost() const { return fate == PacketFate::kLost; }
+  bool discarded() const { return fate == PacketFate::kDiscarded; }
+  bool impaired() const { return fate != PacketFate::kPlayed; }
 };
 
 // Each packet adds 1 to exactly one of these.
@@ -24,6 +38,8 @@ struct PacketCounters {
   std::int64_t lostCount = 0;
   std::int64_t discardedCount = 0;
   std::int64_t playedCount = 0;
+
+  std::int64_t packets() const { return lostCount + discardedCount + playedCount; }
 };
 
 }  // namespace linkwright

@@ -2,11 +2,14 @@
 
 namespace linkwright {
 
+// The jitter buffer size that stands for no jitter buffer.
+inline constexpr double kNoJitterBuffer = 1;
+
 // The constants of one run, derived from a Scenario by setUpRun.
 // Delays in ms, link rates in kbit/s, counts and intervals in 20 ms packets.
 struct RunParameters {
   // Endpoint
-  double bufferSize = 0;  // 1 means no jitter buffer
+  double bufferSize = 0;  // kNoJitterBuffer means none
   double earlyThreshold = 0;
   double lateThreshold = 0;
   double jitterBufferDelay = 0;
@@ -28,6 +31,10 @@ struct RunParameters {
   double remoteDataSerializationDelay = 0;
   double localAccessOccupancy = 0;
   double remoteAccessOccupancy = 0;
+
+  // LANs
+  bool localDuplexMismatch = false;
+  bool remoteDuplexMismatch = false;
 
   // Core network
   double fixedDelay = 0;

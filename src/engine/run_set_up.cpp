@@ -7,6 +7,7 @@
 
 #include "engine/run_error.h"
 #include "scenario/catalogue.h"
+#include "scenario/codec_table.h"
 #include "scenario/number_parsing.h"
 
 namespace linkwright {
@@ -54,22 +55,11 @@ void requireDelayInRange(double delayMs, std::string_view controlName, const std
   }
 }
 
-struct CodecConstants {
-  double ie;
-  double bpl;
-  double delayMs;
-};
-
-CodecConstants codecConstants(int identifier) {
-  switch (identifier) {
-    case 7110:
-      return {0, 10, 20};
-    case 7291:
-      return {11, 17, 20};
-    case 7111:
-    default:
-      return {0, 34, 20};
-  }
+const CodecRow& selectedCodec(const ListSetting& setting) {
+  const CatalogueEntry& entry = selectedEntry(setting, kCodecs, "codectype");
+  const CodecRow* codec = findCodec(entry.value);
+  if (codec == nullptr) throw RunError(RunErrorKind::kInvalidIndex, "codectype", setting.text);
+  return *codec;
 }
 
 LanSegmentModel buildLan(const CatalogueEntry& type, double occupancy,
@@ -96,14 +86,16 @@ AccessSegmentModel buildAccess(double occupancy, bool qos, double voiceDelayMs, 
 }
 
 template <typename Random>
-RunSetUp setUpAfterLogCreated(const Scenario& s, float plotWidthTwips, Random& random,
-                              RunParameters p, char separator) {
-  // 4. MTUs and packet constants
+RunSetUp setUpAfterLogCreated(const Scenario& s, const CodecRow& codec, float plotWidthTwips,
+                              Random& random, RunParameters p, char separator) {
+  // 4. MTUs and packet constants; the packet's size and interval are the codec's.
   p.localMtu = s.localMtu500 ? 500 : 1500;
   p.remoteMtu = s.remoteMtu500 ? 500 : 1500;
-  p.voicePacketBytes = 256;
-  p.packetInterval = 20;
-  p.packetsPerSecond = 50;
+  p.voicePacketBytes = codec.payloadBytes;
+  p.packetInterval = codec.frameMs;
+  p.packetsPerSecond = 1000 / codec.frameMs;
+  p.localDuplexMismatch = s.localLanDuplexMismatch;
+  p.remoteDuplexMismatch = s.remoteLanDuplexMismatch;
 
   // 5. Local LAN
   const CatalogueEntry& localLanType = selectedEntry(s.localLanType, kLanTypes, "LocalLan");
@@ -112,7 +104,8 @@ RunSetUp setUpAfterLogCreated(const Scenario& s, float plotWidthTwips, Random& r
       buildLan(localLanType, localLanOccupancy, "LocalLanOccup", s.localLanOccupancyPct);
 
   // 6. Local access link
-  const double localRate = selectedEntry(s.localAccessLinkType, kAccessLinkTypes, "LocalLink").value;
+  const double localRate =
+      selectedEntry(s.localAccessLinkType, kAccessLinkTypes, "LocalLink").value;
   p.localVoiceSerializationDelay = 8 * p.voicePacketBytes / localRate;
   p.localDataSerializationDelay = 8 * p.localMtu / localRate;
   const bool localQos = s.localAccessQos;
@@ -130,7 +123,8 @@ RunSetUp setUpAfterLogCreated(const Scenario& s, float plotWidthTwips, Random& r
   p.coreLossProbability = leadingNumber(s.coreLossPct, "CoreLossRate") / 100;
 
   // 9. Remote access link
-  const double remoteRate = selectedEntry(s.remoteAccessLinkType, kAccessLinkTypes, "RemoteLink").value;
+  const double remoteRate =
+      selectedEntry(s.remoteAccessLinkType, kAccessLinkTypes, "RemoteLink").value;
   p.remoteAccessOccupancy = strictNumber(s.remoteAccessOccupancyPct, "RemoteAccOccup", separator);
   const bool remoteQos = s.remoteAccessQos;
   p.remoteVoiceSerializationDelay = 8 * p.voicePacketBytes / remoteRate;
@@ -141,7 +135,8 @@ RunSetUp setUpAfterLogCreated(const Scenario& s, float plotWidthTwips, Random& r
 
   // 10. Remote LAN
   const CatalogueEntry& remoteLanType = selectedEntry(s.remoteLanType, kLanTypes, "RemoteLAN");
-  const double remoteLanOccupancy = strictNumber(s.remoteLanOccupancyPct, "RemoteLanOccup", separator);
+  const double remoteLanOccupancy =
+      strictNumber(s.remoteLanOccupancyPct, "RemoteLanOccup", separator);
   LanSegmentModel remoteLan =
       buildLan(remoteLanType, remoteLanOccupancy, "RemoteLanOccup", s.remoteLanOccupancyPct);
 
@@ -153,9 +148,11 @@ RunSetUp setUpAfterLogCreated(const Scenario& s, float plotWidthTwips, Random& r
   p.initialFlapCounter = 100 + std::floor(u1 * p.flapInterval);
 
   // 12. Link failures, phased by the second draw.
-  p.failureInterval = p.packetsPerSecond * leadingNumber(s.linkFailureIntervalS, "linkfailinterval");
+  p.failureInterval =
+      p.packetsPerSecond * leadingNumber(s.linkFailureIntervalS, "linkfailinterval");
   requireFinite(p.failureInterval, "linkfailinterval", s.linkFailureIntervalS);
-  const double failureMs = selectedEntry(s.linkFailureDuration, kLinkFailureDurations, "linkfail").value;
+  const double failureMs =
+      selectedEntry(s.linkFailureDuration, kLinkFailureDurations, "linkfail").value;
   p.outageLength = std::floor(failureMs * p.packetsPerSecond / 1000);
   const double u2 = static_cast<double>(random.draw());
   p.initialFailureCounter = 100 + std::floor(u2 * p.failureInterval);
@@ -176,19 +173,28 @@ RunSetUp setUpAfterLogCreated(const Scenario& s, float plotWidthTwips, Random& r
   p.coreJitterAmplitude = leadingNumber(s.coreJitterMs, "Jitter");
   requireDelayInRange(p.coreJitterAmplitude, "Jitter", s.coreJitterMs);
 
-  return RunSetUp{p, localLan, localAccess, remoteAccess, remoteLan};
+  CoreNetworkModel::Config core;
+  core.lossProbability = p.coreLossProbability;
+  core.jitterAmplitudeMs = p.coreJitterAmplitude;
+  core.flapIntervalPackets = p.flapInterval;
+  core.flapStepMs = p.flapStep;
+  core.initialFlapCounter = p.initialFlapCounter;
+  core.failureIntervalPackets = p.failureInterval;
+  core.outagePackets = p.outageLength;
+  core.initialFailureCounter = p.initialFailureCounter;
+  return RunSetUp{p, localLan, localAccess, CoreNetworkModel(core), remoteAccess, remoteLan};
 }
 
 }  // namespace
 
 template <typename Random>
-RunSetUp setUpRun(const Scenario& s, float plotWidthTwips, Random& random, PacketLog& log,
-                  char decimalSeparator) {
+RunSetUp setUpRun(const Scenario& s, float plotWidthTwips, Random& random,
+                  const CreateLog& createLog, char decimalSeparator) {
   RunParameters p;
 
   // 1. Jitter buffer
   p.bufferSize = selectedEntry(s.jitterBuffer, kJitterBufferSizes, "jitterbuff").value;
-  if (p.bufferSize > 1) {
+  if (p.bufferSize > kNoJitterBuffer) {
     p.earlyThreshold = p.bufferSize / 2;
     p.jitterBufferDelay = p.bufferSize;
   } else {
@@ -198,27 +204,18 @@ RunSetUp setUpRun(const Scenario& s, float plotWidthTwips, Random& random, Packe
   p.lateThreshold = p.earlyThreshold;
 
   // 2. Codec
-  const CodecConstants codec =
-      codecConstants(selectedEntry(s.codec, kCodecs, "codectype").value);
+  const CodecRow& codec = selectedCodec(s.codec);
   p.codecIe = codec.ie;
   p.codecBpl = codec.bpl;
   p.codecDelay = codec.delayMs;
 
   // 3. The packet log, emptied before any other setting is read.
-  log.create();
-  try {
-    return setUpAfterLogCreated(s, plotWidthTwips, random, p, decimalSeparator);
-  } catch (...) {
-    try {
-      log.close();
-    } catch (...) {
-      // The error that stopped the set-up is the one to report.
-    }
-    throw;
-  }
+  createLog();
+  return setUpAfterLogCreated(s, codec, plotWidthTwips, random, p, decimalSeparator);
 }
 
-template RunSetUp setUpRun<RandomSource>(const Scenario&, float, RandomSource&, PacketLog&, char);
-template RunSetUp setUpRun<DrawSource>(const Scenario&, float, DrawSource&, PacketLog&, char);
+template RunSetUp setUpRun<RandomSource>(const Scenario&, float, RandomSource&, const CreateLog&,
+                                         char);
+template RunSetUp setUpRun<DrawSource>(const Scenario&, float, DrawSource&, const CreateLog&, char);
 
 }  // namespace linkwright

@@ -1,38 +1,45 @@
 #pragma once
 
+#include <functional>
+
 #include "engine/access_segment_model.h"
+#include "engine/core_network_model.h"
 #include "engine/lan_segment_model.h"
 #include "engine/random_source.h"
 #include "engine/run_parameters.h"
-#include "output/packet_log.h"
 #include "scenario/scenario.h"
 
 namespace linkwright {
 
-// The constants of one run and its four path segment models in their
-// starting state.
+// The constants of one run and its path segment models in their starting
+// state.
 struct RunSetUp {
   RunParameters parameters;
   LanSegmentModel localLan;
   AccessSegmentModel localAccess;
+  CoreNetworkModel core;
   AccessSegmentModel remoteAccess;
   LanSegmentModel remoteLan;
 };
 
-// Derives a run from the settings in a fixed order of steps: each list value,
-// conversion and draw at its own step, the log created at the third, exactly
-// two draws (the phases of the route-flap and link-failure schedules).
-// plotWidthTwips sets the number of packets; decimalSeparator is the one the
-// strict number rule accepts besides a point.
-// Throws RunError where a setting stops the run; if the log was created by
-// then, it is closed first (a second error from close is dropped).
-template <typename Random>
-RunSetUp setUpRun(const Scenario& scenario, float plotWidthTwips, Random& random, PacketLog& log,
-                  char decimalSeparator = '.');
+// Called by set-up at the point where the run's packet log is created,
+// before any path setting is read.
+using CreateLog = std::function<void()>;
 
-extern template RunSetUp setUpRun<RandomSource>(const Scenario&, float, RandomSource&, PacketLog&,
-                                                char);
-extern template RunSetUp setUpRun<DrawSource>(const Scenario&, float, DrawSource&, PacketLog&,
+// Derives a run from the settings in a fixed order of steps: each list value,
+// conversion and draw at its own step, `createLog` called at the third,
+// exactly two draws (the phases of the route-flap and link-failure
+// schedules). plotWidthTwips sets the number of packets; decimalSeparator is
+// the one the strict number rule accepts besides a point.
+// Throws RunError where a setting stops the run; closing a log that was
+// created by then is the caller's part.
+template <typename Random>
+RunSetUp setUpRun(const Scenario& scenario, float plotWidthTwips, Random& random,
+                  const CreateLog& createLog, char decimalSeparator = '.');
+
+extern template RunSetUp setUpRun<RandomSource>(const Scenario&, float, RandomSource&,
+                                                const CreateLog&, char);
+extern template RunSetUp setUpRun<DrawSource>(const Scenario&, float, DrawSource&, const CreateLog&,
                                               char);
 
 // Delay parameters beyond this magnitude (ms) stop a run with an overflow

@@ -4,8 +4,6 @@ namespace linkwright {
 
 namespace {
 
-// The R factor of a path with no impairment beyond the codec's.
-constexpr double kBaseR = 93;
 // The running average weighs the newest packet 1/64.
 constexpr double kAverageMemory = 63;
 

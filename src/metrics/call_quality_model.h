@@ -14,6 +14,9 @@ struct CallQualityScores {
 // Rates the call on the R-factor scale from its impaired packets.
 class CallQualityModel {
  public:
+  // The R factor of a path with no impairment beyond the codec's.
+  static constexpr double kBaseR = 93;
+
   CallQualityModel(double codecIe, double codecBpl) : ie_(codecIe), bpl_(codecBpl) {}
 
   // Feeds one packet, in packet order; returns the running R factor.

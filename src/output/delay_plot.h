@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/packet_outcome.h"
 #include "output/plot_canvas.h"
 
 namespace linkwright {
@@ -28,6 +29,23 @@ class DelayPlot {
   // One packet (index from 1, delay in ms): segment in the colour of the
   // palette index colourCode, then its X marker.
   void plotPacket(std::int64_t index, double loggedDelay, int colourCode);
+  void plotPacket(const PacketOutcome& packet) {
+    plotPacket(packet.index, packet.loggedDelay, colourCodeOf(packet.fate));
+  }
+
+  // The palette index a packet is traced in: light red lost, light green
+  // discarded, black played.
+  static constexpr int colourCodeOf(PacketFate fate) {
+    switch (fate) {
+      case PacketFate::kLost:
+        return 12;
+      case PacketFate::kDiscarded:
+        return 10;
+      case PacketFate::kPlayed:
+        break;
+    }
+    return 0;
+  }
 
   // The canvas's width in twips as prepare read it.
   float width() const { return width_; }

@@ -2,10 +2,12 @@
 
 #include <string_view>
 
+#include "engine/packet_outcome.h"
+
 namespace linkwright {
 
 // Where a run writes one line per packet. The file implementation is
-// PacketLogFile; tests and benchmarks use their own.
+// PacketLogFile.
 class PacketLog {
  public:
   virtual ~PacketLog() = default;
@@ -15,6 +17,27 @@ class PacketLog {
   virtual void writePacket(double loggedDelayMs, std::string_view flag) = 0;
   // Closes the log; the last step of a run, also of one that stopped.
   virtual void close() = 0;
+};
+
+// A packet's flag in the log: "L" lost, "D" discarded, nothing played.
+constexpr std::string_view flagOf(PacketFate fate) {
+  switch (fate) {
+    case PacketFate::kLost:
+      return "L";
+    case PacketFate::kDiscarded:
+      return "D";
+    case PacketFate::kPlayed:
+      break;
+  }
+  return "";
+}
+
+// A log that keeps nothing, for runs whose packets nobody reads.
+class NullPacketLog final : public PacketLog {
+ public:
+  void create() override {}
+  void writePacket(double, std::string_view) override {}
+  void close() override {}
 };
 
 }  // namespace linkwright

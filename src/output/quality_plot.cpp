@@ -1,5 +1,7 @@
 #include "output/quality_plot.h"
 
+#include "metrics/call_quality_model.h"
+
 #include <array>
 
 #include "output/delay_plot.h"
@@ -8,8 +10,9 @@ namespace linkwright {
 
 namespace {
 
-constexpr float kTopR = 110;   // the R value of the top edge
-constexpr float kStartR = 93;  // the trace starts at the model's base R
+constexpr float kTopR = 110;  // the R value of the top edge
+// The trace starts at the model's base R, whatever the codec.
+constexpr auto kStartR = static_cast<float>(CallQualityModel::kBaseR);
 constexpr std::array<int, 6> kGridR{0, 20, 40, 60, 80, 100};
 constexpr float kLabelX = 5;
 constexpr float kLabelRise = 200;

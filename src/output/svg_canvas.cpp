@@ -6,14 +6,13 @@
 #include <system_error>
 
 #include "engine/run_error.h"
+#include "output/canvas_geometry.h"
 #include "output/canvas_text.h"
 #include "output/number_text.h"
 
 namespace linkwright {
 
 namespace {
-
-constexpr float kTwipsPerPixel = 15;
 
 void appendAttribute(std::string& out, const char* name, float value) {
   out.push_back(' ');
@@ -77,8 +76,8 @@ void SvgCanvas::printNumber(double value) {
 
 void SvgCanvas::write(std::ostream& out) const {
   std::string head = "<svg xmlns=\"http://www.w3.org/2000/svg\"";
-  appendAttribute(head, "width", width_ / kTwipsPerPixel);
-  appendAttribute(head, "height", height_ / kTwipsPerPixel);
+  appendAttribute(head, "width", width_ / static_cast<float>(kTwipsPerPixel));
+  appendAttribute(head, "height", height_ / static_cast<float>(kTwipsPerPixel));
   head += " viewBox=\"0 0 ";
   appendShortest(head, width_);
   head.push_back(' ');

@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "scenario/codec_table.h"
+
 namespace linkwright {
 
 // One entry of a list setting: the text the list shows and the number a run takes.
@@ -41,12 +43,14 @@ inline constexpr std::array<CatalogueEntry, 11> kAccessLinkTypes{{
     {"E3", 34000},
 }};
 
-// Codec identifier, which selects the codec constants of a run.
-inline constexpr std::array<CatalogueEntry, 3> kCodecs{{
-    {"G.711noPLC", 7110},
-    {"G.711PLC", 7111},
-    {"G.729A", 7291},
-}};
+// Codec identifier, which selects the codec's row of kCodecTable.
+inline constexpr auto kCodecs = [] {
+  std::array<CatalogueEntry, kCodecTable.size()> entries{};
+  for (std::size_t i = 0; i < kCodecTable.size(); ++i) {
+    entries[i] = {kCodecTable[i].text, kCodecTable[i].id};
+  }
+  return entries;
+}();
 
 // Jitter buffer size in ms; 1 stands for no jitter buffer.
 inline constexpr std::array<CatalogueEntry, 7> kJitterBufferSizes{{

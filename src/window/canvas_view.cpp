@@ -2,19 +2,18 @@
 
 #include <QPainter>
 
+#include "raster/window_fonts.h"
 #include "window/twips.h"
-#include "window/window_fonts.h"
 
 namespace linkwright {
 
 CanvasView::CanvasView(int widthTwips, int heightTwips, QWidget* parent) : QFrame(parent) {
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  setLineWidth(kBorderPixels);
+  setLineWidth(kCanvasBorderPixels);
   setFixedSize(twipsToPixels(widthTwips), twipsToPixels(heightTwips));
-  constexpr int kBorderTwips = 2 * kBorderPixels * kTwipsPerPixel;
   // Drawn at the screen's pixel ratio: sharper on high-DPI screens, same size.
-  canvas_ = std::make_unique<RasterCanvas>(static_cast<float>(widthTwips - kBorderTwips),
-                                           static_cast<float>(heightTwips - kBorderTwips),
+  canvas_ = std::make_unique<RasterCanvas>(static_cast<float>(widthTwips - 2 * kCanvasBorderTwips),
+                                           static_cast<float>(heightTwips - 2 * kCanvasBorderTwips),
                                            devicePixelRatioF());
   // Plot labels are in the window's standard font.
   canvas_->setFont(standardFont());

@@ -3,7 +3,7 @@
 #include <QFrame>
 #include <memory>
 
-#include "window/raster_canvas.h"
+#include "raster/raster_canvas.h"
 
 namespace linkwright {
 
@@ -13,8 +13,6 @@ class CanvasView : public QFrame {
   Q_OBJECT
 
  public:
-  static constexpr int kBorderPixels = 2;
-
   // The outer size in twips, border included; the canvas gets the rest.
   CanvasView(int widthTwips, int heightTwips, QWidget* parent = nullptr);
   ~CanvasView() override;

@@ -9,7 +9,7 @@
 #include <QPointF>
 #include <cmath>
 
-#include "window/window_fonts.h"
+#include "raster/window_fonts.h"
 
 namespace linkwright {
 

@@ -15,15 +15,17 @@
 #include <exception>
 #include <string>
 
-#include "engine/run_simulation.h"
+#include "output/canvas_geometry.h"
 #include "output/packet_log_file.h"
+#include "output/result_field_table.h"
+#include "raster/window_fonts.h"
+#include "run/run_simulation.h"
 #include "window/canvas_view.h"
 #include "window/decimal_separator.h"
 #include "window/list_box.h"
 #include "window/logo_image.h"
 #include "window/result_line_edits.h"
 #include "window/twips.h"
-#include "window/window_fonts.h"
 
 namespace linkwright {
 
@@ -133,13 +135,15 @@ void MainWindow::buildPlots() {
       addLabel(this, QStringLiteral("Call quality - R Factor"), 4440, 240, 4815, 255);
   qualityTitle->setObjectName(QStringLiteral("callqualityTitle"));
   qualityTitle->setFont(titleFont);
-  callquality_ = placed(new CanvasView(10335, 1815, this), 720, 480, 10335, 1815);
+  callquality_ = placed(new CanvasView(kPlotControlWidthTwips, kQualityControlHeightTwips, this),
+                        720, 480, kPlotControlWidthTwips, kQualityControlHeightTwips);
   callquality_->setObjectName(QStringLiteral("callquality"));
   auto* delayTitle =
       addLabel(this, QStringLiteral("Packet Delay (milliseconds)"), 4440, 2520, 3015, 255);
   delayTitle->setObjectName(QStringLiteral("graphTitle"));
   delayTitle->setFont(titleFont);
-  graph_ = placed(new CanvasView(10335, 2175, this), 720, 2760, 10335, 2175);
+  graph_ = placed(new CanvasView(kPlotControlWidthTwips, kDelayControlHeightTwips, this), 720, 2760,
+                  kPlotControlWidthTwips, kDelayControlHeightTwips);
   graph_->setObjectName(QStringLiteral("graph"));
 }
 
@@ -220,46 +224,26 @@ void MainWindow::buildSettings() {
 }
 
 void MainWindow::buildResults() {
-  struct ResultPlace {
-    ResultField field;
-    const char* label;
-    int labelLeft, labelTop, labelWidth, labelHeight;
-    int left, top, width;
-  };
-  static constexpr int kFieldHeight = 285;
-
   QGroupBox* voiceGroup =
       addGroup(this, "Frame8", QStringLiteral("Voice Quality Statistics"), 11400, 1800, 2175, 2655);
-  static constexpr ResultPlace kVoice[] = {
-      {ResultField::MOSLQvalue, "MOS-LQ", 11640, 2280, 615, 255, 12600, 2280, 615},
-      {ResultField::MOSCQvalue, "MOS-CQ", 11640, 2760, 615, 255, 12600, 2760, 615},
-      {ResultField::RLQvalue, "R-LQ", 11640, 3240, 495, 375, 12600, 3240, 615},
-      {ResultField::RCQvalue, "R-CQ", 11640, 3720, 615, 495, 12600, 3720, 615},
-  };
   QGroupBox* packetGroup =
       addGroup(this, "Frame1", QStringLiteral("Packet Statistics"), 11400, 4680, 2175, 4815);
-  static constexpr ResultPlace kPacket[] = {
-      {ResultField::JitterLevel, "Jitter", 11520, 5040, 1095, 255, 12120, 5040, 1095},
-      {ResultField::PeakJitter, "Peak Jitter", 11520, 5520, 615, 375, 12120, 5520, 1095},
-      {ResultField::LossRate, "Loss", 11520, 6120, 615, 375, 12120, 6000, 1095},
-      {ResultField::DiscardRate, "Discard", 11520, 6480, 615, 375, 12120, 6480, 1095},
-      {ResultField::BurstLossRate, "Burst Loss %", 11520, 7080, 615, 375, 12120, 7200, 1095},
-      {ResultField::BurstLength, "Burst Length", 11520, 7560, 615, 495, 12120, 7680, 1095},
-      {ResultField::GapLossRate, "Gap Loss %", 11520, 8160, 495, 495, 12120, 8280, 1095},
-      {ResultField::GapLength, "Gap Length", 11520, 8760, 615, 495, 12120, 8760, 1095},
-  };
 
-  auto addResults = [this](QGroupBox* group, const auto& places) {
-    for (const ResultPlace& place : places) {
-      addLabel(group, QString::fromLatin1(place.label), place.labelLeft, place.labelTop,
-               place.labelWidth, place.labelHeight);
-      const auto index = static_cast<std::size_t>(place.field);
-      resultBoxes_[index] = addTextBox(group, kResultFieldNames[index].data(), QStringLiteral("0"),
-                                       place.left, place.top, place.width, kFieldHeight);
-    }
-  };
-  addResults(voiceGroup, kVoice);
-  addResults(packetGroup, kPacket);
+  // Created in the window's own order, which is also the Tab order.
+  std::array<const ResultFieldInfo*, kResultFieldCount> inWindowOrder{};
+  for (const ResultFieldInfo& info : kResultFieldTable) {
+    inWindowOrder[static_cast<std::size_t>(info.windowOrder)] = &info;
+  }
+  for (const ResultFieldInfo* info : inWindowOrder) {
+    QGroupBox* group = info->group == ResultGroup::kVoiceQuality ? voiceGroup : packetGroup;
+    const TwipsRect& label = info->labelPlace;
+    addLabel(group, QString::fromLatin1(info->label.data(), static_cast<int>(info->label.size())),
+             label.left, label.top, label.width, label.height);
+    const TwipsRect& box = info->boxPlace;
+    resultBoxes_[static_cast<std::size_t>(info->field)] =
+        addTextBox(group, std::string(info->name).c_str(), QStringLiteral("0"), box.left, box.top,
+                   box.width, box.height);
+  }
 }
 
 void MainWindow::buildOthers() {
@@ -297,7 +281,7 @@ void MainWindow::buildOthers() {
   auto* picture = placed(new QLabel(this), 11400, 240, 1980, 1020);
   picture->setObjectName(QStringLiteral("Picture1"));
   picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  picture->setLineWidth(CanvasView::kBorderPixels);
+  picture->setLineWidth(kCanvasBorderPixels);
   QPalette palette = picture->palette();
   palette.setColor(QPalette::Window, Qt::white);
   picture->setPalette(palette);

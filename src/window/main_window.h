@@ -4,7 +4,7 @@
 #include <array>
 
 #include "engine/random_source.h"
-#include "metrics/result_fields.h"
+#include "output/result_fields.h"
 #include "scenario/scenario.h"
 
 class QCheckBox;

@@ -4,7 +4,7 @@
 #include <QString>
 #include <array>
 
-#include "metrics/result_fields.h"
+#include "output/result_fields.h"
 
 namespace linkwright {
 

@@ -2,13 +2,13 @@
 
 #include <QRect>
 
+#include "output/canvas_geometry.h"
+
 namespace linkwright {
 
-// The layout is given in twips; one logical pixel is 15 twips, so the window
-// and its canvases keep their twip sizes on every screen (Qt scales logical
-// pixels to device pixels on high-DPI screens).
-inline constexpr int kTwipsPerPixel = 15;
-
+// The layout is given in twips (kTwipsPerPixel to a logical pixel), so the
+// window and its canvases keep their twip sizes on every screen (Qt scales
+// logical pixels to device pixels on high-DPI screens).
 constexpr int twipsToPixels(int twips) {
   return twips / kTwipsPerPixel;
 }

@@ -13,11 +13,14 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cli_process.h"
+#include "support/unwritable_directory.h"
 
 namespace linkwright::testing {
 namespace {
@@ -34,22 +37,21 @@ void expectCleanExit(const CliResult& result) {
 
 struct FaultCase {
   const char* name;
-  // Lays the fault out in the fresh directory; returns where to run.
-  std::function<std::filesystem::path(const std::filesystem::path&)> layOut;
+  // Lays the fault out in the fresh directory, keeping what must live as long
+  // as the test in `keep`; returns where to run, or none when the machine
+  // cannot give the fault.
+  std::function<std::optional<std::filesystem::path>(const std::filesystem::path&,
+                                                     std::unique_ptr<UnwritableDirectory>& keep)>
+      layOut;
   std::string reason;
 
   friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 };
 
-// A directory where no file can be created. Root writes into a directory
-// whatever its mode, but not into sysfs.
-std::filesystem::path unwritableDirectory(const std::filesystem::path& directory) {
-  if (geteuid() == 0) return "/sys";
-  std::filesystem::permissions(
-      directory, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
-                     std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
-                     std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
-  return directory;
+std::optional<std::filesystem::path> unwritableDirectory(
+    const std::filesystem::path& directory, std::unique_ptr<UnwritableDirectory>& keep) {
+  keep = std::make_unique<UnwritableDirectory>(directory);
+  return keep->path();
 }
 
 class LogFault : public ::testing::TestWithParam<FaultCase> {};
@@ -57,10 +59,10 @@ class LogFault : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(LogFault, StopsTheFirstRunWithAFileError) {
   const FaultCase& c = GetParam();
   TemporaryDirectory directory;
-  const std::filesystem::path where = c.layOut(directory.path());
-  const CliResult result = runCli({"--runs", "3"}, where);
-  // Writable again, so that the directory can be removed.
-  std::filesystem::permissions(directory.path(), std::filesystem::perms::owner_all);
+  std::unique_ptr<UnwritableDirectory> keep;
+  const auto where = c.layOut(directory.path(), keep);
+  if (!where) GTEST_SKIP() << keep->whyNot();
+  const CliResult result = runCli({"--runs", "3"}, *where);
 
   expectCleanExit(result);
   EXPECT_EQ(result.exitStatus, 1);
@@ -72,16 +74,16 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, LogFault,
     ::testing::Values(FaultCase{"ReadOnlyDirectory", unwritableDirectory, "Permission denied"},
                       FaultCase{"LogIsADirectory",
-                                [](const std::filesystem::path& directory) {
+                                [](const std::filesystem::path& directory, auto&) {
                                   std::filesystem::create_directory(directory / "logfile.dat");
-                                  return directory;
+                                  return std::optional(directory);
                                 },
                                 "Is a directory"},
                       FaultCase{"FullDisk",
-                                [](const std::filesystem::path& directory) {
+                                [](const std::filesystem::path& directory, auto&) {
                                   std::filesystem::create_symlink("/dev/full",
                                                                   directory / "logfile.dat");
-                                  return directory;
+                                  return std::optional(directory);
                                 },
                                 "No space left on device"}),
     [](const ::testing::TestParamInfo<FaultCase>& testInfo) {

@@ -4,29 +4,23 @@
 #include <sstream>
 
 #include "cli_process.h"
-#include "engine/run_simulation.h"
-#include "field_texts.h"
+#include "output/canvas_geometry.h"
+#include "output/field_texts.h"
 #include "output/svg_canvas.h"
+#include "run/run_simulation.h"
 
 namespace linkwright::testing {
 namespace {
 
-class DiscardingLog : public PacketLog {
- public:
-  void create() override {}
-  void writePacket(double, std::string_view) override {}
-  void close() override {}
-};
-
 // The SVG documents of the second of two runs of `scenario`, drawn here.
 std::pair<std::string, std::string> secondRunSvg(const Scenario& scenario) {
   RandomSource random;
-  DiscardingLog log;
+  NullPacketLog log;
   FieldTexts fields;
   std::pair<std::string, std::string> documents;
   for (int run = 1; run <= 2; ++run) {
-    SvgCanvas delay(10275, 2115);
-    SvgCanvas quality(10275, 1755);
+    SvgCanvas delay(kDelayCanvasWidthTwips, kDelayCanvasHeightTwips);
+    SvgCanvas quality(kQualityCanvasWidthTwips, kQualityCanvasHeightTwips);
     RunOutputs outputs{log, delay, quality, fields};
     runSimulation(scenario, random, outputs);
     std::ostringstream delayText;

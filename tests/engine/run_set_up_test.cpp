@@ -7,22 +7,34 @@
 #include <vector>
 
 #include "engine/run_error.h"
-#include "support/recording_packet_log.h"
+#include "output/canvas_geometry.h"
 #include "support/scripted_random_source.h"
 
 namespace linkwright {
 namespace {
 
-using testing::RecordingPacketLog;
 using testing::ScriptedRandomSource;
 
-constexpr float kPlotWidth = 10275;
+constexpr float kPlotWidth = kDelayCanvasWidthTwips;
+
+// Stands in for the packet log: records when set-up creates it.
+struct LogEvents {
+  std::vector<std::string> events;
+  bool failOnCreate = false;
+
+  CreateLog creator() {
+    return [this] {
+      events.push_back("create");
+      if (failOnCreate) throw RunError(RunErrorKind::kFileError, "", "logfile.dat", "disk full");
+    };
+  }
+};
 
 RunSetUp setUp(const Scenario& scenario, std::vector<float> draws = {0.5f, 0.25f},
                float plotWidth = kPlotWidth, char separator = '.') {
   ScriptedRandomSource random(std::move(draws));
-  RecordingPacketLog log;
-  RunSetUp result = setUpRun<DrawSource>(scenario, plotWidth, random, log, separator);
+  LogEvents log;
+  RunSetUp result = setUpRun<DrawSource>(scenario, plotWidth, random, log.creator(), separator);
   EXPECT_EQ(random.drawsLeft(), 0u);
   EXPECT_EQ(log.events, std::vector<std::string>{"create"});
   return result;
@@ -30,8 +42,8 @@ RunSetUp setUp(const Scenario& scenario, std::vector<float> draws = {0.5f, 0.25f
 
 TEST(SetUpRun, OpeningValues) {
   ScriptedRandomSource random({0.5f, 0.25f});
-  RecordingPacketLog log;
-  const RunSetUp run = setUpRun<DrawSource>(Scenario{}, kPlotWidth, random, log);
+  LogEvents log;
+  const RunSetUp run = setUpRun<DrawSource>(Scenario{}, kPlotWidth, random, log.creator());
   const RunParameters& p = run.parameters;
 
   EXPECT_EQ(random.drawsTaken(), 2u);
@@ -328,25 +340,26 @@ TEST(SetUpRun, EachErrorStopsAtItsStep) {
        RunErrorKind::kOverflow, "linkfailinterval", "-1e307", true, 1},
       {"zoom of zero", [](Scenario& s) { s.zoom = 0; }, RunErrorKind::kOverflow, "hscale", "0",
        true, 2},
-      {"jitter beyond range", [](Scenario& s) { s.coreJitterMs = "2e300"; }, RunErrorKind::kOverflow,
-       "Jitter", "2e300", true, 2},
+      {"jitter beyond range", [](Scenario& s) { s.coreJitterMs = "2e300"; },
+       RunErrorKind::kOverflow, "Jitter", "2e300", true, 2},
   };
   for (const SetUpErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
     Scenario scenario;
     c.change(scenario);
     ScriptedRandomSource random({0.5f, 0.5f});
-    RecordingPacketLog log;
+    LogEvents log;
     try {
-      setUpRun<DrawSource>(scenario, kPlotWidth, random, log);
+      setUpRun<DrawSource>(scenario, kPlotWidth, random, log.creator());
       ADD_FAILURE() << "no error";
     } catch (const RunError& error) {
       EXPECT_EQ(runErrorKindWords(error.kind()), runErrorKindWords(c.kind));
       EXPECT_EQ(error.controlName(), c.control);
       EXPECT_EQ(error.offendingText(), c.text);
     }
+    // Closing the log after an error is the run's part, not set-up's.
     const std::vector<std::string> events =
-        c.logCreated ? std::vector<std::string>{"create", "close"} : std::vector<std::string>{};
+        c.logCreated ? std::vector<std::string>{"create"} : std::vector<std::string>{};
     EXPECT_EQ(log.events, events);
     EXPECT_EQ(random.drawsTaken(), c.draws);
   }
@@ -356,9 +369,9 @@ TEST(SetUpRun, TypeMismatchNamesTheSettingForTheUser) {
   Scenario scenario;
   scenario.localLanOccupancyPct = "12abc";
   ScriptedRandomSource random({});
-  RecordingPacketLog log;
+  LogEvents log;
   try {
-    setUpRun<DrawSource>(scenario, kPlotWidth, random, log);
+    setUpRun<DrawSource>(scenario, kPlotWidth, random, log.creator());
     FAIL() << "no error";
   } catch (const RunError& error) {
     EXPECT_STREQ(error.what(),
@@ -366,33 +379,18 @@ TEST(SetUpRun, TypeMismatchNamesTheSettingForTheUser) {
   }
 }
 
-TEST(SetUpRun, LogThatCannotBeCreatedIsNotClosed) {
+TEST(SetUpRun, LogThatCannotBeCreatedStopsBeforeAnyDraw) {
   ScriptedRandomSource random({});
-  RecordingPacketLog log;
+  LogEvents log;
   log.failOnCreate = true;
   try {
-    setUpRun<DrawSource>(Scenario{}, kPlotWidth, random, log);
+    setUpRun<DrawSource>(Scenario{}, kPlotWidth, random, log.creator());
     FAIL() << "no error";
   } catch (const RunError& error) {
     EXPECT_EQ(error.kind(), RunErrorKind::kFileError);
   }
   EXPECT_EQ(log.events, std::vector<std::string>{"create"});
   EXPECT_EQ(random.drawsTaken(), 0u);
-}
-
-TEST(SetUpRun, SettingErrorWinsOverAFailingClose) {
-  Scenario scenario;
-  scenario.remoteLanOccupancyPct = "?";
-  ScriptedRandomSource random({});
-  RecordingPacketLog log;
-  log.failOnClose = true;
-  try {
-    setUpRun<DrawSource>(scenario, kPlotWidth, random, log);
-    FAIL() << "no error";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.kind(), RunErrorKind::kTypeMismatch);
-  }
-  EXPECT_EQ(log.events, (std::vector<std::string>{"create", "close"}));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "output/packet_log_file.h"
 
+#include "support/unwritable_directory.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -221,13 +223,9 @@ TEST_F(PacketLogFileTest, FileThatCannotBeCreatedIsAFileError) {
 }
 
 TEST_F(PacketLogFileTest, UnwritableDirectoryIsAFileError) {
-  // Permissions do not bind the superuser; /sys refuses new files even to it.
-  const fs::path locked = ::geteuid() == 0 ? fs::path("/sys") : dir_ / "locked";
-  if (::geteuid() != 0) {
-    fs::create_directory(locked);
-    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-  }
-  PacketLogFile log((locked / "logfile.dat").string());
+  const testing::UnwritableDirectory unwritable(dir_);
+  if (!unwritable.path()) GTEST_SKIP() << unwritable.whyNot();
+  PacketLogFile log((*unwritable.path() / "logfile.dat").string());
   try {
     log.create();
     ADD_FAILURE() << "create() succeeded";
@@ -235,7 +233,6 @@ TEST_F(PacketLogFileTest, UnwritableDirectoryIsAFileError) {
     EXPECT_EQ(error.kind(), RunErrorKind::kFileError);
     EXPECT_NE(error.detail().find("Permission denied"), std::string::npos) << error.detail();
   }
-  if (::geteuid() != 0) fs::permissions(locked, fs::perms::owner_all);
 }
 
 RunError expectFileError(const std::function<void()>& action) {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/packet_outcome.h"
-#include "engine/run_simulation.h"
+#include "run/run_simulation.h"
 
 namespace linkwright::testing {
 

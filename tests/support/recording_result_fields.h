@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "metrics/result_fields.h"
+#include "output/result_fields.h"
 
 namespace linkwright::testing {
 

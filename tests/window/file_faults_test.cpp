@@ -1,12 +1,12 @@
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <functional>
+#include <memory>
 
+#include "support/unwritable_directory.h"
 #include "window_fixture.h"
 
 // logfile.dat that cannot be created or written, from the window: the run
@@ -16,20 +16,21 @@ class FileFaultsTest : public QObject, linkwright::testing::WindowFixture {
   Q_OBJECT
 
  private:
-  // Makes the fault where the next run writes its log; returns what undoes it.
+  std::unique_ptr<linkwright::testing::UnwritableDirectory> unwritable_;
+
+  // Makes the fault where the next run writes its log; returns what undoes
+  // it, or nothing when the machine cannot give the fault.
   std::function<bool()> layOut(const QString& fault) {
     const QString logPath = directory().filePath(QStringLiteral("logfile.dat"));
     QFile::remove(logPath);
     if (fault == QStringLiteral("read-only directory")) {
-      // Root writes into a directory whatever its mode, but not into sysfs.
-      if (geteuid() == 0) {
-        QDir::setCurrent(QStringLiteral("/sys"));
-        return [this] { return QDir::setCurrent(directory().path()); };
-      }
-      const QString path = directory().path();
-      QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
-      return [path] {
-        return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+      unwritable_ = std::make_unique<linkwright::testing::UnwritableDirectory>(
+          directory().path().toStdString());
+      if (!unwritable_->path()) return {};
+      QDir::setCurrent(QString::fromStdString(unwritable_->path()->string()));
+      return [this] {
+        unwritable_.reset();
+        return QDir::setCurrent(directory().path());
       };
     }
     if (fault == QStringLiteral("log is a directory")) {
@@ -63,6 +64,7 @@ class FileFaultsTest : public QObject, linkwright::testing::WindowFixture {
     const auto before = fields();
 
     const std::function<bool()> undo = layOut(fault);
+    if (!undo) QSKIP(qPrintable(QString::fromStdString(unwritable_->whyNot())));
     pressRun();
     QCOMPARE(takeErrorMessage(), "File error: cannot write \"logfile.dat\": " + reason);
     QVERIFY(fields() == before);  // no result of a run that did not end

@@ -1,10 +1,8 @@
+#include "output/result_texts.h"
+
 #include <cmath>
 #include <string>
 
-#include "engine/jitter_buffer_emulator.h"
-#include "engine/packet_outcome.h"
-#include "engine/run_parameters.h"
-#include "metrics/result_fields.h"
 #include "output/number_text.h"
 
 namespace linkwright {
@@ -48,38 +46,40 @@ std::string mosText(double mos, char separator) {
 
 }  // namespace
 
-ResultValues fillResultFields(const JitterBufferEmulator& jitterBuffer,
-                              const PacketCounters& counters, LossRunCounters& lossRuns,
-                              const CallQualityModel& quality, const RunParameters& parameters,
-                              ResultFields& fields, char decimalSeparator) {
+void fillResultFields(const RunResults& run, ResultFields& fields, char decimalSeparator) {
   const char sep = decimalSeparator;
-  const std::int64_t packets = counters.lostCount + counters.discardedCount + counters.playedCount;
+  const PacketCounters& counters = run.counters;
+  const std::int64_t packets = counters.packets();
 
   // No received packet leaves the mean jitter without a value.
-  fields.setText(ResultField::JitterLevel, jitterBuffer.jitterCount() == 0
+  fields.setText(ResultField::JitterLevel, run.jitterSamples == 0
                                                ? std::string(kNoValue)
-                                               : jitterText(jitterBuffer.meanJitter(), sep));
+                                               : jitterText(run.meanJitterMs, sep));
   fields.setText(ResultField::LossRate, rateText(counters.lostCount, packets, sep));
   fields.setText(ResultField::DiscardRate, rateText(counters.discardedCount, packets, sep));
-  fields.setText(ResultField::PeakJitter, jitterText(jitterBuffer.peakJitter(), sep));
+  fields.setText(ResultField::PeakJitter, jitterText(run.peakJitterMs, sep));
 
-  ResultValues values;
-  values.lossRuns = lossRuns.finish(counters.lostCount);
-  const LossRunResult& runs = values.lossRuns;
-  const double perSecond = parameters.packetsPerSecond;
+  const LossRunResult& runs = run.lossRuns;
+  const double perSecond = run.packetsPerSecond;
   fields.setText(ResultField::BurstLossRate, fractionText(runs.burstLossFraction, sep));
   fields.setText(ResultField::BurstLength, lengthText(runs.burstLengthPackets, perSecond, sep));
   fields.setText(ResultField::GapLossRate, fractionText(runs.gapLossFraction, sep));
   fields.setText(ResultField::GapLength, lengthText(runs.gapLengthPackets, perSecond, sep));
 
-  values.scores =
-      quality.finalScores(counters, jitterBuffer.averageDelay(), parameters.jitterBufferDelay);
-  const CallQualityScores& scores = values.scores;
+  const CallQualityScores& scores = run.scores;
   fields.setText(ResultField::RLQvalue, rText(scores.rLq, sep));
   fields.setText(ResultField::RCQvalue, rText(scores.rCq, sep));
   fields.setText(ResultField::MOSLQvalue, mosText(scores.mosLq, sep));
   fields.setText(ResultField::MOSCQvalue, mosText(scores.mosCq, sep));
-  return values;
+}
+
+RunResults fillResultFields(const JitterBufferEmulator& jitterBuffer,
+                            const PacketCounters& counters, LossRunCounters& lossRuns,
+                            const CallQualityModel& quality, const RunParameters& parameters,
+                            ResultFields& fields, char decimalSeparator) {
+  RunResults run = finishRun(jitterBuffer, counters, lossRuns, quality, parameters);
+  fillResultFields(run, fields, decimalSeparator);
+  return run;
 }
 
 }  // namespace linkwright

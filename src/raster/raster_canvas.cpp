@@ -1,4 +1,4 @@
-#include "window/raster_canvas.h"
+#include "raster/raster_canvas.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "window/raster_canvas.h"
+#include "raster/raster_canvas.h"
 
 #include <QColor>
 #include <QDir>
@@ -10,8 +10,8 @@
 #include "engine/random_source.h"
 #include "engine/run_error.h"
 #include "engine/run_parameters.h"
-#include "engine/run_simulation.h"
 #include "output/delay_plot.h"
+#include "run/run_simulation.h"
 #include "scenario/scenario.h"
 #include "support/recording_packet_log.h"
 #include "support/recording_result_fields.h"
@@ -134,7 +134,7 @@ class RasterCanvasTest : public QObject {
     testing::RecordingResultFields fields;
     RunOutputs outputs{log, delay, quality, fields};
     const RunSummary summary = runSimulation(scenario, random, outputs);
-    QVERIFY(summary.counters.lostCount > 0);
+    QVERIFY(summary.results.counters.lostCount > 0);
 
     const QImage& image = delay.image();
     const QRgb cyan = qRgb(0, 255, 255);

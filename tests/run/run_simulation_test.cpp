@@ -1,4 +1,4 @@
-#include "engine/run_simulation.h"
+#include "run/run_simulation.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 
 #include "engine/jitter_buffer_emulator.h"
 #include "engine/run_error.h"
+#include "output/canvas_geometry.h"
 #include "output/delay_plot.h"
 #include "output/null_canvas.h"
 #include "output/recording_canvas.h"
@@ -26,7 +27,8 @@ using testing::ScriptedRandomSource;
 // Everything a run writes to, in memory. At zoom 50 a packet takes 5 twips,
 // so the plot width sets the number of packets.
 struct Harness {
-  explicit Harness(float plotWidth = 10275) : delayCanvas(plotWidth, 2115) {}
+  explicit Harness(float plotWidth = kDelayCanvasWidthTwips)
+      : delayCanvas(plotWidth, kDelayCanvasHeightTwips) {}
 
   RunSummary run(const Scenario& scenario, RandomSource& random) {
     RunOutputs outputs = outputsOfRun();
@@ -40,7 +42,7 @@ struct Harness {
 
   RecordingPacketLog log;
   NullCanvas delayCanvas;
-  NullCanvas qualityCanvas{10275, 1000};
+  NullCanvas qualityCanvas{kQualityCanvasWidthTwips, kQualityCanvasHeightTwips};
   RecordingResultFields fields;
   RecordingPacketObserver observer;
 };
@@ -55,13 +57,13 @@ TEST(RunSimulation, OpeningValuesClassifyEveryPacketOnce) {
   const RunSummary summary = harness.run(Scenario{}, random);
 
   EXPECT_EQ(summary.packets, 2055);
-  EXPECT_EQ(
-      summary.counters.lostCount + summary.counters.discardedCount + summary.counters.playedCount,
-      2055);
+  EXPECT_EQ(summary.results.counters.lostCount + summary.results.counters.discardedCount +
+                summary.results.counters.playedCount,
+            2055);
   EXPECT_EQ(harness.log.lines.size(), 2055u);
   EXPECT_EQ(harness.observer.packets.size(), 2055u);
   EXPECT_EQ(harness.log.events, (std::vector<std::string>{"create", "close"}));
-  ASSERT_TRUE(summary.meanJitter.has_value());
+  ASSERT_TRUE(summary.results.figures.jitterMs.has_value());
 
   const std::vector<ResultField> fillOrder = {
       ResultField::JitterLevel, ResultField::LossRate,      ResultField::DiscardRate,
@@ -73,9 +75,9 @@ TEST(RunSimulation, OpeningValuesClassifyEveryPacketOnce) {
   for (std::size_t i = 0; i < harness.observer.packets.size(); ++i) {
     const PacketOutcome& packet = harness.observer.packets[i];
     ASSERT_EQ(packet.index, static_cast<std::int64_t>(i + 1));
-    ASSERT_FALSE(packet.lost && packet.discarded);
+    ASSERT_FALSE(packet.lost() && packet.discarded());
     ASSERT_EQ(harness.log.lines[i].loggedDelayMs, packet.loggedDelay);
-    ASSERT_EQ(harness.log.lines[i].flag, std::string(packet.flag));
+    ASSERT_EQ(harness.log.lines[i].flag, std::string(flagOf(packet.fate)));
   }
 }
 
@@ -120,7 +122,7 @@ TEST(RunSimulation, DrawOrderWithinAPacket) {
     EXPECT_EQ(random.drawsLeft(), 0u);
     ASSERT_EQ(harness.observer.packets.size(), 1u);
     const PacketOutcome& packet = harness.observer.packets[0];
-    EXPECT_EQ(packet.lost, c.lost);
+    EXPECT_EQ(packet.lost(), c.lost);
     // r gives the last 3 ms of queueing, v scales the 5 ms core jitter.
     EXPECT_EQ(packet.coreJitter, 3.75);
     EXPECT_EQ(packet.queueingDelay, c.lost ? -1000 : 16 + 16 + 0.75);
@@ -216,22 +218,22 @@ TEST(RunSimulation, QueueingFallsByAtMostOnePacketIntervalAndLossesDoNotCount) {
   const auto& packets = harness.observer.packets;
   EXPECT_EQ(packets[0].queueingDelay, 8);
   EXPECT_EQ(packets[1].queueingDelay, 80);
-  EXPECT_TRUE(packets[2].lost);
+  EXPECT_TRUE(packets[2].lost());
   EXPECT_EQ(packets[2].queueingDelay, -1000);
   EXPECT_EQ(packets[2].loggedDelay, 54 - 1000 + 0 + 0 + 20 + 40);
   EXPECT_EQ(harness.log.lines[2].flag, "L");
-  EXPECT_EQ(packets[2].colourCode, 12);
+  EXPECT_EQ(DelayPlot::colourCodeOf(packets[2].fate), 12);
   EXPECT_EQ(packets[3].queueingDelay, 40);
 
   // The lost packet never reached the jitter buffer.
   JitterBufferEmulator buffer(40, 20, 20, 50 + 4 + 4 + 20);
   for (const PacketOutcome& packet : packets) {
-    if (!packet.lost) buffer.receive(packet.index, packet.networkDelay);
+    if (!packet.lost()) buffer.receive(packet.index, packet.networkDelay);
   }
-  EXPECT_EQ(summary.counters.lostCount, 1);
-  EXPECT_EQ(summary.meanJitter, buffer.meanJitter());
-  EXPECT_EQ(summary.peakJitter, buffer.peakJitter());
-  EXPECT_EQ(summary.averageDelay, buffer.averageDelay());
+  EXPECT_EQ(summary.results.counters.lostCount, 1);
+  EXPECT_EQ(summary.results.figures.jitterMs, buffer.meanJitter());
+  EXPECT_EQ(summary.results.peakJitterMs, buffer.peakJitter());
+  EXPECT_EQ(summary.results.averageDelayMs, buffer.averageDelay());
 }
 
 TEST(RunSimulation, RouteFlapsAlternateOnTheirSchedule) {
@@ -263,7 +265,7 @@ TEST(RunSimulation, RouteFlapsAlternateOnTheirSchedule) {
 TEST(RunSimulation, EightyMillisecondFailuresLoseFourPacketsEvery1505) {
   Scenario scenario;
   scenario.linkFailureDuration = ListSetting::entry(kLinkFailureDurations, 1);  // 80 ms
-  scenario.zoom = 10;                                              // 10275 packets
+  scenario.zoom = 10;                                                           // 10275 packets
   RandomSource random;
   Harness harness;
   harness.run(scenario, random);
@@ -271,17 +273,17 @@ TEST(RunSimulation, EightyMillisecondFailuresLoseFourPacketsEvery1505) {
   std::vector<std::int64_t> starts;
   const auto& packets = harness.observer.packets;
   for (std::size_t i = 0; i < packets.size(); ++i) {
-    if (packets[i].lost && (i == 0 || !packets[i - 1].lost)) starts.push_back(packets[i].index);
+    if (packets[i].lost() && (i == 0 || !packets[i - 1].lost())) starts.push_back(packets[i].index);
   }
   ASSERT_GE(starts.size(), 6u);
   for (std::size_t i = 0; i < starts.size(); ++i) {
     SCOPED_TRACE("failure starting at packet " + std::to_string(starts[i]));
     const auto first = static_cast<std::size_t>(starts[i] - 1);
     for (std::size_t k = first; k < first + 4 && k < packets.size(); ++k) {
-      EXPECT_TRUE(packets[k].lost);
+      EXPECT_TRUE(packets[k].lost());
     }
     if (first + 4 < packets.size()) {
-      EXPECT_FALSE(packets[first + 4].lost);
+      EXPECT_FALSE(packets[first + 4].lost());
     }
     if (i > 0) {
       EXPECT_EQ(starts[i] - starts[i - 1], 1505);
@@ -299,13 +301,13 @@ TEST(RunSimulation, FailureMomentsClearLocalAndCoreLosses) {
   Harness harness(1000);
   const RunSummary summary = harness.run(scenario, random);
   EXPECT_EQ(summary.packets, 200);
-  EXPECT_EQ(summary.counters.lostCount, 0);
+  EXPECT_EQ(summary.results.counters.lostCount, 0);
 
   // Remote losses still count after the failure moment.
   scenario.remoteLanDuplexMismatch = true;
   Harness remote(1000);
   const RunSummary withRemote = remote.run(scenario, random);
-  EXPECT_GT(withRemote.counters.lostCount, 0);
+  EXPECT_GT(withRemote.results.counters.lostCount, 0);
 }
 
 TEST(RunSimulation, OneSecondTicksFallOnEveryFiftiethPacket) {
@@ -336,10 +338,10 @@ TEST(RunSimulation, EveryPacketLostLeavesNoMeanJitter) {
   ScriptedRandomSource random(repeated(2 + 11 * 100, 0.5f));
   Harness harness(500);
   const RunSummary summary = harness.run(scenario, random);
-  EXPECT_EQ(summary.counters.lostCount, 100);
-  EXPECT_FALSE(summary.meanJitter.has_value());
-  EXPECT_EQ(summary.peakJitter, 0);
-  EXPECT_EQ(summary.averageDelay, 102);
+  EXPECT_EQ(summary.results.counters.lostCount, 100);
+  EXPECT_FALSE(summary.results.figures.jitterMs.has_value());
+  EXPECT_EQ(summary.results.peakJitterMs, 0);
+  EXPECT_EQ(summary.results.averageDelayMs, 102);
 }
 
 TEST(RunSimulation, NoPacketsWhenTheCountIsBelowOne) {
@@ -453,6 +455,29 @@ TEST(RunSimulation, PlotsOnDiscardingCanvasesAreNotTraced) {
   EXPECT_FALSE(discardingDelay.recording.operations().empty());
   EXPECT_LT(discardingDelay.recording.operations().size(), 100u);
   EXPECT_LT(discardingQuality.recording.operations().size(), 100u);
+}
+
+TEST(RunSimulation, SettingErrorWinsOverAFailingClose) {
+  Scenario scenario;
+  scenario.remoteLanOccupancyPct = "?";
+  ScriptedRandomSource random({0.5f, 0.5f});
+  Harness harness;
+  harness.log.failOnClose = true;
+  try {
+    harness.run(scenario, random);
+    FAIL() << "no error";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.kind(), RunErrorKind::kTypeMismatch);
+  }
+  EXPECT_EQ(harness.log.events, (std::vector<std::string>{"create", "close"}));
+}
+
+TEST(RunSimulation, LogThatCannotBeCreatedIsNotClosed) {
+  ScriptedRandomSource random({});
+  Harness harness;
+  harness.log.failOnCreate = true;
+  EXPECT_THROW(harness.run(Scenario{}, random), RunError);
+  EXPECT_EQ(harness.log.events, std::vector<std::string>{"create"});
 }
 
 }  // namespace

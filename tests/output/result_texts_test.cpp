@@ -10,7 +10,7 @@
 #include "engine/run_parameters.h"
 #include "metrics/call_quality_model.h"
 #include "metrics/loss_run_counters.h"
-#include "metrics/result_fields.h"
+#include "output/result_texts.h"
 #include "support/recording_result_fields.h"
 
 namespace linkwright {
@@ -75,8 +75,8 @@ TEST(FillResultFieldsTest, WorkedExampleInFillOrder) {
   const CallQualityModel quality(11, 17);
   RecordingResultFields fields;
 
-  const ResultValues values = fillResultFields(buffer, {20, 10, 970}, lossRuns, quality,
-                                               parametersWithJitterBufferDelay(50), fields);
+  const RunResults values = fillResultFields(buffer, {20, 10, 970}, lossRuns, quality,
+                                             parametersWithJitterBufferDelay(50), fields);
 
   ASSERT_EQ(fields.order.size(), kResultFieldCount);
   for (std::size_t i = 0; i < kResultFieldCount; ++i) {

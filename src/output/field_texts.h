@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "metrics/result_fields.h"
+#include "output/result_fields.h"
 
 namespace linkwright {
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "output/canvas_geometry.h"
 #include "output/plot_canvas.h"
 
 namespace linkwright {
@@ -16,8 +17,6 @@ namespace linkwright {
 // QGuiApplication for its font.
 class RasterCanvas final : public PlotCanvas {
  public:
-  static constexpr float kTwipsPerPixel = 15;
-
   // The inner size in twips; the image is that many logical pixels / 15,
   // rounded up, times devicePixelRatio. Starts white.
   RasterCanvas(float widthTwips, float heightTwips, qreal devicePixelRatio = 1);

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "engine/packet_outcome.h"
 #include "engine/random_source.h"
-#include "metrics/result_fields.h"
+#include "metrics/run_results.h"
 #include "output/packet_log.h"
 #include "output/plot_canvas.h"
+#include "output/result_fields.h"
 #include "scenario/scenario.h"
 
 namespace linkwright {
@@ -26,18 +26,14 @@ struct RunOutputs {
   PlotCanvas& delayCanvas;
   PlotCanvas& qualityCanvas;
   ResultFields& fields;
-  char decimalSeparator = '.';  // of the result texts
+  char decimalSeparator = '.';  // of the result texts and the log
   PacketObserver* observer = nullptr;
 };
 
-// The numbers behind a finished run's result fields.
+// What a finished run gives besides its texts, plots and log.
 struct RunSummary {
   std::int64_t packets = 0;
-  PacketCounters counters;
-  std::optional<double> meanJitter;  // none when no packet reached the jitter buffer
-  double peakJitter = 0;
-  double averageDelay = 0;
-  ResultValues values;
+  RunResults results;
 };
 
 // One simulated call: set-up, plots prepared, the packet loop, the result

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "engine/random_source.h"
-#include "engine/run_simulation.h"
+#include "output/canvas_geometry.h"
 #include "output/null_canvas.h"
 #include "output/packet_log_file.h"
+#include "run/run_simulation.h"
 #include "support/recording_result_fields.h"
 #include "support/scenario_by_name.h"
 
@@ -73,8 +74,8 @@ TEST_P(ConformanceVector, FieldsAndLogMatchByteForByte) {
   const fs::path directory = fs::path(::testing::TempDir()) / ("vector-" + GetParam());
   fs::create_directories(directory);
   PacketLogFile log((directory / "logfile.dat").string());
-  NullCanvas delayCanvas(10275, 2115);
-  NullCanvas qualityCanvas(10275, 1000);
+  NullCanvas delayCanvas(kDelayCanvasWidthTwips, kDelayCanvasHeightTwips);
+  NullCanvas qualityCanvas(kQualityCanvasWidthTwips, kQualityCanvasHeightTwips);
 
   const std::vector<std::string> expected = expectedFieldLines(folder);
   const int runs = description.at("runs").get<int>();

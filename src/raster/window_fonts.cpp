@@ -1,4 +1,4 @@
-#include "window/window_fonts.h"
+#include "raster/window_fonts.h"
 
 #include <QStringList>
 

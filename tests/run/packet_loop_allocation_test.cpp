@@ -7,9 +7,10 @@
 #include <string_view>
 
 #include "engine/random_source.h"
-#include "engine/run_simulation.h"
+#include "output/canvas_geometry.h"
 #include "output/null_canvas.h"
 #include "output/packet_log.h"
+#include "run/run_simulation.h"
 #include "support/recording_result_fields.h"
 
 namespace {
@@ -48,13 +49,6 @@ void operator delete[](void* memory, std::size_t) noexcept {
 namespace linkwright {
 namespace {
 
-class NullLog : public PacketLog {
- public:
-  void create() override {}
-  void writePacket(double, std::string_view) override {}
-  void close() override {}
-};
-
 // Counts the allocations made between the end of the first packet and the
 // end of the last.
 class AllocationsBetweenPackets : public PacketObserver {
@@ -83,17 +77,17 @@ TEST(PacketLoop, AllocatesNothingPerPacket) {
   scenario.jitterBuffer = ListSetting::entry(kJitterBufferSizes, 1);
 
   RandomSource random;
-  NullLog log;
-  NullCanvas delayCanvas(10275, 2115);
-  NullCanvas qualityCanvas(10275, 1000);
+  NullPacketLog log;
+  NullCanvas delayCanvas(kDelayCanvasWidthTwips, kDelayCanvasHeightTwips);
+  NullCanvas qualityCanvas(kQualityCanvasWidthTwips, kQualityCanvasHeightTwips);
   testing::RecordingResultFields fields;
   AllocationsBetweenPackets counter;
   RunOutputs outputs{log, delayCanvas, qualityCanvas, fields, '.', &counter};
   const RunSummary summary = runSimulation(scenario, random, outputs);
 
   ASSERT_EQ(summary.packets, 2055);
-  EXPECT_GT(summary.counters.lostCount, 0);
-  EXPECT_GT(summary.counters.discardedCount, 0);
+  EXPECT_GT(summary.results.counters.lostCount, 0);
+  EXPECT_GT(summary.results.counters.discardedCount, 0);
   EXPECT_EQ(counter.countAtLast - counter.countAtFirst, 0u);
 }
 

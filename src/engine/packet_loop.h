@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/duplex_mismatch_loss.h"
+#include "engine/jitter_buffer_emulator.h"
+#include "engine/packet_outcome.h"
+#include "engine/run_set_up.h"
+
+namespace linkwright {
+
+// A lost packet is charged this queueing delay in the log and on the plot.
+inline constexpr double kLostQueueingDelayMs = -1000;
+
+// Runs every packet of a call through the path and the jitter buffer, in the
+// fixed order of draws, and hands each classified packet to
+// `sink(const PacketOutcome&)` before the next one starts. The sink is a
+// template parameter so that a run pays no indirect call per packet for it.
+// Returns the counts of the packets' fates.
+template <typename Random, typename Sink>
+PacketCounters runPacketLoop(RunSetUp& setUp, Random& random, JitterBufferEmulator& jitterBuffer,
+                             Sink&& sink) {
+  const RunParameters& p = setUp.parameters;
+  PacketCounters counters;
+  double tickAccumulatorMs = 0;
+  double previousQueueingDelayMs = 0;
+
+  // Compared as doubles: packetCount may be fractional, negative or beyond
+  // any integer range.
+  const double packetCount = static_cast<double>(p.packetCount);
+  for (std::int64_t index = 1; static_cast<double>(index) <= packetCount; ++index) {
+    PacketOutcome packet;
+    packet.index = index;
+    tickAccumulatorMs += p.packetInterval;
+    if (tickAccumulatorMs == 1000) {
+      packet.startsSecond = true;
+      tickAccumulatorMs = 0;
+    }
+
+    bool lost = false;
+    const SegmentStep localLan = setUp.localLan.advance(random);
+    lost = lost || localLan.lost;
+    if (duplexMismatchLoss(p.localDuplexMismatch, random)) lost = true;
+    const SegmentStep localAccess = setUp.localAccess.advance(random);
+    lost = lost || localAccess.lost;
+
+    const CoreStep core = setUp.core.advance(random);
+    if (core.verdict == CoreVerdict::kLost) lost = true;
+    if (core.verdict == CoreVerdict::kThroughOutage) lost = false;
+
+    const SegmentStep remoteAccess = setUp.remoteAccess.advance(random);
+    lost = lost || remoteAccess.lost;
+    const SegmentStep remoteLan = setUp.remoteLan.advance(random);
+    lost = lost || remoteLan.lost;
+    if (duplexMismatchLoss(p.remoteDuplexMismatch, random)) lost = true;
+
+    const float r = random.draw();
+    packet.localLanMs = localLan.delayMs;
+    packet.localAccessMs = localAccess.delayMs;
+    packet.remoteAccessMs = remoteAccess.delayMs;
+    packet.remoteLanMs = remoteLan.delayMs;
+    packet.pathVariationMs = static_cast<double>(3.0f * r);
+    const double queueingSum = localLan.delayMs + localAccess.delayMs + remoteAccess.delayMs +
+                               remoteLan.delayMs + packet.pathVariationMs;
+    double queueingDelay = queueingSum;
+    // Queues drain by at most one packet interval: no packet overtakes the
+    // one sent before it.
+    if (queueingDelay < previousQueueingDelayMs - p.packetInterval) {
+      queueingDelay = previousQueueingDelayMs - p.packetInterval;
+    }
+    packet.drainHoldMs = queueingDelay - queueingSum;
+    previousQueueingDelayMs = queueingDelay;
+
+    packet.coreJitter = setUp.core.jitterMs(random);
+    packet.flapOffset = core.flapOffsetMs;
+    if (lost) {
+      packet.fate = PacketFate::kLost;
+      ++counters.lostCount;
+      queueingDelay = kLostQueueingDelayMs;
+    } else {
+      packet.networkDelay = queueingDelay + packet.flapOffset + p.fixedDelay + packet.coreJitter;
+      if (jitterBuffer.receive(index, packet.networkDelay)) {
+        packet.fate = PacketFate::kDiscarded;
+        ++counters.discardedCount;
+      } else {
+        ++counters.playedCount;
+      }
+    }
+    packet.queueingDelay = queueingDelay;
+    packet.loggedDelay = p.fixedDelay + queueingDelay + packet.coreJitter + packet.flapOffset +
+                         p.codecDelay + p.jitterBufferDelay;
+    sink(packet);
+  }
+  return counters;
+}
+
+}  // namespace linkwright

@@ -1,0 +1,86 @@
+#include "run/run_simulation.h"
+
+#include "engine/jitter_buffer_emulator.h"
+#include "engine/packet_loop.h"
+#include "engine/run_set_up.h"
+#include "metrics/call_quality_model.h"
+#include "metrics/loss_run_counters.h"
+#include "output/delay_plot.h"
+#include "output/quality_plot.h"
+#include "output/result_texts.h"
+
+namespace linkwright {
+
+namespace {
+
+template <typename Random>
+RunSummary runPackets(Random& random, RunOutputs& outputs, RunSetUp& setUp) {
+  const RunParameters& p = setUp.parameters;
+
+  DelayPlot delayPlot(outputs.delayCanvas);
+  QualityPlot qualityPlot(outputs.qualityCanvas);
+  delayPlot.prepare(p);
+  qualityPlot.prepare(delayPlot.width(), p.xStep);
+  delayPlot.drawVerticalGrid();
+
+  JitterBufferEmulator jitterBuffer(p.bufferSize, p.earlyThreshold, p.lateThreshold,
+                                    p.nominalDelay);
+  LossRunCounters lossRuns;
+  CallQualityModel quality(p.codecIe, p.codecBpl);
+  // Plots on canvases that keep nothing are prepared but not traced.
+  const bool traceDelay = !outputs.delayCanvas.discardsDrawing();
+  const bool traceQuality = !outputs.qualityCanvas.discardsDrawing();
+
+  const PacketCounters counters =
+      runPacketLoop(setUp, random, jitterBuffer, [&](const PacketOutcome& packet) {
+        if (packet.startsSecond && traceDelay) delayPlot.tick();
+        outputs.log.writePacket(packet.loggedDelay, flagOf(packet.fate));
+        if (traceDelay) delayPlot.plotPacket(packet);
+        const double runningR = quality.recordPacket(packet.impaired());
+        if (traceQuality) qualityPlot.plotPacket(packet.index, runningR);
+        lossRuns.recordPacket(packet.impaired());
+        if (outputs.observer != nullptr) outputs.observer->observe(packet);
+      });
+
+  RunSummary summary;
+  summary.packets = counters.packets();
+  summary.results = fillResultFields(jitterBuffer, counters, lossRuns, quality, p, outputs.fields,
+                                     outputs.decimalSeparator);
+  return summary;
+}
+
+void closeAfterError(PacketLog& log) {
+  try {
+    log.close();
+  } catch (...) {
+    // The error that stopped the run is the one to report.
+  }
+}
+
+}  // namespace
+
+template <typename Random>
+RunSummary runSimulation(const Scenario& scenario, Random& random, RunOutputs& outputs) {
+  bool logCreated = false;
+  RunSummary summary;
+  try {
+    RunSetUp setUp = setUpRun(
+        scenario, outputs.delayCanvas.scaleWidth(), random,
+        [&] {
+          outputs.log.create();
+          logCreated = true;
+        },
+        outputs.decimalSeparator);
+    summary = runPackets(random, outputs, setUp);
+  } catch (...) {
+    if (logCreated) closeAfterError(outputs.log);
+    throw;
+  }
+  outputs.log.close();
+  return summary;
+}
+
+template RunSummary runSimulation<RandomSource>(const Scenario&, RandomSource&, RunOutputs&);
+template RunSummary runSimulation<DrawSource>(const Scenario&, DrawSource&, RunOutputs&);
+
+}  // namespace linkwright
