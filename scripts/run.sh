@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh build
+cmake --preset release && cmake --build --preset release
 exec ./build/app/linkwright "$@"
