@@ -2,16 +2,16 @@
 
 #include <cctype>
 
-#include "scenario/setting_info.h"
+#include "scenario/setting_registry.h"
 
 namespace linkwright {
 
 namespace {
 
 std::string settingLabel(const std::string& controlName) {
-  const auto info = findSetting(controlName);
-  if (!info) return controlName;
-  return std::string(info->caption) + " (" + controlName + ")";
+  const SettingInfo* info = findSetting(controlName);
+  if (info == nullptr) return controlName;
+  return std::string(info->label) + " (" + controlName + ")";
 }
 
 std::string quoted(const std::string& text) {

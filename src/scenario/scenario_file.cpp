@@ -1,4 +1,4 @@
-#include "scenario_file.h"
+#include "scenario/scenario_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <sstream>
 
-#include "usage_error.h"
+#include "scenario/setting_error.h"
 
 namespace linkwright {
 
@@ -78,10 +78,10 @@ class SettingsReader : public nlohmann::json_sax<Json> {
 
   bool key(string_t& name) override {
     if (depth_ > 1) return true;
-    const auto info = findSetting(name);
-    if (!info) return fail("unknown setting " + Json(name).dump());
+    const SettingInfo* info = findSetting(name);
+    if (info == nullptr) return fail("unknown setting " + Json(name).dump());
     if (layer_.mentions(name)) return fail("setting " + Json(name).dump() + " is given twice");
-    current_ = *info;
+    current_ = info;
     return true;
   }
 
@@ -127,7 +127,7 @@ class SettingsReader : public nlohmann::json_sax<Json> {
 
   // The value of the current key, if it is of the setting's kind.
   bool take(const Value& value) {
-    const SettingInfo& info = current_;
+    const SettingInfo& info = *current_;
     const std::string key = Json(std::string(info.name)).dump();
     try {
       switch (info.kind) {
@@ -158,7 +158,7 @@ class SettingsReader : public nlohmann::json_sax<Json> {
           layer_.set(zoomValue(info, value.wholeValue, value.asWritten));
           return true;
       }
-    } catch (const UsageError& error) {
+    } catch (const SettingError& error) {
       return fail(error.what());
     }
     return fail("unknown setting " + key);
@@ -172,7 +172,7 @@ class SettingsReader : public nlohmann::json_sax<Json> {
   std::string_view json_;
   std::string_view source_;
   int depth_ = 0;
-  SettingInfo current_;
+  const SettingInfo* current_ = nullptr;
   SettingsLayer layer_;
   std::optional<std::string> error_;
 };
@@ -182,16 +182,17 @@ class SettingsReader : public nlohmann::json_sax<Json> {
 SettingsLayer parseScenarioJson(std::string_view json, std::string_view source) {
   SettingsReader reader(json, source);
   Json::sax_parse(json.begin(), json.end(), &reader);
-  if (reader.error()) throw UsageError(*reader.error());
+  if (reader.error()) throw SettingError(*reader.error());
   return reader.layer();
 }
 
 SettingsLayer readScenarioFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) throw UsageError("cannot read --scenario " + path + ": " + std::strerror(errno));
+  if (!file) throw SettingError("cannot read --scenario " + path + ": " + std::strerror(errno));
   std::ostringstream contents;
   contents << file.rdbuf();
-  if (file.bad()) throw UsageError("cannot read --scenario " + path + ": " + std::strerror(errno));
+  if (file.bad())
+    throw SettingError("cannot read --scenario " + path + ": " + std::strerror(errno));
   return parseScenarioJson(contents.str(), path);
 }
 
