@@ -8,7 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
+#include <type_traits>
+#include <variant>
 
+#include "scenario/message_text.h"
 #include "scenario/setting_error.h"
 
 namespace linkwright {
@@ -177,6 +180,20 @@ class SettingsReader : public nlohmann::json_sax<Json> {
   std::optional<std::string> error_;
 };
 
+// A setting's value as JSON: the kind a scenario file takes for it.
+nlohmann::ordered_json jsonValue(const Scenario& scenario, const SettingInfo& setting) {
+  return std::visit(
+      [&](auto member) -> nlohmann::ordered_json {
+        const auto& value = scenario.*member;
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, ListSetting>) {
+          return value.text;
+        } else {
+          return value;
+        }
+      },
+      setting.member);
+}
+
 }  // namespace
 
 SettingsLayer parseScenarioJson(std::string_view json, std::string_view source) {
@@ -194,6 +211,33 @@ SettingsLayer readScenarioFile(const std::string& path) {
   if (file.bad())
     throw SettingError("cannot read --scenario " + path + ": " + std::strerror(errno));
   return parseScenarioJson(contents.str(), path);
+}
+
+std::string scenarioJson(const Scenario& scenario) {
+  nlohmann::ordered_json object = nlohmann::ordered_json::object();
+  for (const SettingInfo& setting : allSettings()) {
+    nlohmann::ordered_json value = jsonValue(scenario, setting);
+    if (value.is_string()) {
+      try {
+        (void)value.dump();
+      } catch (const nlohmann::json::type_error&) {
+        throw SettingError(std::string(setting.name) +
+                           " holds text that is not UTF-8, which a scenario file cannot hold: " +
+                           quotedForMessage(value.get_ref<const std::string&>()));
+      }
+    }
+    object[std::string(setting.name)] = std::move(value);
+  }
+  return object.dump(2) + '\n';
+}
+
+void writeScenarioFile(const std::string& path, const Scenario& scenario) {
+  const std::string json = scenarioJson(scenario);
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) throw SettingError("cannot write scenario file " + path + ": " + std::strerror(errno));
+  file.write(json.data(), static_cast<std::streamsize>(json.size()));
+  file.close();
+  if (!file) throw SettingError("cannot write scenario file " + path + ": " + std::strerror(errno));
 }
 
 }  // namespace linkwright
