@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 
-#include "scenario/catalogue.h"
 #include "scenario/scenario.h"
+#include "scenario/settings_layer.h"
 
 namespace linkwright::bench {
 
@@ -20,22 +22,15 @@ inline Scenario openingScenario(int hscale) {
 // A busy path: hub LANs, loaded access links without QoS, duplex mismatches,
 // core loss, route flaps and link failures.
 inline Scenario congestedScenario(int hscale) {
+  static constexpr std::pair<std::string_view, std::string_view> kSettings[] = {
+      {"LocalLan", "10BaseT Hub"}, {"RemoteLAN", "10BaseT Hub"}, {"LocalLanOccup", "30"},
+      {"RemoteLanOccup", "30"},    {"LocalAccOccup", "50"},      {"RemoteAccOccup", "50"},
+      {"LocalDuplex", "1"},        {"RemoteDuplex", "1"},        {"CoreLossRate", "5"},
+      {"routeflap", "50mS"},       {"routeflapinterval", "5"},   {"linkfail", "300mS"},
+      {"linkfailinterval", "10"},  {"codectype", "G.729A"},      {"jitterbuff", "20mS"},
+  };
   Scenario s;
-  s.localLanType = ListSetting::entry(kLanTypes, 3);  // "10BaseT Hub"
-  s.remoteLanType = ListSetting::entry(kLanTypes, 3);
-  s.localLanOccupancyPct = "30";
-  s.remoteLanOccupancyPct = "30";
-  s.localAccessOccupancyPct = "50";
-  s.remoteAccessOccupancyPct = "50";
-  s.localLanDuplexMismatch = true;
-  s.remoteLanDuplexMismatch = true;
-  s.coreLossPct = "5";
-  s.routeFlapStep = ListSetting::entry(kRouteFlapSizes, 2);  // "50mS"
-  s.routeFlapIntervalS = "5";
-  s.linkFailureDuration = ListSetting::entry(kLinkFailureDurations, 2);  // "300mS"
-  s.linkFailureIntervalS = "10";
-  s.codec = ListSetting::entry(kCodecs, 2);                    // "G.729A"
-  s.jitterBuffer = ListSetting::entry(kJitterBufferSizes, 1);  // "20mS"
+  for (const auto& [name, text] : kSettings) setSettingText(s, name, text);
   s.zoom = hscale;
   return s;
 }

@@ -8,9 +8,7 @@
 #include <string_view>
 
 #include "engine/run_error.h"
-#include "scenario/scenario.h"
-#include "scenario/setting_info.h"
-#include "settings_layer.h"
+#include "scenario/setting_registry.h"
 #include "usage_error.h"
 
 namespace linkwright {
@@ -77,13 +75,11 @@ std::string kindText(const SettingInfo& info) {
 }
 
 std::string settingsHelp() {
-  const Scenario opening;
   std::string text;
   for (const SettingInfo& info : allSettings()) {
     std::string line = "  " + std::string(info.name);
     line.resize(std::max<std::size_t>(line.size() + 1, 21), ' ');
-    line += kindText(info) + " [" + settingValueText(opening, info.name) + "]  " +
-            std::string(info.caption);
+    line += kindText(info) + " [" + openingValueText(info) + "]  " + std::string(info.label);
     text += line + '\n';
     if (info.kind == SettingKind::kList) {
       // The entries, wrapped under the name within 79 columns.

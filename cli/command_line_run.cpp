@@ -16,8 +16,9 @@
 #include "png_plots.h"
 #include "run/run_batch.h"
 #include "run_line_format.h"
-#include "scenario_file.h"
-#include "settings_layer.h"
+#include "scenario/scenario_file.h"
+#include "scenario/setting_error.h"
+#include "scenario/settings_layer.h"
 #include "standard_output.h"
 #include "summary_table.h"
 #include "usage_error.h"
@@ -188,6 +189,10 @@ int runCommandLine(int argc, const char* const* argv) {
         throw UsageError("--png is not available: this build has no image export");
       }
     } catch (const UsageError& error) {
+      report(error.what());
+      std::cerr << usageText();
+      return kUsage;
+    } catch (const SettingError& error) {
       report(error.what());
       std::cerr << usageText();
       return kUsage;

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <string_view>
+#include <variant>
 
 #include "checks/run_invariants.h"
 #include "scenario/catalogue.h"
+#include "scenario/setting_registry.h"
 
 namespace linkwright::fuzz {
 
@@ -56,32 +58,26 @@ FuzzedRun decodeFuzzedRun(std::span<const std::uint8_t> bytes) {
   ByteReader in(bytes);
   FuzzedRun run;
   Scenario& s = run.scenario;
-  s.localLanType = listSetting(in, kLanTypes);
-  s.localLanOccupancyPct = textSetting(in);
-  s.localAccessLinkType = listSetting(in, kAccessLinkTypes);
-  s.localAccessOccupancyPct = textSetting(in);
-  s.coreDelayMs = textSetting(in);
-  s.coreJitterMs = textSetting(in);
-  s.coreLossPct = textSetting(in);
-  s.routeFlapStep = listSetting(in, kRouteFlapSizes);
-  s.routeFlapIntervalS = textSetting(in);
-  s.linkFailureDuration = listSetting(in, kLinkFailureDurations);
-  s.linkFailureIntervalS = textSetting(in);
-  s.remoteAccessLinkType = listSetting(in, kAccessLinkTypes);
-  s.remoteAccessOccupancyPct = textSetting(in);
-  s.remoteLanType = listSetting(in, kLanTypes);
-  s.remoteLanOccupancyPct = textSetting(in);
-  s.codec = listSetting(in, kCodecs);
-  s.jitterBuffer = listSetting(in, kJitterBufferSizes);
+  // Lists and texts first, one after another; then one byte whose bits are
+  // the checks; then the zoom. An MTU box that does not decide its pair is
+  // the opposite of its partner, as the window keeps it.
+  for (const SettingInfo& setting : allSettings()) {
+    if (const auto* list = std::get_if<ListSetting Scenario::*>(&setting.member)) {
+      s.** list = listSetting(in, setting.catalogue);
+    } else if (const auto* text = std::get_if<std::string Scenario::*>(&setting.member)) {
+      s.** text = textSetting(in);
+    }
+  }
   const std::uint8_t checks = in.byte();
-  s.localLanDuplexMismatch = (checks & 1) != 0;
-  s.localAccessQos = (checks & 2) != 0;
-  s.localMtu500 = (checks & 4) != 0;
-  s.localMtu1500 = !s.localMtu500;
-  s.remoteLanDuplexMismatch = (checks & 8) != 0;
-  s.remoteAccessQos = (checks & 16) != 0;
-  s.remoteMtu500 = (checks & 32) != 0;
-  s.remoteMtu1500 = !s.remoteMtu500;
+  int bit = 0;
+  for (const SettingInfo& setting : allSettings()) {
+    const auto* check = std::get_if<bool Scenario::*>(&setting.member);
+    if (check == nullptr || (!setting.partner.empty() && !setting.decidesPair)) continue;
+    s.** check = ((checks >> bit++) & 1) != 0;
+    if (setting.decidesPair) {
+      s.*std::get<bool Scenario::*>(findSetting(setting.partner)->member) = !(s.**check);
+    }
+  }
   s.zoom = 2 + in.byte() % 199;
   // Small widths keep a run short: at most 15,000 packets.
   run.plotWidthTwips = static_cast<float>(in.word() % 3001);

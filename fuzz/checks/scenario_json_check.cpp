@@ -1,8 +1,8 @@
 #include "checks/scenario_json_check.h"
 
-#include "scenario_file.h"
-#include "settings_layer.h"
-#include "usage_error.h"
+#include "scenario/scenario_file.h"
+#include "scenario/setting_error.h"
+#include "scenario/settings_layer.h"
 
 namespace linkwright::fuzz {
 
@@ -10,15 +10,15 @@ std::string checkScenarioJson(std::string_view json) {
   SettingsLayer layer;
   try {
     layer = parseScenarioJson(json, "fuzz.json");
-  } catch (const UsageError& error) {
-    if (std::string_view(error.what()).empty()) return "a usage error without a reason";
+  } catch (const SettingError& error) {
+    if (std::string_view(error.what()).empty()) return "a setting error without a reason";
     return {};
   }
   const Scenario scenario = resolveScenario(layer, SettingsLayer{});
   for (const SettingValue& value : layer.values()) {
-    if (value.info.kind != SettingKind::kList && value.info.kind != SettingKind::kText) continue;
-    if (settingValueText(scenario, value.info.name) != value.text) {
-      return std::string(value.info.name) + " does not read back as given";
+    if (value.info->kind != SettingKind::kList && value.info->kind != SettingKind::kText) continue;
+    if (settingValueText(scenario, *value.info) != value.text) {
+      return std::string(value.info->name) + " does not read back as given";
     }
   }
   return {};

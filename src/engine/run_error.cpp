@@ -1,45 +1,21 @@
 #include "engine/run_error.h"
 
-#include <algorithm>
 #include <cctype>
-#include <cstdio>
 
-#include "scenario/setting_info.h"
+#include "scenario/setting_registry.h"
 
 namespace linkwright {
 
 namespace {
 
 std::string settingLabel(const std::string& controlName) {
-  const auto info = findSetting(controlName);
-  if (!info) return controlName;
-  return std::string(info->caption) + " (" + controlName + ")";
+  const SettingInfo* info = findSetting(controlName);
+  if (info == nullptr) return controlName;
+  return std::string(info->label) + " (" + controlName + ")";
 }
 
 std::string quoted(const std::string& text) {
   return "\"" + text + "\"";
-}
-
-bool isContinuationByte(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// A control character would break the one-line message or drive the terminal.
-void appendShown(std::string& shown, char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  if (c == '\n') {
-    shown += "\\n";
-  } else if (c == '\t') {
-    shown += "\\t";
-  } else if (c == '\r') {
-    shown += "\\r";
-  } else if (byte < 0x20 || byte == 0x7f) {
-    char escaped[8];
-    std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(byte));
-    shown += escaped;
-  } else {
-    shown += c;
-  }
 }
 
 std::string describe(RunErrorKind kind, const std::string& controlName,
@@ -69,23 +45,6 @@ std::string capitalised(std::string_view words) {
 }
 
 }  // namespace
-
-std::string quotedForMessage(std::string_view text) {
-  std::string shown = "\"";
-  std::size_t characters = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (!isContinuationByte(text[at])) {
-      if (characters == kShownTextCharacters) {
-        const auto total =
-            std::count_if(text.begin(), text.end(), [](char c) { return !isContinuationByte(c); });
-        return shown + "...\" (" + std::to_string(total) + " characters)";
-      }
-      ++characters;
-    }
-    appendShown(shown, text[at]);
-  }
-  return shown + "\"";
-}
 
 std::string_view runErrorKindWords(RunErrorKind kind) {
   switch (kind) {

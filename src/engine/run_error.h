@@ -1,9 +1,10 @@
 #pragma once
 
-#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "scenario/message_text.h"
 
 namespace linkwright {
 
@@ -11,15 +12,6 @@ enum class RunErrorKind { kInvalidIndex, kTypeMismatch, kDivisionByZero, kFileEr
 
 // The kind in words, lower case: "invalid index", "type mismatch", ...
 std::string_view runErrorKindWords(RunErrorKind kind);
-
-// Characters of a typed text that a message shows before it cuts the rest.
-inline constexpr std::size_t kShownTextCharacters = 60;
-
-// A typed text as a one-line message shows it: in double quotes, control
-// characters escaped (\n, \t, \r, \xNN); a text of more than
-// kShownTextCharacters UTF-8 characters is cut there with "..." inside the
-// quotes and followed by its length, e.g. "xxx..." (100000 characters).
-std::string quotedForMessage(std::string_view text);
 
 // The one error that stops a run where it arises. Front ends catch it once:
 // the window shows what(), the command line prints it and exits with 1.

@@ -20,10 +20,12 @@ struct ListSetting {
   static ListSetting typed(std::string typedText) {
     return ListSetting{std::nullopt, std::move(typedText)};
   }
+
+  friend bool operator==(const ListSetting&, const ListSetting&) = default;
 };
 
-// Every setting a run reads, one field per window control, named after the
-// control. Default values are the ones the window opens with.
+// Every setting a run reads, one field per window control. Default values
+// are the ones the window opens with; setting_registry.h names each field.
 struct Scenario {
   // Local LAN
   ListSetting localLanType = ListSetting::entry(kLanTypes, 0);
@@ -58,6 +60,8 @@ struct Scenario {
   ListSetting jitterBuffer = ListSetting::entry(kJitterBufferSizes, 2);
   // Plot zoom, tenths of a twip per packet (2 to 200 in the window)
   int zoom = 50;
+
+  friend bool operator==(const Scenario&, const Scenario&) = default;
 };
 
 }  // namespace linkwright

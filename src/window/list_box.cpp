@@ -33,6 +33,15 @@ void ListBox::select(std::size_t index) {
   typed_ = false;
 }
 
+void ListBox::setSetting(const ListSetting& setting) {
+  if (setting.selected) {
+    select(*setting.selected);
+    return;
+  }
+  setEditText(QString::fromStdString(setting.text));
+  typed_ = true;
+}
+
 bool ListBox::hasEntrySelected() const {
   return !typed_ && currentIndex() >= 0;
 }

@@ -17,8 +17,12 @@ class ListBox : public QComboBox {
  public:
   ListBox(Catalogue catalogue, QWidget* parent = nullptr);
 
-  // Selects an entry as a pick would; the window's load handler uses it.
+  // Selects an entry as a pick would.
   void select(std::size_t index);
+
+  // Shows a setting: its entry selected, or its typed text with none, as
+  // if the user had typed it.
+  void setSetting(const ListSetting& setting);
 
   // True while an entry is selected: none after typing, until a pick.
   bool hasEntrySelected() const;

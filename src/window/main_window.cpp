@@ -14,12 +14,16 @@
 #include <cstddef>
 #include <exception>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
 
 #include "output/canvas_geometry.h"
 #include "output/packet_log_file.h"
 #include "output/result_field_table.h"
 #include "raster/window_fonts.h"
 #include "run/run_simulation.h"
+#include "scenario/setting_registry.h"
 #include "window/canvas_view.h"
 #include "window/decimal_separator.h"
 #include "window/list_box.h"
@@ -55,24 +59,22 @@ QLabel* addLabel(QWidget* parent, const QString& text, int left, int top, int wi
   return placed(label, left, top, width, height);
 }
 
-QLineEdit* addTextBox(QWidget* parent, const char* name, const QString& text, int left, int top,
-                      int width, int height) {
-  auto* box = new QLineEdit(text, parent);
+QLineEdit* addTextBox(QWidget* parent, const char* name, int left, int top, int width, int height) {
+  auto* box = new QLineEdit(parent);
   box->setObjectName(QString::fromLatin1(name));
   return placed(box, left, top, width, height);
 }
 
-QCheckBox* addCheckBox(QWidget* parent, const char* name, const QString& caption, bool checked,
-                       int left, int top, int width, int height) {
+QCheckBox* addCheckBox(QWidget* parent, const char* name, const QString& caption, int left, int top,
+                       int width, int height) {
   auto* box = new QCheckBox(caption, parent);
   box->setObjectName(QString::fromLatin1(name));
-  box->setChecked(checked);
   return placed(box, left, top, width, height);
 }
 
-ListBox* addList(QWidget* parent, const char* name, Catalogue catalogue, int left, int top,
-                 int width, int height) {
-  auto* list = new ListBox(catalogue, parent);
+// A list of a setting's catalogue.
+ListBox* addList(QWidget* parent, const char* name, int left, int top, int width, int height) {
+  auto* list = new ListBox(findSetting(name)->catalogue, parent);
   list->setObjectName(QString::fromLatin1(name));
   return placed(list, left, top, width, height);
 }
@@ -106,8 +108,13 @@ void keepOpposite(QCheckBox* first, QCheckBox* second) {
                    [first, second] { first->setChecked(!second->isChecked()); });
 }
 
-std::string textOf(const QLineEdit* box) {
-  return box->text().toStdString();
+// The control of a setting: its object name is the setting's name.
+template <typename Control>
+Control* settingControl(const QWidget& window, std::string_view name) {
+  const QString objectName = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+  auto* control = window.findChild<Control*>(objectName);
+  if (control == nullptr) qFatal("no control for setting %s", qPrintable(objectName));
+  return control;
 }
 
 }  // namespace
@@ -124,7 +131,7 @@ MainWindow::MainWindow(RandomSource& random, QWidget* parent) : QWidget(parent),
   buildSettings();
   buildResults();
   buildOthers();
-  load();
+  setScenario(Scenario{});
 }
 
 MainWindow::~MainWindow() = default;
@@ -155,72 +162,70 @@ void MainWindow::buildSettings() {
 
   QGroupBox* localLanGroup =
       addGroup(this, "Frame3", QStringLiteral("Local LAN"), 720, 5280, 2415, 1815);
-  localLan_ = addList(localLanGroup, "LocalLan", kLanTypes, 840, 5640, 2175, 315);
-  localLanOccup_ =
-      addTextBox(localLanGroup, "LocalLanOccup", QStringLiteral("0"), 840, 6120, 615, 285);
+  addList(localLanGroup, "LocalLan", 840, 5640, 2175, 315);
+  addTextBox(localLanGroup, "LocalLanOccup", 840, 6120, 615, 285);
   addLabel(localLanGroup, occupancy, 1560, 6120, 975, 255);
-  localDuplex_ = addCheckBox(localLanGroup, "LocalDuplex", {}, false, 840, 6600, 255, 255);
+  addCheckBox(localLanGroup, "LocalDuplex", {}, 840, 6600, 255, 255);
   addLabel(localLanGroup, QStringLiteral("Duplex mismatch"), 1560, 6600, 1455, 375);
 
   QGroupBox* localAccessGroup =
       addGroup(this, "Frame4", QStringLiteral("Local Access"), 720, 7200, 2415, 2295);
-  localLink_ = addList(localAccessGroup, "LocalLink", kAccessLinkTypes, 840, 7560, 2175, 315);
-  localAccOccup_ =
-      addTextBox(localAccessGroup, "LocalAccOccup", QStringLiteral("0"), 840, 8040, 615, 285);
+  addList(localAccessGroup, "LocalLink", 840, 7560, 2175, 315);
+  addTextBox(localAccessGroup, "LocalAccOccup", 840, 8040, 615, 285);
   addLabel(localAccessGroup, occupancy, 1560, 8040, 975, 255);
-  localQoSControl_ = addCheckBox(localAccessGroup, "LocalQoSControl", QStringLiteral("QoS Enabled"),
-                                 false, 840, 8400, 1455, 375);
-  check1_ = addCheckBox(localAccessGroup, "Check1", mtu500, false, 840, 8760, 1335, 255);
-  check2_ = addCheckBox(localAccessGroup, "Check2", mtu1500, true, 840, 9000, 1575, 375);
+  addCheckBox(localAccessGroup, "LocalQoSControl", QStringLiteral("QoS Enabled"), 840, 8400, 1455,
+              375);
+  addCheckBox(localAccessGroup, "Check1", mtu500, 840, 8760, 1335, 255);
+  addCheckBox(localAccessGroup, "Check2", mtu1500, 840, 9000, 1575, 375);
 
   QGroupBox* coreGroup =
       addGroup(this, "Frame5", QStringLiteral("Core IP Network"), 3360, 5880, 2415, 3615);
-  routeflap_ = addList(coreGroup, "routeflap", kRouteFlapSizes, 3480, 6240, 1095, 315);
+  addList(coreGroup, "routeflap", 3480, 6240, 1095, 315);
   addLabel(coreGroup, QStringLiteral("Route flap"), 4680, 6240, 975, 375);
-  routeflapinterval_ =
-      addTextBox(coreGroup, "routeflapinterval", QStringLiteral("30"), 3480, 6600, 855, 285);
+  addTextBox(coreGroup, "routeflapinterval", 3480, 6600, 855, 285);
   addLabel(coreGroup, interval, 4680, 6600, 855, 375);
-  linkfail_ = addList(coreGroup, "linkfail", kLinkFailureDurations, 3480, 7200, 1095, 315);
+  addList(coreGroup, "linkfail", 3480, 7200, 1095, 315);
   addLabel(coreGroup, QStringLiteral("Link failures"), 4680, 7200, 855, 375);
-  linkfailinterval_ =
-      addTextBox(coreGroup, "linkfailinterval", QStringLiteral("30"), 3480, 7560, 855, 285);
+  addTextBox(coreGroup, "linkfailinterval", 3480, 7560, 855, 285);
   addLabel(coreGroup, interval, 4680, 7560, 855, 375);
-  baseDelay_ = addTextBox(coreGroup, "Base_Delay", QStringLiteral("50"), 3480, 8280, 735, 285);
+  addTextBox(coreGroup, "Base_Delay", 3480, 8280, 735, 285);
   addLabel(coreGroup, QStringLiteral("Delay (mS)"), 4320, 8280, 855, 495);
-  jitter_ = addTextBox(coreGroup, "Jitter", QStringLiteral("5"), 3480, 8640, 735, 285);
+  addTextBox(coreGroup, "Jitter", 3480, 8640, 735, 285);
   addLabel(coreGroup, QStringLiteral("Jitter (mS)"), 4320, 8640, 735, 375);
-  coreLossRate_ = addTextBox(coreGroup, "CoreLossRate", QStringLiteral("0"), 3480, 9000, 735, 285);
+  addTextBox(coreGroup, "CoreLossRate", 3480, 9000, 735, 285);
   addLabel(coreGroup, QStringLiteral("Loss %"), 4320, 9000, 735, 375);
 
   QGroupBox* remoteLanGroup =
       addGroup(this, "Frame7", QStringLiteral("Remote LAN"), 6000, 5280, 2415, 1815);
-  remoteLan_ = addList(remoteLanGroup, "RemoteLAN", kLanTypes, 6120, 5640, 2175, 315);
-  remoteLanOccup_ =
-      addTextBox(remoteLanGroup, "RemoteLanOccup", QStringLiteral("0"), 6120, 6120, 615, 285);
+  addList(remoteLanGroup, "RemoteLAN", 6120, 5640, 2175, 315);
+  addTextBox(remoteLanGroup, "RemoteLanOccup", 6120, 6120, 615, 285);
   addLabel(remoteLanGroup, occupancy, 6840, 6120, 1095, 255);
-  remoteDuplex_ = addCheckBox(remoteLanGroup, "RemoteDuplex", {}, false, 6120, 6600, 255, 255);
+  addCheckBox(remoteLanGroup, "RemoteDuplex", {}, 6120, 6600, 255, 255);
   addLabel(remoteLanGroup, QStringLiteral("Duplex mismatch"), 6840, 6600, 1335, 375);
 
   QGroupBox* remoteAccessGroup =
       addGroup(this, "Frame6", QStringLiteral("Remote Access"), 6000, 7200, 2415, 2295);
-  remoteLink_ = addList(remoteAccessGroup, "RemoteLink", kAccessLinkTypes, 6120, 7560, 2175, 315);
-  remoteAccOccup_ =
-      addTextBox(remoteAccessGroup, "RemoteAccOccup", QStringLiteral("0"), 6120, 8040, 615, 285);
+  addList(remoteAccessGroup, "RemoteLink", 6120, 7560, 2175, 315);
+  addTextBox(remoteAccessGroup, "RemoteAccOccup", 6120, 8040, 615, 285);
   addLabel(remoteAccessGroup, occupancy, 6840, 8040, 1095, 255);
-  remoteQoSControl_ = addCheckBox(remoteAccessGroup, "RemoteQoSControl",
-                                  QStringLiteral("QoS Enabled"), false, 6120, 8280, 1575, 495);
-  check3_ = addCheckBox(remoteAccessGroup, "Check3", mtu500, false, 6120, 8760, 1935, 255);
-  check4_ = addCheckBox(remoteAccessGroup, "Check4", mtu1500, true, 6120, 9120, 1935, 255);
+  addCheckBox(remoteAccessGroup, "RemoteQoSControl", QStringLiteral("QoS Enabled"), 6120, 8280,
+              1575, 495);
+  addCheckBox(remoteAccessGroup, "Check3", mtu500, 6120, 8760, 1935, 255);
+  addCheckBox(remoteAccessGroup, "Check4", mtu1500, 6120, 9120, 1935, 255);
 
   QGroupBox* endpointGroup =
       addGroup(this, "Frame2", QStringLiteral("Endpoint Configuration"), 8640, 7080, 2415, 1695);
-  codectype_ = addList(endpointGroup, "codectype", kCodecs, 8760, 7560, 1215, 315);
+  addList(endpointGroup, "codectype", 8760, 7560, 1215, 315);
   addLabel(endpointGroup, QStringLiteral("Codec"), 10080, 7560, 735, 255);
-  jitterbuff_ = addList(endpointGroup, "jitterbuff", kJitterBufferSizes, 8760, 8160, 1215, 315);
+  addList(endpointGroup, "jitterbuff", 8760, 8160, 1215, 315);
   addLabel(endpointGroup, QStringLiteral("Jitter Buffer"), 10080, 8160, 735, 375);
 
-  keepOpposite(check1_, check2_);
-  keepOpposite(check3_, check4_);
+  for (const SettingInfo& setting : allSettings()) {
+    if (setting.decidesPair) {
+      keepOpposite(settingControl<QCheckBox>(*this, setting.name),
+                   settingControl<QCheckBox>(*this, setting.partner));
+    }
+  }
 }
 
 void MainWindow::buildResults() {
@@ -240,9 +245,10 @@ void MainWindow::buildResults() {
     addLabel(group, QString::fromLatin1(info->label.data(), static_cast<int>(info->label.size())),
              label.left, label.top, label.width, label.height);
     const TwipsRect& box = info->boxPlace;
-    resultBoxes_[static_cast<std::size_t>(info->field)] =
-        addTextBox(group, std::string(info->name).c_str(), QStringLiteral("0"), box.left, box.top,
-                   box.width, box.height);
+    QLineEdit* resultBox = addTextBox(group, std::string(info->name).c_str(), box.left, box.top,
+                                      box.width, box.height);
+    resultBox->setText(QStringLiteral("0"));
+    resultBoxes_[static_cast<std::size_t>(info->field)] = resultBox;
   }
 }
 
@@ -252,12 +258,11 @@ void MainWindow::buildOthers() {
   zoom->setFont(windowFont(9.75));
 
   // The value shows only as the thumb's position.
-  hscale_ = placed(new QScrollBar(Qt::Horizontal, this), 4080, 5400, 1695, 255);
-  hscale_->setObjectName(QStringLiteral("hscale"));
-  hscale_->setRange(2, 200);
-  hscale_->setSingleStep(1);
-  hscale_->setPageStep(1);
-  hscale_->setValue(50);
+  auto* hscale = placed(new QScrollBar(Qt::Horizontal, this), 4080, 5400, 1695, 255);
+  hscale->setObjectName(QStringLiteral("hscale"));
+  hscale->setRange(2, 200);
+  hscale->setSingleStep(1);
+  hscale->setPageStep(1);
 
   addSwatch(this, "Shape3", QColor(0, 255, 0), 8880, 5280, 255, 135);
   addLabel(this, QStringLiteral("Discarded"), 9240, 5280, 855, 255);
@@ -293,46 +298,46 @@ void MainWindow::buildOthers() {
   notice->setObjectName(QStringLiteral("notice"));
 }
 
-void MainWindow::load() {
-  localLan_->select(0);
-  remoteLan_->select(0);
-  localLink_->select(0);
-  remoteLink_->select(0);
-  codectype_->select(1);
-  jitterbuff_->select(2);
-  routeflap_->select(0);
-  linkfail_->select(0);
+Scenario MainWindow::scenario() const {
+  Scenario scenario;
+  for (const SettingInfo& setting : allSettings()) {
+    std::visit(
+        [&](auto member) {
+          auto& value = scenario.*member;
+          using Member = std::remove_reference_t<decltype(value)>;
+          if constexpr (std::is_same_v<Member, ListSetting>) {
+            value = settingControl<ListBox>(*this, setting.name)->setting();
+          } else if constexpr (std::is_same_v<Member, std::string>) {
+            value = settingControl<QLineEdit>(*this, setting.name)->text().toStdString();
+          } else if constexpr (std::is_same_v<Member, bool>) {
+            value = settingControl<QCheckBox>(*this, setting.name)->isChecked();
+          } else {
+            value = settingControl<QScrollBar>(*this, setting.name)->value();
+          }
+        },
+        setting.member);
+  }
+  return scenario;
 }
 
-Scenario MainWindow::scenario() const {
-  Scenario s;
-  s.localLanType = localLan_->setting();
-  s.localLanOccupancyPct = textOf(localLanOccup_);
-  s.localLanDuplexMismatch = localDuplex_->isChecked();
-  s.localAccessLinkType = localLink_->setting();
-  s.localAccessOccupancyPct = textOf(localAccOccup_);
-  s.localAccessQos = localQoSControl_->isChecked();
-  s.localMtu500 = check1_->isChecked();
-  s.localMtu1500 = check2_->isChecked();
-  s.coreDelayMs = textOf(baseDelay_);
-  s.coreJitterMs = textOf(jitter_);
-  s.coreLossPct = textOf(coreLossRate_);
-  s.routeFlapStep = routeflap_->setting();
-  s.routeFlapIntervalS = textOf(routeflapinterval_);
-  s.linkFailureDuration = linkfail_->setting();
-  s.linkFailureIntervalS = textOf(linkfailinterval_);
-  s.remoteAccessLinkType = remoteLink_->setting();
-  s.remoteAccessOccupancyPct = textOf(remoteAccOccup_);
-  s.remoteAccessQos = remoteQoSControl_->isChecked();
-  s.remoteMtu500 = check3_->isChecked();
-  s.remoteMtu1500 = check4_->isChecked();
-  s.remoteLanType = remoteLan_->setting();
-  s.remoteLanOccupancyPct = textOf(remoteLanOccup_);
-  s.remoteLanDuplexMismatch = remoteDuplex_->isChecked();
-  s.codec = codectype_->setting();
-  s.jitterBuffer = jitterbuff_->setting();
-  s.zoom = hscale_->value();
-  return s;
+void MainWindow::setScenario(const Scenario& scenario) {
+  for (const SettingInfo& setting : allSettings()) {
+    std::visit(
+        [&](auto member) {
+          const auto& value = scenario.*member;
+          using Member = std::remove_cvref_t<decltype(value)>;
+          if constexpr (std::is_same_v<Member, ListSetting>) {
+            settingControl<ListBox>(*this, setting.name)->setSetting(value);
+          } else if constexpr (std::is_same_v<Member, std::string>) {
+            settingControl<QLineEdit>(*this, setting.name)->setText(QString::fromStdString(value));
+          } else if constexpr (std::is_same_v<Member, bool>) {
+            settingControl<QCheckBox>(*this, setting.name)->setChecked(value);
+          } else {
+            settingControl<QScrollBar>(*this, setting.name)->setValue(value);
+          }
+        },
+        setting.member);
+  }
 }
 
 void MainWindow::prepareForRun() {

@@ -7,15 +7,12 @@
 #include "output/result_fields.h"
 #include "scenario/scenario.h"
 
-class QCheckBox;
 class QLineEdit;
 class QPushButton;
-class QScrollBar;
 
 namespace linkwright {
 
 class CanvasView;
-class ListBox;
 
 // The program's one window, "mainscreen": the settings of a run, the Run and
 // Exit buttons, the zoom, the two plots and the twelve result fields, laid
@@ -38,6 +35,9 @@ class MainWindow : public QWidget {
 
   // Every setting as the controls hold it now.
   Scenario scenario() const;
+  // Puts every setting into its control, as the user could have left it;
+  // the window opens with Scenario{}.
+  void setScenario(const Scenario& scenario);
 
   // Run (Command1): simulates one call into logfile.dat in the current
   // directory, the two plots and the result fields. A run that stops shows
@@ -52,8 +52,6 @@ class MainWindow : public QWidget {
   void buildSettings();
   void buildResults();
   void buildOthers();
-  // The load handler: selects the initial entry of every list, in order.
-  void load();
   // The call a run begins with: commits edits in progress and shows a busy
   // cursor until the run returns.
   void prepareForRun();
@@ -64,32 +62,6 @@ class MainWindow : public QWidget {
   CanvasView* callquality_ = nullptr;
   CanvasView* graph_ = nullptr;
 
-  ListBox* localLan_ = nullptr;
-  QLineEdit* localLanOccup_ = nullptr;
-  QCheckBox* localDuplex_ = nullptr;
-  ListBox* localLink_ = nullptr;
-  QLineEdit* localAccOccup_ = nullptr;
-  QCheckBox* localQoSControl_ = nullptr;
-  QCheckBox* check1_ = nullptr;
-  QCheckBox* check2_ = nullptr;
-  ListBox* routeflap_ = nullptr;
-  QLineEdit* routeflapinterval_ = nullptr;
-  ListBox* linkfail_ = nullptr;
-  QLineEdit* linkfailinterval_ = nullptr;
-  QLineEdit* baseDelay_ = nullptr;
-  QLineEdit* jitter_ = nullptr;
-  QLineEdit* coreLossRate_ = nullptr;
-  ListBox* remoteLan_ = nullptr;
-  QLineEdit* remoteLanOccup_ = nullptr;
-  QCheckBox* remoteDuplex_ = nullptr;
-  ListBox* remoteLink_ = nullptr;
-  QLineEdit* remoteAccOccup_ = nullptr;
-  QCheckBox* remoteQoSControl_ = nullptr;
-  QCheckBox* check3_ = nullptr;
-  QCheckBox* check4_ = nullptr;
-  ListBox* codectype_ = nullptr;
-  ListBox* jitterbuff_ = nullptr;
-  QScrollBar* hscale_ = nullptr;
   QPushButton* command1_ = nullptr;
   QPushButton* command2_ = nullptr;
 

@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <variant>
 
 #include "checks/run_invariants.h"
 #include "engine/random_source.h"
 #include "scenario/catalogue.h"
+#include "scenario/setting_registry.h"
+#include "scenario/settings_layer.h"
 
 namespace linkwright::fuzz {
 namespace {
@@ -28,34 +31,23 @@ class CountingSource final : public DrawSource {
 
 class ScenarioMaker {
  public:
+  // Every setting drawn at random; MTU pairs stay opposite, as the window
+  // keeps them.
   Scenario make() {
     Scenario s;
-    s.localLanType = pick(kLanTypes);
-    s.remoteLanType = pick(kLanTypes);
-    s.localAccessLinkType = pick(kAccessLinkTypes);
-    s.remoteAccessLinkType = pick(kAccessLinkTypes);
-    s.routeFlapStep = pick(kRouteFlapSizes);
-    s.linkFailureDuration = pick(kLinkFailureDurations);
-    s.codec = pick(kCodecs);
-    s.jitterBuffer = pick(kJitterBufferSizes);
-    s.localLanOccupancyPct = number(-10, 150);
-    s.remoteLanOccupancyPct = number(-10, 150);
-    s.localAccessOccupancyPct = number(-10, 150);
-    s.remoteAccessOccupancyPct = number(-10, 150);
-    s.coreLossPct = number(-10, 150);
-    s.routeFlapIntervalS = number(-5, 60);
-    s.linkFailureIntervalS = number(-5, 60);
-    s.coreDelayMs = number(-50, 500);
-    s.coreJitterMs = number(-10, 100);
-    s.localLanDuplexMismatch = coin();
-    s.remoteLanDuplexMismatch = coin();
-    s.localAccessQos = coin();
-    s.remoteAccessQos = coin();
-    s.localMtu500 = coin();
-    s.localMtu1500 = !s.localMtu500;
-    s.remoteMtu500 = coin();
-    s.remoteMtu1500 = !s.remoteMtu500;
-    s.zoom = std::uniform_int_distribution<int>(2, 200)(engine_);
+    for (const SettingInfo& setting : allSettings()) {
+      if (const auto* list = std::get_if<ListSetting Scenario::*>(&setting.member)) {
+        s.** list = pick(setting.catalogue);
+      } else if (const auto* text = std::get_if<std::string Scenario::*>(&setting.member)) {
+        s.** text = number(*setting.range);
+      } else if (const auto* zoom = std::get_if<int Scenario::*>(&setting.member)) {
+        s.** zoom =
+            std::uniform_int_distribution<int>(static_cast<int>(setting.range->lowest),
+                                               static_cast<int>(*setting.range->highest))(engine_);
+      } else if (setting.partner.empty() || setting.decidesPair) {
+        setSettingText(s, setting.name, coin() ? "1" : "0");
+      }
+    }
     return s;
   }
 
@@ -68,6 +60,13 @@ class ScenarioMaker {
   ListSetting pick(Catalogue catalogue) {
     const auto index = std::uniform_int_distribution<std::size_t>(0, catalogue.size() - 1)(engine_);
     return ListSetting::entry(catalogue, index);
+  }
+  // A span reaching past both sides of the setting's range, so its edges
+  // and the values beyond them come up.
+  std::string number(const SettingRange& range) {
+    const int low = static_cast<int>(range.lowest) - 10;
+    const int high = range.highest ? static_cast<int>(*range.highest * 1.5) : 500;
+    return number(low, high);
   }
   std::string number(int low, int high) {
     // Whole numbers now and then, so the edge values (-1, 0, 100) come up.

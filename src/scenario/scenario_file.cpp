@@ -1,4 +1,4 @@
-#include "scenario_file.h"
+#include "scenario/scenario_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,8 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
+#include <type_traits>
+#include <variant>
 
-#include "usage_error.h"
+#include "scenario/message_text.h"
+#include "scenario/setting_error.h"
 
 namespace linkwright {
 
@@ -78,10 +81,10 @@ class SettingsReader : public nlohmann::json_sax<Json> {
 
   bool key(string_t& name) override {
     if (depth_ > 1) return true;
-    const auto info = findSetting(name);
-    if (!info) return fail("unknown setting " + Json(name).dump());
+    const SettingInfo* info = findSetting(name);
+    if (info == nullptr) return fail("unknown setting " + Json(name).dump());
     if (layer_.mentions(name)) return fail("setting " + Json(name).dump() + " is given twice");
-    current_ = *info;
+    current_ = info;
     return true;
   }
 
@@ -127,7 +130,7 @@ class SettingsReader : public nlohmann::json_sax<Json> {
 
   // The value of the current key, if it is of the setting's kind.
   bool take(const Value& value) {
-    const SettingInfo& info = current_;
+    const SettingInfo& info = *current_;
     const std::string key = Json(std::string(info.name)).dump();
     try {
       switch (info.kind) {
@@ -158,7 +161,7 @@ class SettingsReader : public nlohmann::json_sax<Json> {
           layer_.set(zoomValue(info, value.wholeValue, value.asWritten));
           return true;
       }
-    } catch (const UsageError& error) {
+    } catch (const SettingError& error) {
       return fail(error.what());
     }
     return fail("unknown setting " + key);
@@ -172,27 +175,69 @@ class SettingsReader : public nlohmann::json_sax<Json> {
   std::string_view json_;
   std::string_view source_;
   int depth_ = 0;
-  SettingInfo current_;
+  const SettingInfo* current_ = nullptr;
   SettingsLayer layer_;
   std::optional<std::string> error_;
 };
+
+// A setting's value as JSON: the kind a scenario file takes for it.
+nlohmann::ordered_json jsonValue(const Scenario& scenario, const SettingInfo& setting) {
+  return std::visit(
+      [&](auto member) -> nlohmann::ordered_json {
+        const auto& value = scenario.*member;
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, ListSetting>) {
+          return value.text;
+        } else {
+          return value;
+        }
+      },
+      setting.member);
+}
 
 }  // namespace
 
 SettingsLayer parseScenarioJson(std::string_view json, std::string_view source) {
   SettingsReader reader(json, source);
   Json::sax_parse(json.begin(), json.end(), &reader);
-  if (reader.error()) throw UsageError(*reader.error());
+  if (reader.error()) throw SettingError(*reader.error());
   return reader.layer();
 }
 
 SettingsLayer readScenarioFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) throw UsageError("cannot read --scenario " + path + ": " + std::strerror(errno));
+  if (!file) throw SettingError("cannot read --scenario " + path + ": " + std::strerror(errno));
   std::ostringstream contents;
   contents << file.rdbuf();
-  if (file.bad()) throw UsageError("cannot read --scenario " + path + ": " + std::strerror(errno));
+  if (file.bad())
+    throw SettingError("cannot read --scenario " + path + ": " + std::strerror(errno));
   return parseScenarioJson(contents.str(), path);
+}
+
+std::string scenarioJson(const Scenario& scenario) {
+  nlohmann::ordered_json object = nlohmann::ordered_json::object();
+  for (const SettingInfo& setting : allSettings()) {
+    nlohmann::ordered_json value = jsonValue(scenario, setting);
+    if (value.is_string()) {
+      try {
+        (void)value.dump();
+      } catch (const nlohmann::json::type_error&) {
+        throw SettingError(std::string(setting.name) +
+                           " holds text that is not UTF-8, which a scenario file cannot hold: " +
+                           quotedForMessage(value.get_ref<const std::string&>()));
+      }
+    }
+    object[std::string(setting.name)] = std::move(value);
+  }
+  return object.dump(2) + '\n';
+}
+
+void writeScenarioFile(const std::string& path, const Scenario& scenario) {
+  const std::string json = scenarioJson(scenario);
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) throw SettingError("cannot write scenario file " + path + ": " + std::strerror(errno));
+  file.write(json.data(), static_cast<std::streamsize>(json.size()));
+  file.close();
+  if (!file) throw SettingError("cannot write scenario file " + path + ": " + std::strerror(errno));
 }
 
 }  // namespace linkwright

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "scenario/scenario.h"
-#include "scenario/setting_info.h"
+#include "scenario/setting_registry.h"
 
 namespace linkwright {
 
 // One setting's value as a source gives it, already checked against its kind.
 struct SettingValue {
-  SettingInfo info;
+  const SettingInfo* info = nullptr;
   std::string text;      // list and text settings: the text as given
   bool checked = false;  // check settings
   int zoom = 0;          // hscale
@@ -30,13 +30,17 @@ class SettingsLayer {
   std::vector<SettingValue> values_;
 };
 
-// The value of `--set NAME=VALUE`. Throws UsageError for a text without "=",
-// an unknown name, a check other than 0, 1, true or false, and a zoom that is
-// not a whole number from 2 to 200.
+// The value of `--set NAME=VALUE`. Throws SettingError for a text without
+// "=", an unknown name, and a value parseSettingText refuses.
 SettingValue parseSettingAssignment(std::string_view assignment);
 
-// The checks shared by every source of settings; throw UsageError naming the
-// setting and the value.
+// A setting's value from the text --set takes. Throws SettingError for a
+// check other than 0, 1, true or false, and a zoom that is not a whole number
+// from 2 to 200.
+SettingValue parseSettingText(const SettingInfo& info, std::string_view text);
+
+// The checks shared by every source of settings; throw SettingError naming
+// the setting and the value.
 SettingValue checkValue(const SettingInfo& info, bool checked);
 SettingValue zoomValue(const SettingInfo& info, long long zoom, std::string_view asGiven);
 SettingValue textValue(const SettingInfo& info, std::string text);
@@ -48,8 +52,10 @@ SettingValue textValue(const SettingInfo& info, std::string text);
 // decides when both are given, and the other box is its opposite.
 Scenario resolveScenario(const SettingsLayer& file, const SettingsLayer& commandLine);
 
-// The value of a setting in the form --set takes it: a list's text, a text
-// as it stands, "1" or "0" for a check, the zoom's number.
-std::string settingValueText(const Scenario& scenario, std::string_view name);
+// Sets one setting of `scenario` by its control name from the text --set
+// takes, checked as --set checks it. An MTU box sets its partner to the
+// opposite, as a click on it in the window does. Throws SettingError for an
+// unknown name or a value parseSettingText refuses.
+void setSettingText(Scenario& scenario, std::string_view name, std::string_view text);
 
 }  // namespace linkwright
