@@ -9,6 +9,7 @@
 
 #include "engine/run_error.h"
 #include "scenario/setting_registry.h"
+#include "settings_listing.h"
 #include "usage_error.h"
 
 namespace linkwright {
@@ -109,6 +110,10 @@ prints the twelve result fields of every run.
 Options:
   --set NAME=VALUE     a setting by the window's control name (repeatable)
   --scenario FILE      settings from a JSON file; --set overrides them
+  --strict             stop with a usage error where a setting would only
+                       be warned about (a number read in part, or outside
+                       the range where it means something)
+  --list-settings      every setting: its range, entries and what it does
   --runs N             N runs in a row on one random sequence (default 1)
   --seed N             start the generator as std::mt19937(N), N from 0 to
                        4294967295 (default: its default state)
@@ -201,6 +206,10 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   bool json = false;
   bool summary = false;
   app.add_flag("-h,--help", help);
+  bool listSettings = false;
+  bool strict = false;
+  app.add_flag("--list-settings", listSettings);
+  app.add_flag("--strict", strict);
   app.add_option("--set", assignments)->allow_extra_args(false);
   auto* scenarioOption = app.add_option("--scenario", scenarioFile);
   auto* runsOption = app.add_option("--runs", runs);
@@ -223,7 +232,13 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     parsed.helpText = helpText();
     return parsed;
   }
+  if (listSettings) {
+    parsed.helpRequested = true;
+    parsed.helpText = settingsListing();
+    return parsed;
+  }
   CommandLineOptions& options = parsed.options;
+  options.strict = strict;
   options.assignments = std::move(assignments);
   if (*scenarioOption) options.scenarioFile = scenarioFile;
   if (*runsOption) options.runs = parseRuns(runs);

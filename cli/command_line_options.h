@@ -20,9 +20,10 @@ struct CommandLineOptions {
   OutputFormat format = OutputFormat::kTable;
   std::optional<std::string> pngPrefix;
   std::optional<std::string> svgPrefix;
+  bool strict = false;  // --strict: a warning about a setting is a usage error
 };
 
-// Either options to run with, or the help text to print.
+// Either options to run with, or the help text (or --list-settings) to print.
 struct ParsedCommandLine {
   bool helpRequested = false;
   std::string helpText;

@@ -18,6 +18,7 @@
 #include "run_line_format.h"
 #include "scenario/scenario_file.h"
 #include "scenario/setting_error.h"
+#include "scenario/setting_warning.h"
 #include "scenario/settings_layer.h"
 #include "standard_output.h"
 #include "summary_table.h"
@@ -37,6 +38,17 @@ void report(const std::string& message) {
 
 std::string describe(const RunError& error) {
   return std::string(runErrorKindWords(error.kind())) + ": " + error.detail();
+}
+
+// Says what the settings' texts will be read as; under --strict each is a
+// usage error instead, and false says the run must not start.
+bool warnSettings(const Scenario& scenario, bool strict) {
+  const std::vector<SettingWarning> warnings =
+      settingWarnings(scenario, environmentDecimalSeparator());
+  for (const SettingWarning& warning : warnings) {
+    report((strict ? "" : "warning: ") + warning.message);
+  }
+  return !strict || warnings.empty();
 }
 
 Scenario scenarioOf(const CommandLineOptions& options) {
@@ -187,6 +199,10 @@ int runCommandLine(int argc, const char* const* argv) {
       checkPlotWidth(options, scenario.zoom);
       if (options.pngPrefix && !PngPlots::isAvailable()) {
         throw UsageError("--png is not available: this build has no image export");
+      }
+      if (!warnSettings(scenario, options.strict)) {
+        std::cerr << usageText();
+        return kUsage;
       }
     } catch (const UsageError& error) {
       report(error.what());

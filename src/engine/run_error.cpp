@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "scenario/entry_suggestion.h"
 #include "scenario/setting_registry.h"
 
 namespace linkwright {
@@ -14,6 +15,13 @@ std::string settingLabel(const std::string& controlName) {
   return std::string(info->label) + " (" + controlName + ")";
 }
 
+// What the user could have chosen instead, for a list setting.
+std::string entryHelp(const std::string& controlName, const std::string& typedText) {
+  const SettingInfo* info = findSetting(controlName);
+  if (info == nullptr || info->catalogue.empty()) return {};
+  return "; " + entriesAndSuggestion(info->catalogue, typedText);
+}
+
 std::string quoted(const std::string& text) {
   return "\"" + text + "\"";
 }
@@ -23,7 +31,8 @@ std::string describe(RunErrorKind kind, const std::string& controlName,
   switch (kind) {
     case RunErrorKind::kInvalidIndex:
       return settingLabel(controlName) +
-             " has no entry selected: " + quotedForMessage(offendingText);
+             " has no entry selected: " + quotedForMessage(offendingText) +
+             entryHelp(controlName, offendingText);
     case RunErrorKind::kTypeMismatch:
       return settingLabel(controlName) + " is not a number: " + quotedForMessage(offendingText);
     case RunErrorKind::kDivisionByZero:

@@ -131,7 +131,7 @@ class SettingsReader : public nlohmann::json_sax<Json> {
   // The value of the current key, if it is of the setting's kind.
   bool take(const Value& value) {
     const SettingInfo& info = *current_;
-    const std::string key = Json(std::string(info.name)).dump();
+    const std::string key = std::string(info.label) + " (" + std::string(info.name) + ")";
     try {
       switch (info.kind) {
         case SettingKind::kList:

@@ -17,64 +17,122 @@ constexpr SettingRange kNotNegative{0, true, std::nullopt};
 constexpr SettingRange kAboveZero{0, false, std::nullopt};
 constexpr SettingRange kZoomSteps{2, true, 200};
 
+using R = NumberRule;
+
 constexpr SettingInfo list(std::string_view name, std::string_view label, Catalogue catalogue,
-                           ListSetting S::*member) {
-  return {name, label, K::kList, "", catalogue, member, std::nullopt, "", false};
+                           ListSetting S::*member, std::string_view help) {
+  return {name, label, K::kList, "",       catalogue, member, std::nullopt,
+          "",   false, help,     R::kNone, "",        ""};
 }
 
 constexpr SettingInfo text(std::string_view name, std::string_view label, std::string_view unit,
-                           SettingRange range, std::string S::*member) {
-  return {name, label, K::kText, unit, {}, member, range, "", false};
+                           SettingRange range, std::string S::*member, std::string_view help,
+                           NumberRule rule, std::string_view belowRange,
+                           std::string_view aboveRange) {
+  return {name, label, K::kText, unit, {},         member,    range,
+          "",   false, help,     rule, belowRange, aboveRange};
 }
 
-constexpr SettingInfo check(std::string_view name, std::string_view label, bool S::*member) {
-  return {name, label, K::kCheck, "", {}, member, std::nullopt, "", false};
+constexpr SettingInfo check(std::string_view name, std::string_view label, bool S::*member,
+                            std::string_view help) {
+  return {name, label, K::kCheck, "", {}, member, std::nullopt, "", false, help, R::kNone, "", ""};
 }
 
 constexpr SettingInfo mtuBox(std::string_view name, std::string_view label, bool S::*member,
-                             std::string_view partner, bool decidesPair) {
-  return {name, label, K::kCheck, "", {}, member, std::nullopt, partner, decidesPair};
+                             std::string_view partner, bool decidesPair, std::string_view help) {
+  return {name,    label,       K::kCheck, "",       {}, member, std::nullopt,
+          partner, decidesPair, help,      R::kNone, "", ""};
 }
 
 constexpr SettingInfo zoom(std::string_view name, std::string_view label, std::string_view unit,
-                           SettingRange range, int S::*member) {
-  return {name, label, K::kZoom, unit, {}, member, range, "", false};
+                           SettingRange range, int S::*member, std::string_view help) {
+  return {name, label, K::kZoom, unit, {}, member, range, "", false, help, R::kNone, "", ""};
 }
+
+// What the model does with an out-of-range number, shared by settings alike.
+constexpr std::string_view kNegativeOccupancy =
+    "a negative occupancy is taken as given, below an idle segment";
+constexpr std::string_view kLanOverfull = "the LAN is congested beyond saturation";
+constexpr std::string_view kLinkOverfull = "the link is congested beyond saturation";
+constexpr std::string_view kNegativeDelay =
+    "a negative value shortens the delay, which no real path does";
+constexpr std::string_view kEveryPacket = "the event happens at every packet";
 
 constexpr std::array<SettingInfo, 26> kSettings{{
     // Local LAN
-    list("LocalLan", "Local LAN type", kLanTypes, &S::localLanType),
-    text("LocalLanOccup", "Local LAN occupancy", "%", kPercent, &S::localLanOccupancyPct),
-    check("LocalDuplex", "Local LAN duplex mismatch", &S::localLanDuplexMismatch),
+    list("LocalLan", "Local LAN type", kLanTypes, &S::localLanType,
+         "Local LAN: its rate, and whether it is a shared hub or switched"),
+    text("LocalLanOccup", "Local LAN occupancy", "%", kPercent, &S::localLanOccupancyPct,
+         "Share of the local LAN busy with other traffic, which makes voice wait or collide",
+         R::kStrict, kNegativeOccupancy, kLanOverfull),
+    check("LocalDuplex", "Local LAN duplex mismatch", &S::localLanDuplexMismatch,
+          "Local LAN duplex mismatch: one end at half duplex, so busy moments lose packets"),
     // Local access link
-    list("LocalLink", "Local access link type", kAccessLinkTypes, &S::localAccessLinkType),
-    text("LocalAccOccup", "Local access occupancy", "%", kPercent, &S::localAccessOccupancyPct),
-    check("LocalQoSControl", "Local access QoS", &S::localAccessQos),
-    mtuBox("Check1", "Local access MTU Size 500", &S::localMtu500, "Check2", true),
-    mtuBox("Check2", "Local access MTU Size 1500", &S::localMtu1500, "Check1", false),
+    list("LocalLink", "Local access link type", kAccessLinkTypes, &S::localAccessLinkType,
+         "Local access link: its rate sets serialization delay of voice and data packets"),
+    text("LocalAccOccup", "Local access occupancy", "%", kPercent, &S::localAccessOccupancyPct,
+         "Share of the local access link busy with data, which queues ahead of voice", R::kStrict,
+         kNegativeOccupancy, kLinkOverfull),
+    check("LocalQoSControl", "Local access QoS", &S::localAccessQos,
+          "Local access QoS: voice goes ahead of queued data on the local access link"),
+    mtuBox("Check1", "Local access MTU Size 500", &S::localMtu500, "Check2", true,
+           "Local access MTU 500: data packets of 500 bytes queue ahead of voice on the local "
+           "access link (the 1500 box is its opposite)"),
+    mtuBox("Check2", "Local access MTU Size 1500", &S::localMtu1500, "Check1", false,
+           "Local access MTU 1500: data packets of 1500 bytes queue ahead of voice on the local "
+           "access link (the 500 box is its opposite)"),
     // Core IP network
-    text("Base_Delay", "Core delay", "ms", kNotNegative, &S::coreDelayMs),
-    text("Jitter", "Core jitter", "ms", kNotNegative, &S::coreJitterMs),
-    text("CoreLossRate", "Core loss", "%", kPercent, &S::coreLossPct),
-    list("routeflap", "Route flap", kRouteFlapSizes, &S::routeFlapStep),
-    text("routeflapinterval", "Route flap interval", "s", kAboveZero, &S::routeFlapIntervalS),
-    list("linkfail", "Link failures", kLinkFailureDurations, &S::linkFailureDuration),
-    text("linkfailinterval", "Link failure interval", "s", kAboveZero, &S::linkFailureIntervalS),
+    text("Base_Delay", "Core delay", "ms", kNotNegative, &S::coreDelayMs,
+         "Fixed one-way delay of the core network, added to every packet", R::kStrictAndLeading,
+         kNegativeDelay, ""),
+    text("Jitter", "Core jitter", "ms", kNotNegative, &S::coreJitterMs,
+         "Largest random extra delay the core network adds to a packet", R::kLeading,
+         kNegativeDelay, ""),
+    text("CoreLossRate", "Core loss", "%", kPercent, &S::coreLossPct,
+         "Share of packets the core network loses at random", R::kLeading,
+         "a negative loss loses no packet in the core",
+         "a loss above 100 % loses every packet in the core"),
+    list("routeflap", "Route flap", kRouteFlapSizes, &S::routeFlapStep,
+         "Delay step of a route flap; None: no flaps; Auto: a step of 9999 ms"),
+    text("routeflapinterval", "Route flap interval", "s", kAboveZero, &S::routeFlapIntervalS,
+         "Time between route flaps", R::kLeading, kEveryPacket, ""),
+    list("linkfail", "Link failures", kLinkFailureDurations, &S::linkFailureDuration,
+         "Length of a core link failure, which loses every packet; None: no failures; "
+         "Auto: a failure of 9999 ms"),
+    text("linkfailinterval", "Link failure interval", "s", kAboveZero, &S::linkFailureIntervalS,
+         "Time between core link failures", R::kLeading, kEveryPacket, ""),
     // Remote access link
-    list("RemoteLink", "Remote access link type", kAccessLinkTypes, &S::remoteAccessLinkType),
-    text("RemoteAccOccup", "Remote access occupancy", "%", kPercent, &S::remoteAccessOccupancyPct),
-    check("RemoteQoSControl", "Remote access QoS", &S::remoteAccessQos),
-    mtuBox("Check3", "Remote access MTU Size 500", &S::remoteMtu500, "Check4", true),
-    mtuBox("Check4", "Remote access MTU Size 1500", &S::remoteMtu1500, "Check3", false),
+    list("RemoteLink", "Remote access link type", kAccessLinkTypes, &S::remoteAccessLinkType,
+         "Remote access link: its rate sets serialization delay of voice and data packets"),
+    text("RemoteAccOccup", "Remote access occupancy", "%", kPercent, &S::remoteAccessOccupancyPct,
+         "Share of the remote access link busy with data, which queues ahead of voice", R::kStrict,
+         kNegativeOccupancy, kLinkOverfull),
+    check("RemoteQoSControl", "Remote access QoS", &S::remoteAccessQos,
+          "Remote access QoS: voice goes ahead of queued data on the remote access link"),
+    mtuBox("Check3", "Remote access MTU Size 500", &S::remoteMtu500, "Check4", true,
+           "Remote access MTU 500: data packets of 500 bytes queue ahead of voice on the remote "
+           "access link (the 1500 box is its opposite)"),
+    mtuBox("Check4", "Remote access MTU Size 1500", &S::remoteMtu1500, "Check3", false,
+           "Remote access MTU 1500: data packets of 1500 bytes queue ahead of voice on the "
+           "remote access link (the 500 box is its opposite)"),
     // Remote LAN
-    list("RemoteLAN", "Remote LAN type", kLanTypes, &S::remoteLanType),
-    text("RemoteLanOccup", "Remote LAN occupancy", "%", kPercent, &S::remoteLanOccupancyPct),
-    check("RemoteDuplex", "Remote LAN duplex mismatch", &S::remoteLanDuplexMismatch),
+    list("RemoteLAN", "Remote LAN type", kLanTypes, &S::remoteLanType,
+         "Remote LAN: its rate, and whether it is a shared hub or switched"),
+    text("RemoteLanOccup", "Remote LAN occupancy", "%", kPercent, &S::remoteLanOccupancyPct,
+         "Share of the remote LAN busy with other traffic, which makes voice wait or collide",
+         R::kStrict, kNegativeOccupancy, kLanOverfull),
+    check("RemoteDuplex", "Remote LAN duplex mismatch", &S::remoteLanDuplexMismatch,
+          "Remote LAN duplex mismatch: one end at half duplex, so busy moments lose packets"),
     // Endpoint
-    list("codectype", "Codec", kCodecs, &S::codec),
-    list("jitterbuff", "Jitter buffer", kJitterBufferSizes, &S::jitterBuffer),
+    list("codectype", "Codec", kCodecs, &S::codec,
+         "Voice codec: its packet size, packet interval, delay and loss concealment"),
+    list("jitterbuff", "Jitter buffer", kJitterBufferSizes, &S::jitterBuffer,
+         "Jitter buffer size: delay it adds, and how late a packet may be before it is "
+         "discarded; Disabled: no jitter buffer, no delay added, only packets 5 s off discarded"),
     // Plot zoom, in the scroll bar's range
-    zoom("hscale", "Zoom", "tenths of a twip per packet", kZoomSteps, &S::zoom),
+    zoom("hscale", "Zoom", "tenths of a twip per packet", kZoomSteps, &S::zoom,
+         "Plot zoom: the width of one packet in the plots, which with the plot's width sets "
+         "how many packets a run simulates"),
 }};
 
 constexpr const SettingInfo* lookUp(std::string_view name) {
@@ -88,7 +146,8 @@ constexpr const SettingInfo* lookUp(std::string_view name) {
 static_assert(std::all_of(kSettings.begin(), kSettings.end(), [](const SettingInfo& info) {
   return static_cast<std::size_t>(info.kind) == info.member.index() &&
          info.catalogue.empty() == (info.kind != SettingKind::kList) &&
-         info.range.has_value() == (info.kind == K::kText || info.kind == K::kZoom);
+         info.range.has_value() == (info.kind == K::kText || info.kind == K::kZoom) &&
+         (info.rule != NumberRule::kNone) == (info.kind == K::kText) && !info.help.empty();
 }));
 
 static_assert(std::all_of(kSettings.begin(), kSettings.end(),

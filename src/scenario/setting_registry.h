@@ -21,6 +21,12 @@ struct SettingRange {
   std::optional<double> highest;  // included; none: no upper bound
 };
 
+// How a run reads a text setting's number: strictly (a text that is not a
+// number stops the run), by its leading number (the rest is ignored, no
+// number reads as 0), or both (the strict reading in one place, the leading
+// one in another).
+enum class NumberRule { kNone, kStrict, kLeading, kStrictAndLeading };
+
 // Where a setting's value lives in a Scenario; the alternative follows the
 // kind: list, text, check, zoom.
 using ScenarioMember = std::variant<ListSetting Scenario::*, std::string Scenario::*,
@@ -38,7 +44,12 @@ struct SettingInfo {
   std::optional<SettingRange> range;  // text and zoom settings
   // MTU boxes: the other box of the pair, which the window keeps opposite.
   std::string_view partner;
-  bool decidesPair = false;  // the "MTU Size 500" box of a pair
+  bool decidesPair = false;             // the "MTU Size 500" box of a pair
+  std::string_view help;                // one line on what it does, for people
+  NumberRule rule = NumberRule::kNone;  // text settings
+  // What the model does with a number below or above `range`, for warnings.
+  std::string_view belowRange;
+  std::string_view aboveRange;
 };
 
 // Every setting once, in the order of the window's groups.

@@ -55,9 +55,13 @@ std::string quoted(std::string_view text) {
   return quotedForMessage(text);
 }
 
+// How a message names a setting: as people know it, then as --set does.
+std::string labelled(const SettingInfo& info) {
+  return std::string(info.label) + " (" + std::string(info.name) + ")";
+}
+
 std::string zoomRefusal(const SettingInfo& info, std::string_view asGiven) {
-  return std::string(info.name) + " takes a whole number from 2 to 200, not " +
-         std::string(asGiven);
+  return labelled(info) + " takes a whole number from 2 to 200, not " + std::string(asGiven);
 }
 
 }  // namespace
@@ -98,8 +102,7 @@ SettingValue parseSettingText(const SettingInfo& info, std::string_view text) {
     case SettingKind::kCheck:
       if (text == "1" || text == "true") return checkValue(info, true);
       if (text == "0" || text == "false") return checkValue(info, false);
-      throw SettingError(std::string(info.name) + " takes 0, 1, true or false, not " +
-                         quoted(text));
+      throw SettingError(labelled(info) + " takes 0, 1, true or false, not " + quoted(text));
     case SettingKind::kZoom: {
       long long zoom = 0;
       const char* end = text.data() + text.size();

@@ -29,6 +29,7 @@
 #include "window/list_box.h"
 #include "window/logo_image.h"
 #include "window/result_line_edits.h"
+#include "window/setting_marks.h"
 #include "window/twips.h"
 
 namespace linkwright {
@@ -132,6 +133,7 @@ MainWindow::MainWindow(RandomSource& random, QWidget* parent) : QWidget(parent),
   buildResults();
   buildOthers();
   setScenario(Scenario{});
+  marks_ = new SettingMarks(*this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -350,6 +352,7 @@ void MainWindow::run() {
   prepareForRun();
   const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
 
+  marks_->refresh();
   const Scenario settings = scenario();
   const char separator = decimalSeparatorOf();
   PacketLogFile log("logfile.dat", separator);

@@ -13,6 +13,7 @@ class QPushButton;
 namespace linkwright {
 
 class CanvasView;
+class SettingMarks;
 
 // The program's one window, "mainscreen": the settings of a run, the Run and
 // Exit buttons, the zoom, the two plots and the twelve result fields, laid
@@ -66,6 +67,7 @@ class MainWindow : public QWidget {
   QPushButton* command2_ = nullptr;
 
   std::array<QLineEdit*, kResultFieldCount> resultBoxes_{};
+  SettingMarks* marks_ = nullptr;
 };
 
 }  // namespace linkwright

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli_process.h"
+#include "scenario/setting_registry.h"
 
 namespace linkwright::testing {
 namespace {
@@ -45,12 +46,18 @@ void expectCleanExit(const CliResult& result) {
   EXPECT_EQ(result.err.find("runtime error"), std::string::npos) << result.err;
 }
 
-// A run that ended: one result line after the header, a full log.
+// A run that ended: one result line after the header, a full log; standard
+// error empty, or the one warning line that starts with `warning`.
 void expectRunEnded(const CliResult& result, const TemporaryDirectory& directory,
-                    std::size_t packets) {
+                    std::size_t packets, const std::string& warning = "") {
   expectCleanExit(result);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(result.err, "");
+  if (warning.empty()) {
+    EXPECT_EQ(result.err, "");
+  } else {
+    EXPECT_EQ(result.err.rfind("linkwright-cli: warning: " + warning, 0), 0u) << result.err;
+    EXPECT_EQ(splitLines(result.err).size(), 1u) << result.err;
+  }
   const auto lines = splitLines(result.out);
   ASSERT_EQ(lines.size(), 2u) << result.out;
   EXPECT_EQ(lines[0] + "\n", kResultHeader);
@@ -149,6 +156,15 @@ const std::vector<TypedText>& typedTexts() {
   return texts;
 }
 
+// Whether the leading rule reads the text as 0: it starts with no digit
+// other than 0, or is too small for a double.
+bool readsAsZero(const TypedText& t) {
+  const auto first = t.text.find_first_not_of(' ');
+  const bool leadingDigit =
+      first != std::string::npos && t.text[first] >= '1' && t.text[first] <= '9';
+  return !leadingDigit || t.label == std::string("BelowDouble");
+}
+
 using TextCase = std::tuple<TextSetting, TypedText>;
 
 class BadText : public ::testing::TestWithParam<TextCase> {};
@@ -162,7 +178,21 @@ TEST_P(BadText, EndsAsItsRuleSays) {
       runCli(argsWith({std::string(setting.name) + "=" + t.text}), directory.path());
 
   if (reading == Reading::kNumber) {
-    expectRunEnded(result, directory, kSmallPlotPackets);
+    const std::string named = std::string(setting.caption) + " (" + setting.name + "): ";
+    // The leading rule ignores what the strict rule refuses, and says so; an
+    // interval read as 0 is out of its range too.
+    const bool partlyRead = setting.rule == Rule::kLeading && t.strict != Reading::kNumber;
+    const bool zeroInterval =
+        std::string(setting.name).find("interval") != std::string::npos && readsAsZero(t);
+    const std::string warning = partlyRead     ? named + t.shown + " is read as "
+                                : zeroInterval ? named + "0 is not above 0 s"
+                                               : "";
+    expectRunEnded(result, directory, kSmallPlotPackets, warning);
+    if (zeroInterval && partlyRead) {
+      EXPECT_NE(result.err.find("; 0 is not above 0 s: the event happens at every packet\n"),
+                std::string::npos)
+          << result.err;
+    }
     return;
   }
   expectCleanExit(result);
@@ -191,21 +221,23 @@ INSTANTIATE_TEST_SUITE_P(Settings, BadText,
 struct ListSettingCase {
   const char* name;
   const char* caption;
-  const char* nearMiss;  // close to an entry, but not its exact text
-  bool readBeforeLog;    // the run stops before it empties the log
+  const char* nearMiss;   // close to an entry, but not its exact text
+  bool readBeforeLog;     // the run stops before it empties the log
+  const char* meant;      // the entry the near miss is suggested as, or ""
+  bool onlyCaseOrBlanks;  // the near miss is warned about before the run
 
   friend void PrintTo(const ListSettingCase& s, std::ostream* os) { *os << s.name; }
 };
 
 constexpr ListSettingCase kListSettings[] = {
-    {"LocalLan", "Local LAN type", "1000basex", false},
-    {"LocalLink", "Local access link type", "128K", false},
-    {"routeflap", "Route flap", "auto", false},
-    {"linkfail", "Link failures", "None ", false},
-    {"RemoteLink", "Remote access link type", " T1", false},
-    {"RemoteLAN", "Remote LAN type", "100BaseT hub", false},
-    {"codectype", "Codec", "G.711", true},
-    {"jitterbuff", "Jitter buffer", "40ms", true},
+    {"LocalLan", "Local LAN type", "1000basex", false, "1000BaseX", true},
+    {"LocalLink", "Local access link type", "128K", false, "128k", true},
+    {"routeflap", "Route flap", "auto", false, "Auto", true},
+    {"linkfail", "Link failures", "None ", false, "None", true},
+    {"RemoteLink", "Remote access link type", " T1", false, "T1", true},
+    {"RemoteLAN", "Remote LAN type", "100BaseT hub", false, "100BaseT Hub", true},
+    {"codectype", "Codec", "G.711", true, "", false},
+    {"jitterbuff", "Jitter buffer", "40ms", true, "40mS", true},
 };
 
 enum class Typing { kNearMiss, kEmpty, kLong };
@@ -232,11 +264,26 @@ TEST_P(TypedListText, StopsWithInvalidIndex) {
   const CliResult result =
       runCli(argsWith({std::string(setting.name) + "=" + text}), directory.path());
 
+  const bool nearMiss = typing == Typing::kNearMiss;
+  std::string entries = "; entries: ";
+  const Catalogue catalogue = findSetting(setting.name)->catalogue;
+  for (std::size_t i = 0; i < catalogue.size(); ++i) {
+    entries += std::string(i > 0 ? ", " : "") + std::string(catalogue[i].text);
+  }
+  if (nearMiss && *setting.meant != '\0') {
+    entries += "; did you mean \"" + std::string(setting.meant) + "\"?";
+  }
+  const std::string named = std::string(setting.caption) + " (" + setting.name + ")";
+  const std::string warning = nearMiss && setting.onlyCaseOrBlanks
+                                  ? "linkwright-cli: warning: " + named + ": " + shown +
+                                        " is not an entry; did you mean \"" + setting.meant +
+                                        "\"?\n"
+                                  : "";
+
   expectCleanExit(result);
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err,
-            "linkwright-cli: run 1 stopped: invalid index: " + std::string(setting.caption) + " (" +
-                setting.name + ") has no entry selected: " + shown + "\n");
+  EXPECT_EQ(result.err, warning + "linkwright-cli: run 1 stopped: invalid index: " + named +
+                            " has no entry selected: " + shown + entries + "\n");
   EXPECT_EQ(result.out, kResultHeader);
   EXPECT_EQ(readFile(directory.path() / "logfile.dat"), setting.readBeforeLog ? kEarlierLog : "");
 }
@@ -284,13 +331,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OptionCase{"ZoomNegative",
                    {"--set", "hscale=-1"},
-                   "hscale takes a whole number from 2 to 200, not \"-1\""},
-        OptionCase{"ZoomBeyondAnyInteger",
-                   {"--set", "hscale=99999999999999999999"},
-                   "hscale takes a whole number from 2 to 200, not \"99999999999999999999\""},
-        OptionCase{"ZoomLong",
-                   {"--set", "hscale=" + kLongZoom},
-                   "hscale takes a whole number from 2 to 200, not " + cutAfterSixty(kLongZoom)},
+                   "Zoom (hscale) takes a whole number from 2 to 200, not \"-1\""},
+        OptionCase{
+            "ZoomBeyondAnyInteger",
+            {"--set", "hscale=99999999999999999999"},
+            "Zoom (hscale) takes a whole number from 2 to 200, not \"99999999999999999999\""},
+        OptionCase{
+            "ZoomLong",
+            {"--set", "hscale=" + kLongZoom},
+            "Zoom (hscale) takes a whole number from 2 to 200, not " + cutAfterSixty(kLongZoom)},
         OptionCase{"WidthZero",
                    {"--plot-width", "0"},
                    "--plot-width 0 holds no packet at hscale 50, where a packet takes 5 twips"},

@@ -16,6 +16,7 @@ struct ErrorCase {
   std::vector<std::string> settings;
   std::string message;  // what standard error holds after "run 1 stopped: "
   LogAfter log;
+  std::string warning = "";  // the warning printed before the run, if any
 
   friend void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -35,7 +36,9 @@ TEST_P(RunErrorCase, StopsWithStatusOneAndLeavesTheLog) {
   args.push_back("3");
   const CliResult result = runCli(args, directory.path());
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err, "linkwright-cli: run 1 stopped: " + c.message + "\n");
+  const std::string warning =
+      c.warning.empty() ? "" : "linkwright-cli: warning: " + c.warning + "\n";
+  EXPECT_EQ(result.err, warning + "linkwright-cli: run 1 stopped: " + c.message + "\n");
   EXPECT_EQ(result.out, kResultHeader);  // no line for a run that did not end
   const std::string log = readFile(directory.path() / "logfile.dat");
   EXPECT_EQ(log, c.log == LogAfter::kEmpty ? "" : kEarlierLog);
@@ -51,18 +54,24 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"TypedLanText",
                   {"RemoteLAN=100BaseT hub"},
                   "invalid index: Remote LAN type (RemoteLAN) has no entry selected: "
-                  "\"100BaseT hub\"",
-                  LogAfter::kEmpty},
+                  "\"100BaseT hub\"; entries: 1000BaseX, 100BaseT Switched, 100BaseT Hub, "
+                  "10BaseT Hub, 802.11g, 802.11b; did you mean \"100BaseT Hub\"?",
+                  LogAfter::kEmpty,
+                  "Remote LAN type (RemoteLAN): \"100BaseT hub\" is not an entry; did you mean "
+                  "\"100BaseT Hub\"?"},
         // The codec is read before the log is created.
         ErrorCase{"TypedCodec",
-                  {"codectype=G.711"},
-                  "invalid index: Codec (codectype) has no entry selected: \"G.711\"",
+                  {"codectype=G729A"},
+                  "invalid index: Codec (codectype) has no entry selected: \"G729A\"; "
+                  "entries: G.711noPLC, G.711PLC, G.729A; did you mean \"G.729A\"?",
                   LogAfter::kUntouched},
         ErrorCase{"AccessOccupancyOfMinusOne",
                   {"LocalAccOccup=-1"},
                   "division by zero: Local access occupancy (LocalAccOccup) makes a divisor "
                   "zero: \"-1\"",
-                  LogAfter::kEmpty},
+                  LogAfter::kEmpty,
+                  "Local access occupancy (LocalAccOccup): -1 lies outside 0 to 100 %: a negative "
+                  "occupancy is taken as given, below an idle segment"},
         ErrorCase{"DelayBeyondDouble",
                   {"Base_Delay=1e999"},
                   "overflow: Core delay (Base_Delay) is out of range: \"1e999\"",

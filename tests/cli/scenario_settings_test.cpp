@@ -65,7 +65,7 @@ TEST(ScenarioFile, NumberIsTakenAsTheTextItIsWrittenWith) {
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err,
             "linkwright-cli: run 1 stopped: invalid index: Codec (codectype) has no entry "
-            "selected: \"7.50E0\"\n");
+            "selected: \"7.50E0\"; entries: G.711noPLC, G.711PLC, G.729A\n");
 }
 
 // The local MTU matters on a busy access link: 500 bytes queue for less

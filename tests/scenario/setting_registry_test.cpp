@@ -126,14 +126,15 @@ TEST(SettingRegistry, RefusesWhatSetRefuses) {
       {"LocalLan", "--set takes NAME=VALUE, not \"LocalLan\""},
       {"=3", "--set takes NAME=VALUE, not \"=3\""},
       {"Nope=1", "unknown setting \"Nope\" in --set \"Nope=1\""},
-      {"Check1=yes", "Check1 takes 0, 1, true or false, not \"yes\""},
-      {"RemoteDuplex=", "RemoteDuplex takes 0, 1, true or false, not \"\""},
-      {"hscale=1", "hscale takes a whole number from 2 to 200, not \"1\""},
-      {"hscale=201", "hscale takes a whole number from 2 to 200, not \"201\""},
-      {"hscale=2.5", "hscale takes a whole number from 2 to 200, not \"2.5\""},
-      {"hscale=+50", "hscale takes a whole number from 2 to 200, not \"+50\""},
+      {"Check1=yes", "Local access MTU Size 500 (Check1) takes 0, 1, true or false, not \"yes\""},
+      {"RemoteDuplex=",
+       "Remote LAN duplex mismatch (RemoteDuplex) takes 0, 1, true or false, not \"\""},
+      {"hscale=1", "Zoom (hscale) takes a whole number from 2 to 200, not \"1\""},
+      {"hscale=201", "Zoom (hscale) takes a whole number from 2 to 200, not \"201\""},
+      {"hscale=2.5", "Zoom (hscale) takes a whole number from 2 to 200, not \"2.5\""},
+      {"hscale=+50", "Zoom (hscale) takes a whole number from 2 to 200, not \"+50\""},
       {"hscale=99999999999999999999",
-       "hscale takes a whole number from 2 to 200, not "
+       "Zoom (hscale) takes a whole number from 2 to 200, not "
        "\"99999999999999999999\""},
   };
   for (const auto& c : cases) {

@@ -126,7 +126,8 @@ class RunTest : public QObject, linkwright::testing::WindowFixture {
     QTest::newRow("typed codec") << "codectype"
                                  << "G.711noPLC"
                                  << "Invalid index: Codec (codectype) has no entry selected: "
-                                    "\"G.711noPLC\""
+                                    "\"G.711noPLC\"; entries: G.711noPLC, G.711PLC, G.729A; "
+                                    "did you mean \"G.711noPLC\"?"
                                  << QByteArray("an older run\r\n");
     // Occupancies are converted after the log is created: it is empty.
     QTest::newRow("occupancy with letters")

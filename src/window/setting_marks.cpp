@@ -1,0 +1,56 @@
+#include "window/setting_marks.h"
+
+#include <QLineEdit>
+#include <QWidget>
+#include <string>
+#include <variant>
+
+#include "scenario/setting_registry.h"
+#include "scenario/setting_warning.h"
+#include "window/decimal_separator.h"
+
+namespace linkwright {
+
+namespace {
+
+// Light enough to keep the text readable, distinct from the white of a box.
+const QString kMarkedStyle = QStringLiteral("QLineEdit { background-color: #ffffc0; }");
+
+}  // namespace
+
+SettingMarks::SettingMarks(QWidget& window) : QObject(&window) {
+  for (const SettingInfo& setting : allSettings()) {
+    auto* control = window.findChild<QWidget*>(
+        QString::fromUtf8(setting.name.data(), static_cast<qsizetype>(setting.name.size())));
+    if (control == nullptr) continue;
+    control->setToolTip(
+        QString::fromUtf8(setting.help.data(), static_cast<qsizetype>(setting.help.size())));
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    if (edit == nullptr || setting.rule == NumberRule::kNone) continue;
+    boxes_.push_back({&setting, edit});
+    const Box box = boxes_.back();
+    connect(edit, &QLineEdit::textChanged, this, [this, box] { check(box); });
+  }
+  refresh();
+}
+
+void SettingMarks::refresh() {
+  for (const Box& box : boxes_) check(box);
+}
+
+void SettingMarks::check(const Box& box) {
+  Scenario scenario;
+  scenario.*std::get<std::string Scenario::*>(box.setting->member) = box.edit->text().toStdString();
+  const std::string warning = settingWarning(*box.setting, scenario, decimalSeparatorOf());
+  if (warning.empty()) {
+    box.edit->setStyleSheet({});
+    box.edit->setToolTip(QString::fromUtf8(box.setting->help.data(),
+                                           static_cast<qsizetype>(box.setting->help.size())));
+  } else {
+    box.edit->setStyleSheet(kMarkedStyle);
+    box.edit->setToolTip(QString::fromStdString(warning));
+  }
+  box.edit->setProperty("warned", !warning.empty());
+}
+
+}  // namespace linkwright

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <vector>
+
+class QLineEdit;
+class QWidget;
+
+namespace linkwright {
+
+struct SettingInfo;
+
+// The help line of each setting as its control's tooltip, and on each text
+// box a mark (a light yellow background, the warning as tooltip) while its
+// text would be read other than as typed. Marks follow every edit.
+class SettingMarks : public QObject {
+  Q_OBJECT
+
+ public:
+  // `window` holds the settings' controls, named by their control names.
+  explicit SettingMarks(QWidget& window);
+
+  // Marks or clears every text box, as its text stands now.
+  void refresh();
+
+ private:
+  struct Box {
+    const SettingInfo* setting;
+    QLineEdit* edit;
+  };
+  void check(const Box& box);
+
+  std::vector<Box> boxes_;
+};
+
+}  // namespace linkwright
