@@ -51,7 +51,7 @@ constexpr SettingInfo zoom(std::string_view name, std::string_view label, std::s
 
 // What the model does with an out-of-range number, shared by settings alike.
 constexpr std::string_view kNegativeOccupancy =
-    "a negative occupancy is taken as given, below an idle segment";
+    "a negative occupancy never congests the segment, which runs as idle or quieter";
 constexpr std::string_view kLanOverfull = "the LAN is congested beyond saturation";
 constexpr std::string_view kLinkOverfull = "the link is congested beyond saturation";
 constexpr std::string_view kNegativeDelay =

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "zero: \"-1\"",
                   LogAfter::kEmpty,
                   "Local access occupancy (LocalAccOccup): -1 lies outside 0 to 100 %: a negative "
-                  "occupancy is taken as given, below an idle segment"},
+                  "occupancy never congests the segment, which runs as idle or quieter"},
         ErrorCase{"DelayBeyondDouble",
                   {"Base_Delay=1e999"},
                   "overflow: Core delay (Base_Delay) is out of range: \"1e999\"",

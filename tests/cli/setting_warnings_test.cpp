@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"RemoteLanOccup", "%", "", "", Ends::kRunError},
         WarningCase{"RemoteLanOccup", "-2", "",
                     "Remote LAN occupancy (RemoteLanOccup): -2 lies outside 0 to 100 %: a "
-                    "negative occupancy is taken as given, below an idle segment",
+                    "negative occupancy never congests the segment, which runs as idle or quieter",
                     Ends::kRun},
         WarningCase{"RemoteLanOccup", "50", "", "", Ends::kRun}));
 

@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"LocalAccOccup", "x", ""},
         WarningCase{"LocalAccOccup", "-0.5",
                     "Local access occupancy (LocalAccOccup): -0.5 lies outside 0 to 100 %: a "
-                    "negative occupancy is taken as given, below an idle segment"},
+                    "negative occupancy never congests the segment, which runs as idle or quieter"},
         WarningCase{"LocalAccOccup", "100", ""}, WarningCase{"RemoteAccOccup", "1,5", ""},
         WarningCase{"RemoteAccOccup", "", ""},
         WarningCase{"RemoteAccOccup", "250",
