@@ -15,13 +15,13 @@
 #include "output/svg_canvas.h"
 #include "png_plots.h"
 #include "run/run_batch.h"
-#include "run_line_format.h"
+#include "run/run_line_format.h"
 #include "scenario/scenario_file.h"
 #include "scenario/setting_error.h"
 #include "scenario/setting_warning.h"
 #include "scenario/settings_layer.h"
 #include "standard_output.h"
-#include "summary_table.h"
+#include "run/summary_table.h"
 #include "usage_error.h"
 
 namespace linkwright {

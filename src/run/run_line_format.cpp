@@ -1,4 +1,4 @@
-#include "run_line_format.h"
+#include "run/run_line_format.h"
 
 #include <cstdio>
 

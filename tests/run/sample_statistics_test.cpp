@@ -1,10 +1,10 @@
-#include "sample_statistics.h"
+#include "metrics/sample_statistics.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "summary_table.h"
+#include "run/summary_table.h"
 
 namespace linkwright {
 namespace {

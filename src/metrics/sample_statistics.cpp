@@ -1,4 +1,4 @@
-#include "sample_statistics.h"
+#include "metrics/sample_statistics.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
-#include "summary_table.h"
+#include "run/summary_table.h"
 
 #include <cstdio>
 #include <initializer_list>
 #include <optional>
 
 #include "output/result_field_table.h"
-#include "sample_statistics.h"
+#include "metrics/sample_statistics.h"
 
 namespace linkwright {
 
