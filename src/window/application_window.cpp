@@ -101,6 +101,15 @@ QDialog* textDialog(QWidget* parent, const QString& name, const QString& title,
   return dialog;
 }
 
+// The directory the program started in, in full: fixed now, so a folder
+// removed later, or before the start, is still named in a file error.
+QString startDirectory() {
+  const QString current = QDir::currentPath();
+  if (!current.isEmpty()) return current;
+  // The system cannot name a removed directory; the shell still can.
+  return qEnvironmentVariable("PWD");
+}
+
 QString fromStd(const std::string& text) {
   return QString::fromStdString(text);
 }
@@ -112,8 +121,7 @@ ApplicationWindow::ApplicationWindow(RandomSource& random, QWidget* parent)
   setObjectName(QStringLiteral("applicationWindow"));
   form_ = new MainWindow(random_);
   setWindowTitle(form_->windowTitle());
-  // The path is fixed now: a folder removed later is still named in full.
-  form_->setLogFolder(QDir::currentPath());
+  form_->setLogFolder(startDirectory());
 
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("formScroll"));
@@ -354,7 +362,7 @@ QString ApplicationWindow::runStatus() const {
     QString text =
         QStringLiteral("Run %1 stopped: %2").arg(form_->runNumber()).arg(form_->lastFailure());
     if (good != nullptr)
-      text += QStringLiteral(" - figures and plots from run %1").arg(good->number());
+      text += QStringLiteral(" - figures and plot view from run %1").arg(good->number());
     return text;
   }
   if (good == nullptr) return QStringLiteral("No run yet");

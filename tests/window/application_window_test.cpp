@@ -241,7 +241,7 @@ class ApplicationWindowTest : public QObject {
     QVERIFY2(runStatus().startsWith(QStringLiteral("Run 2 stopped: Type mismatch: Local LAN "
                                                    "occupancy (LocalLanOccup)")),
              qPrintable(runStatus()));
-    QVERIFY(runStatus().endsWith(QStringLiteral("figures and plots from run 1")));
+    QVERIFY(runStatus().endsWith(QStringLiteral("figures and plot view from run 1")));
     QVERIFY(occupancy->property("runFault").toBool());
     takeBox("runError");
     QCOMPARE(QApplication::focusWidget(), occupancy);
@@ -271,6 +271,23 @@ class ApplicationWindowTest : public QObject {
     form().run();
     const QString message = takeBox("runError");
     QVERIFY2(message.contains(folder + QStringLiteral("/logfile.dat")), qPrintable(message));
+  }
+
+  // Started in a folder removed since: the message names the folder in full.
+  void aRemovedStartFolderIsNamedInFull() {
+    const QString folder = directory_->filePath(QStringLiteral("gone"));
+    QVERIFY(QDir(directory_->path()).mkdir(QStringLiteral("gone")));
+    QVERIFY(QDir::setCurrent(folder));
+    qputenv("PWD", folder.toLocal8Bit());
+    QVERIFY(QDir(folder).removeRecursively());
+    ApplicationWindow started(*random_);
+    started.form().run();
+    auto* box = started.findChild<QMessageBox*>(QStringLiteral("runError"));
+    QVERIFY(box != nullptr);
+    QVERIFY2(box->text().contains(folder + QStringLiteral("/logfile.dat")),
+             qPrintable(box->text()));
+    QVERIFY(started.findChild<QLabel*>(QStringLiteral("logStatus"))->text().contains(folder));
+    box->close();
   }
 
   void zoomReadout_data() {
