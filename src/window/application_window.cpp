@@ -128,6 +128,11 @@ ApplicationWindow::ApplicationWindow(RandomSource& random, QWidget* parent)
   scroll->setWidget(form_);
   scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   setCentralWidget(scroll);
+  // On a small screen the control with the focus is scrolled into view, as
+  // after Tab or after a run stopped at it.
+  connect(qApp, &QApplication::focusChanged, scroll, [this, scroll](QWidget*, QWidget* now) {
+    if (now != nullptr && form_->isAncestorOf(now)) scroll->ensureWidgetVisible(now);
+  });
 
   plotView_ = new PlotView;
   buildMenus();
@@ -236,9 +241,9 @@ void ApplicationWindow::keyPressEvent(QKeyEvent* event) {
   QMainWindow::keyPressEvent(event);
 }
 
-void ApplicationWindow::showFileError(const QString& message) {
+void ApplicationWindow::showError(const QString& message, const QString& name) {
   auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
-  box->setObjectName(QStringLiteral("fileError"));
+  box->setObjectName(name);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
 }
@@ -253,7 +258,7 @@ bool ApplicationWindow::openScenario(const QString& path) {
     const Scenario scenario = resolveScenario(readScenarioFile(path.toStdString()), {});
     form_->setScenario(scenario);
   } catch (const std::exception& error) {
-    showFileError(QStringLiteral("Cannot open %1: %2").arg(path, fromStd(error.what())));
+    showError(QStringLiteral("Cannot open %1: %2").arg(path, fromStd(error.what())));
     return false;
   }
   currentFile_ = path;
@@ -265,7 +270,7 @@ bool ApplicationWindow::saveScenario(const QString& path) {
   try {
     writeScenarioFile(path.toStdString(), form_->scenario());
   } catch (const std::exception& error) {
-    showFileError(QStringLiteral("Cannot save %1: %2").arg(path, fromStd(error.what())));
+    showError(QStringLiteral("Cannot save %1: %2").arg(path, fromStd(error.what())));
     return false;
   }
   currentFile_ = path;
@@ -276,13 +281,13 @@ bool ApplicationWindow::saveScenario(const QString& path) {
 bool ApplicationWindow::exportPlots(const QString& prefix) {
   const RunRecord* run = form_->lastGoodRun();
   if (run == nullptr) {
-    showFileError(QStringLiteral("There are no plots to export before a run has ended."));
+    showError(QStringLiteral("There are no plots to export before a run has ended."));
     return false;
   }
   try {
     run->savePlots(prefix.toStdString());
   } catch (const std::exception& error) {
-    showFileError(fromStd(error.what()));
+    showError(fromStd(error.what()));
     return false;
   }
   return true;
@@ -291,7 +296,7 @@ bool ApplicationWindow::exportPlots(const QString& prefix) {
 bool ApplicationWindow::exportResults(const QString& path, bool json) {
   const RunRecord* run = form_->lastGoodRun();
   if (run == nullptr) {
-    showFileError(QStringLiteral("There are no results to export before a run has ended."));
+    showError(QStringLiteral("There are no results to export before a run has ended."));
     return false;
   }
   const std::string text = json ? run->jsonText() : run->tableText();
@@ -300,8 +305,8 @@ bool ApplicationWindow::exportResults(const QString& path, bool json) {
       file.write(text.data(), static_cast<qint64>(text.size())) !=
           static_cast<qint64>(text.size()) ||
       !file.flush()) {
-    showFileError(QStringLiteral("Cannot write %1: %2")
-                      .arg(QFileInfo(path).absoluteFilePath(), file.errorString()));
+    showError(QStringLiteral("Cannot write %1: %2")
+                  .arg(QFileInfo(path).absoluteFilePath(), file.errorString()));
     return false;
   }
   return true;
@@ -346,8 +351,9 @@ void ApplicationWindow::runSeveral(std::int64_t runs) {
   QApplication::restoreOverrideCursor();
   form_->countRuns(stop ? stop->run : runs);
   if (stop) {
-    showFileError(
-        QStringLiteral("Run %1 stopped: %2").arg(first + stop->run - 1).arg(fromStd(stop->detail)));
+    showError(
+        QStringLiteral("Run %1 stopped: %2").arg(first + stop->run - 1).arg(fromStd(stop->detail)),
+        QStringLiteral("runError"));
     return;
   }
   QString text;
@@ -471,7 +477,8 @@ void ApplicationWindow::chooseSeed() {
   bool number = false;
   const qulonglong seed = text.trimmed().toULongLong(&number);
   if (!number || seed > 0xFFFFFFFFull) {
-    showFileError(QStringLiteral("Seed: \"%1\" is no whole number from 0 to 4294967295").arg(text));
+    showError(QStringLiteral("Seed: \"%1\" is no whole number from 0 to 4294967295").arg(text),
+              QStringLiteral("seedError"));
     return;
   }
   reseed(static_cast<std::uint32_t>(seed));

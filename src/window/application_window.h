@@ -67,7 +67,8 @@ class ApplicationWindow : public QMainWindow {
  private:
   void buildMenus();
   void buildStatusBar();
-  void showFileError(const QString& message);
+  // A window-modal message box of that object name, not exec()'d.
+  void showError(const QString& message, const QString& name = QStringLiteral("fileError"));
   void rememberFile(const QString& path);
   void updateRecentMenu();
   void runEnded();

@@ -368,6 +368,34 @@ class ApplicationWindowTest : public QObject {
     dialog->close();
   }
 
+  void aBatchThatStopsSaysWhichRun() {
+    form().run();
+    form().findChild<QLineEdit*>(QStringLiteral("LocalLanOccup"))->setText(QStringLiteral("x"));
+    window_->runSeveral(3);
+    QCOMPARE(window_->findChild<QDialog*>(QStringLiteral("summaryDialog")), nullptr);
+    const QString message = takeBox("runError");
+    QVERIFY2(message.startsWith(QStringLiteral("Run 2 stopped: ")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("(LocalLanOccup)")), qPrintable(message));
+    QCOMPARE(form().runNumber(), 2);
+  }
+
+  // A window smaller than the form scrolls; the form keeps its size, and the
+  // control with the focus comes into view.
+  void aSmallWindowScrollsToTheFocus() {
+    const QSize formSize = form().size();
+    window_->resize(400, 300);
+    QTest::qWait(50);
+    QCOMPARE(form().size(), formSize);
+    auto* scroll = window_->findChild<QScrollArea*>(QStringLiteral("formScroll"));
+    QCOMPARE(scroll->horizontalScrollBar()->value(), 0);
+    QWidget* exit = form().findChild<QPushButton*>(QStringLiteral("Command2"));
+    exit->setFocus();
+    QVERIFY(scroll->horizontalScrollBar()->value() > 0);
+    QVERIFY(scroll->verticalScrollBar()->value() > 0);
+    const QRect shown = scroll->viewport()->rect();
+    QVERIFY(shown.contains(QRect(exit->mapTo(scroll->viewport(), QPoint(0, 0)), exit->size())));
+  }
+
   // Random clicks and keys on the form's controls leave a window that still
   // runs exactly as a fresh one after New and Seed 42.
   void monkey() {
