@@ -44,9 +44,10 @@ class MainWindow : public QWidget {
   // the window opens with Scenario{}.
   void setScenario(const Scenario& scenario);
 
-  // Run (Command1): simulates one call into logfile.dat in the current
-  // directory, the two plots and the result fields. A run that stops shows
-  // its error in a window-modal message box ("runError") and returns.
+  // Run (Command1): simulates one call into logfile.dat in the log folder,
+  // the two plots and the result fields, and says runEnded. A run that
+  // stops shows its error in a window-modal message box ("runError"); the
+  // setting at fault is marked and has the focus once the box is closed.
   void run();
 
   CanvasView& delayView() { return *graph_; }

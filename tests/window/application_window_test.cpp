@@ -431,6 +431,8 @@ class ApplicationWindowTest : public QObject {
       closePopupsAndBoxes();
     }
     QVERIFY(window_->isVisible());
+    // The monkey reached Run, by the button or the keys.
+    QVERIFY(form().runNumber() > 0);
 
     window_->newScenario();
     window_->reseed(42);
