@@ -1,23 +1,46 @@
+#include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QPixmap>
-#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <csignal>
 #include <cstdio>
 
 #include "engine/random_source.h"
+#include "window/application_window.h"
 #include "window/main_window.h"
+#include "window/plot_view.h"
 #include "window/twips.h"
 
 namespace {
 
-// A hidden option for the project's screenshot script: open the window, run
-// once with the opening settings, save the window's picture and quit.
-QString screenshotPath(const QStringList& arguments) {
-  const qsizetype at = arguments.indexOf(QStringLiteral("--screenshot"));
+// Hidden options for the project's screenshot script: open the window, run
+// once with the opening settings, save a picture and quit.
+QString optionValue(const QStringList& arguments, const QString& option) {
+  const qsizetype at = arguments.indexOf(option);
   if (at < 0 || at + 1 >= arguments.size()) return {};
   return arguments.at(at + 1);
+}
+
+// The scenario file named on the command line: the first argument that is
+// no option nor an option's value.
+QString scenarioArgument(const QStringList& arguments) {
+  for (qsizetype at = 1; at < arguments.size(); ++at) {
+    const QString& argument = arguments.at(at);
+    if (argument.startsWith(QStringLiteral("--screenshot"))) {
+      ++at;
+      continue;
+    }
+    if (!argument.startsWith(QLatin1Char('-'))) return argument;
+  }
+  return {};
+}
+
+bool save(const QPixmap& picture, const QString& path) {
+  if (picture.save(path)) return true;
+  std::fprintf(stderr, "linkwright: cannot write %s\n", qPrintable(path));
+  return false;
 }
 
 }  // namespace
@@ -27,23 +50,36 @@ int main(int argc, char* argv[]) {
   // not a signal that ends the program.
   std::signal(SIGXFSZ, SIG_IGN);
   QApplication application(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("Linkwright"));
+  QApplication::setApplicationName(QStringLiteral("linkwright"));
 
-  // The one random source of the program: never reseeded, so the same runs
-  // after start-up give the same results.
+  // The one random source of the program: the same runs after start-up give
+  // the same results, until the user restarts the sequence.
   linkwright::RandomSource random;
-  linkwright::MainWindow window(random);
+  linkwright::ApplicationWindow window(random);
   window.move(linkwright::twipsToPixels(linkwright::MainWindow::kLeftTwips),
               linkwright::twipsToPixels(linkwright::MainWindow::kTopTwips));
   window.show();
 
-  const QString screenshot = screenshotPath(QApplication::arguments());
-  if (!screenshot.isEmpty()) {
+  const QStringList arguments = QApplication::arguments();
+  if (const QString file = scenarioArgument(arguments); !file.isEmpty()) {
+    window.openScenario(file);
+  }
+
+  const QString screenshot = optionValue(arguments, QStringLiteral("--screenshot"));
+  const QString plotShot = optionValue(arguments, QStringLiteral("--screenshot-plot-view"));
+  if (!screenshot.isEmpty() || !plotShot.isEmpty()) {
     QApplication::processEvents();
-    window.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    window.form().run();
     QApplication::processEvents();
-    if (!window.grab().save(screenshot)) {
-      std::fprintf(stderr, "linkwright: cannot write %s\n", qPrintable(screenshot));
-      return 1;
+    if (!screenshot.isEmpty() && !save(window.grab(), screenshot)) return 1;
+    if (!plotShot.isEmpty()) {
+      auto* dock = window.findChild<QDockWidget*>(QStringLiteral("plotView"));
+      dock->setFloating(true);
+      dock->show();
+      dock->resize(900, 640);
+      QApplication::processEvents();
+      if (!save(dock->grab(), plotShot)) return 1;
     }
     return 0;
   }

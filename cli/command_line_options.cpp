@@ -9,7 +9,7 @@
 
 #include "engine/run_error.h"
 #include "scenario/setting_registry.h"
-#include "settings_listing.h"
+#include "scenario/settings_listing.h"
 #include "usage_error.h"
 
 namespace linkwright {

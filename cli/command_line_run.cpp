@@ -4,10 +4,10 @@
 #include <memory>
 #include <optional>
 
-#include "canvas_fan_out.h"
 #include "command_line_options.h"
 #include "decimal_separator.h"
 #include "engine/run_error.h"
+#include "output/canvas_fan_out.h"
 #include "output/canvas_geometry.h"
 #include "output/field_texts.h"
 #include "output/null_canvas.h"
@@ -16,12 +16,12 @@
 #include "png_plots.h"
 #include "run/run_batch.h"
 #include "run/run_line_format.h"
+#include "run/summary_table.h"
 #include "scenario/scenario_file.h"
 #include "scenario/setting_error.h"
 #include "scenario/setting_warning.h"
 #include "scenario/settings_layer.h"
 #include "standard_output.h"
-#include "run/summary_table.h"
 #include "usage_error.h"
 
 namespace linkwright {

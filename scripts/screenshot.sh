@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Makes docs/screenshot.png: the window under Xvfb after one press of Run with
-# the opening settings. Builds the program first if needed.
+# Makes docs/screenshot.png and docs/plot-view.png: the window and its plot
+# view under Xvfb after one run with the opening settings. Builds the program first if needed.
 # Usage: scripts/screenshot.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,8 +19,10 @@ trap 'rm -rf "$work"' EXIT
   cd "$work"
   env -u QT_QPA_PLATFORM LC_ALL=C.UTF-8 LANG=C.UTF-8 \
     xvfb-run -a -s "-screen 0 1280x1024x24" \
-    "$root/$dir/app/linkwright" --screenshot "$work/screenshot.png"
+    "$root/$dir/app/linkwright" --screenshot "$work/screenshot.png" \
+    --screenshot-plot-view "$work/plot-view.png"
 )
 mkdir -p docs
 cp "$work/screenshot.png" docs/screenshot.png
-echo "wrote docs/screenshot.png"
+cp "$work/plot-view.png" docs/plot-view.png
+echo "wrote docs/screenshot.png and docs/plot-view.png"

@@ -6,8 +6,9 @@
 namespace linkwright {
 
 // The program's one generator of uniform draws in [0, 1), single precision.
-// Created once by the front end and never reseeded: its position carries over
-// from run to run, so the same runs after start-up give the same results.
+// Created once by the front end: its position carries over from run to run, so
+// the same runs after start-up give the same results. Only a front end's own
+// command restarts the sequence.
 class RandomSource {
  public:
   RandomSource() = default;  // std::mt19937's default state (seed 5489)
@@ -17,6 +18,11 @@ class RandomSource {
 
   // One 32-bit output; its top 24 bits, exact in a float and always below 1.
   float draw() { return static_cast<float>(engine_() >> 8) * 0x1p-24f; }
+
+  // Restarts the sequence as RandomSource(seed) begins it.
+  void reseed(std::uint32_t seed) { engine_.seed(seed); }
+  // Restarts the sequence as at start-up.
+  void reset() { engine_ = std::mt19937(); }
 
  private:
   std::mt19937 engine_;

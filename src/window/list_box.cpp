@@ -47,8 +47,15 @@ bool ListBox::hasEntrySelected() const {
 }
 
 ListSetting ListBox::setting() const {
-  if (!hasEntrySelected()) return ListSetting::typed(currentText().toStdString());
-  return ListSetting::entry(catalogue_, static_cast<std::size_t>(currentIndex()));
+  if (hasEntrySelected()) {
+    return ListSetting::entry(catalogue_, static_cast<std::size_t>(currentIndex()));
+  }
+  // Text typed exactly as an entry is that entry, as --set reads it.
+  const std::string text = currentText().toStdString();
+  for (std::size_t index = 0; index < catalogue_.size(); ++index) {
+    if (catalogue_[index].text == text) return ListSetting::entry(catalogue_, index);
+  }
+  return ListSetting::typed(text);
 }
 
 }  // namespace linkwright

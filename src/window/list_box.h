@@ -9,8 +9,9 @@
 namespace linkwright {
 
 // An editable drop-down list holding a catalogue's entries (text, with the
-// value as item data). Typing into its edit field leaves no entry selected,
-// even when the typed text equals an entry, until an entry is picked again.
+// value as item data). Typing into its edit field leaves no entry selected
+// until an entry is picked again; a typed text equal to an entry's is still
+// read as that entry.
 class ListBox : public QComboBox {
   Q_OBJECT
 
@@ -27,7 +28,8 @@ class ListBox : public QComboBox {
   // True while an entry is selected: none after typing, until a pick.
   bool hasEntrySelected() const;
 
-  // The setting a run reads: the selected entry, or the typed text.
+  // The setting a run reads: the selected entry, the entry whose text was
+  // typed exactly, or else the typed text.
   ListSetting setting() const;
 
  private:

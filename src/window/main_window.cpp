@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColor>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +21,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "engine/run_error.h"
 #include "output/canvas_geometry.h"
 #include "output/packet_log_file.h"
 #include "output/result_field_table.h"
@@ -29,6 +33,7 @@
 #include "window/list_box.h"
 #include "window/logo_image.h"
 #include "window/result_line_edits.h"
+#include "window/run_record.h"
 #include "window/setting_marks.h"
 #include "window/twips.h"
 
@@ -118,6 +123,26 @@ Control* settingControl(const QWidget& window, std::string_view name) {
   return control;
 }
 
+QString fromView(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString resultToolTip(const ResultFieldInfo& info) {
+  return fromView(info.label) + QStringLiteral(" (") + fromView(info.unit) + QStringLiteral("): ") +
+         fromView(info.meaning);
+}
+
+// A red frame around a control a run stopped at.
+QString faultStyle(const QWidget& control) {
+  if (qobject_cast<const QComboBox*>(&control) != nullptr) {
+    return QStringLiteral("QComboBox { border: 2px solid #d00000; }");
+  }
+  if (qobject_cast<const QLineEdit*>(&control) != nullptr) {
+    return QStringLiteral("QLineEdit { border: 2px solid #d00000; }");
+  }
+  return QStringLiteral("* { color: #d00000; }");
+}
+
 }  // namespace
 
 MainWindow::MainWindow(RandomSource& random, QWidget* parent) : QWidget(parent), random_(random) {
@@ -147,6 +172,8 @@ void MainWindow::buildPlots() {
   callquality_ = placed(new CanvasView(kPlotControlWidthTwips, kQualityControlHeightTwips, this),
                         720, 480, kPlotControlWidthTwips, kQualityControlHeightTwips);
   callquality_->setObjectName(QStringLiteral("callquality"));
+  callquality_->setToolTip(
+      QStringLiteral("The running R factor of the last run, packet by packet"));
   auto* delayTitle =
       addLabel(this, QStringLiteral("Packet Delay (milliseconds)"), 4440, 2520, 3015, 255);
   delayTitle->setObjectName(QStringLiteral("graphTitle"));
@@ -154,6 +181,8 @@ void MainWindow::buildPlots() {
   graph_ = placed(new CanvasView(kPlotControlWidthTwips, kDelayControlHeightTwips, this), 720, 2760,
                   kPlotControlWidthTwips, kDelayControlHeightTwips);
   graph_->setObjectName(QStringLiteral("graph"));
+  graph_->setToolTip(QStringLiteral(
+      "The delay of each packet of the last run in ms: played black, discarded green, lost red"));
 }
 
 void MainWindow::buildSettings() {
@@ -250,6 +279,10 @@ void MainWindow::buildResults() {
     QLineEdit* resultBox = addTextBox(group, std::string(info->name).c_str(), box.left, box.top,
                                       box.width, box.height);
     resultBox->setText(QStringLiteral("0"));
+    // Figures are read, selected and copied, never typed; Tab passes them by.
+    resultBox->setReadOnly(true);
+    resultBox->setFocusPolicy(Qt::ClickFocus);
+    resultBox->setToolTip(resultToolTip(*info));
     resultBoxes_[static_cast<std::size_t>(info->field)] = resultBox;
   }
 }
@@ -278,6 +311,8 @@ void MainWindow::buildOthers() {
   command2_ = placed(new QPushButton(QStringLiteral("Exit"), this), 8640, 8880, 2415, 615);
   command2_->setObjectName(QStringLiteral("Command2"));
   command2_->setFont(buttonFont);
+  command1_->setToolTip(QStringLiteral("Simulates one call with these settings"));
+  command2_->setToolTip(QStringLiteral("Ends the program"));
   connect(command1_, &QPushButton::clicked, this, &MainWindow::run);
   // Exit ends the program at once; closing the last window quits the loop.
   connect(command2_, &QPushButton::clicked, this, [this] {
@@ -352,33 +387,82 @@ void MainWindow::run() {
   prepareForRun();
   const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
 
+  if (faulted_ != nullptr) {
+    faulted_->setProperty("runFault", false);
+    faulted_->setStyleSheet({});
+    faulted_ = nullptr;
+  }
   marks_->refresh();
   const Scenario settings = scenario();
   const char separator = decimalSeparatorOf();
-  PacketLogFile log("logfile.dat", separator);
+  const std::int64_t number = ++runNumber_;
+  auto record = std::make_unique<RunRecord>(number, settings);
+  QElapsedTimer timer;
+  timer.start();
+  PacketLogFile log(logPath().toStdString(), separator);
   ResultLineEdits fields(resultBoxes_);
-  RunOutputs outputs{log, graph_->canvas(), callquality_->canvas(), fields, separator};
+  RunOutputs outputs{log,
+                     record->delayTarget(graph_->canvas()),
+                     record->qualityTarget(callquality_->canvas()),
+                     record->fieldsTarget(fields),
+                     separator,
+                     record.get()};
   QString failure;
+  QString faultName;
   try {
-    runSimulation(settings, random_, outputs);
+    const RunSummary summary = runSimulation(settings, random_, outputs);
     fields.show();
+    record->finish(summary, timer.elapsed());
+    lastGood_ = std::move(record);
+  } catch (const RunError& error) {
+    failure = QString::fromStdString(error.what());
+    faultName = QString::fromStdString(error.controlName());
   } catch (const std::exception& error) {
     // A RunError names the setting and its text; anything else is shown as
     // it comes, and the window carries on either way.
     failure = QString::fromStdString(error.what());
   }
+  lastFailure_ = failure;
+  markStale(!failure.isEmpty() && lastGood_ != nullptr);
   // Whatever the run drew stays on the canvases, also after an error.
   graph_->repaint();
   callquality_->repaint();
-  if (!failure.isEmpty()) showRunError(failure);
+  emit runEnded();
+  if (!failure.isEmpty()) showRunError(failure, faultName);
 }
 
-void MainWindow::showRunError(const QString& message) {
+void MainWindow::setLogFolder(const QString& folder) {
+  logFolder_ = folder;
+}
+
+QString MainWindow::logPath() const {
+  const QString name = QStringLiteral("logfile.dat");
+  return logFolder_.isEmpty() ? name : QDir(logFolder_).filePath(name);
+}
+
+void MainWindow::markStale(bool stale) {
+  for (QLineEdit* box : resultBoxes_) {
+    box->setProperty("stale", stale);
+    box->setStyleSheet(stale ? QStringLiteral("QLineEdit { color: #909090; }") : QString());
+  }
+}
+
+void MainWindow::showRunError(const QString& message, const QString& controlName) {
   // Window-modal and not exec()'d: the window's loop goes on, and the box
   // goes away when it is closed.
   auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
   box->setObjectName(QStringLiteral("runError"));
   box->setAttribute(Qt::WA_DeleteOnClose);
+  QWidget* control = controlName.isEmpty() ? nullptr : findChild<QWidget*>(controlName);
+  if (control != nullptr) {
+    // The control at fault is marked until the next run, and has the focus
+    // once the message is read.
+    faulted_ = control;
+    control->setProperty("runFault", true);
+    control->setStyleSheet(faultStyle(*control));
+    connect(box, &QMessageBox::finished, control,
+            [control] { control->setFocus(Qt::OtherFocusReason); });
+  }
   box->open();
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <array>
+#include <cstdint>
+#include <memory>
 
 #include "engine/random_source.h"
 #include "output/result_fields.h"
@@ -13,6 +16,7 @@ class QPushButton;
 namespace linkwright {
 
 class CanvasView;
+class RunRecord;
 class SettingMarks;
 
 // The program's one window, "mainscreen": the settings of a run, the Run and
@@ -40,13 +44,34 @@ class MainWindow : public QWidget {
   // the window opens with Scenario{}.
   void setScenario(const Scenario& scenario);
 
-  // Run (Command1): simulates one call into logfile.dat in the current
-  // directory, the two plots and the result fields. A run that stops shows
-  // its error in a window-modal message box ("runError") and returns.
+  // Run (Command1): simulates one call into logfile.dat in the log folder,
+  // the two plots and the result fields, and says runEnded. A run that
+  // stops shows its error in a window-modal message box ("runError"); the
+  // setting at fault is marked and has the focus once the box is closed.
   void run();
 
   CanvasView& delayView() { return *graph_; }
   CanvasView& qualityView() { return *callquality_; }
+
+  // Where runs write logfile.dat: "" is the current directory, as it is
+  // when the process looks the file up.
+  void setLogFolder(const QString& folder);
+  QString logFolder() const { return logFolder_; }
+  QString logPath() const;
+
+  // Runs are numbered from 1 on the current random sequence; restarting
+  // the sequence restarts the numbers.
+  std::int64_t runNumber() const { return runNumber_; }
+  void restartRunNumbers() { runNumber_ = 0; }
+  // Counts runs made elsewhere on the same sequence.
+  void countRuns(std::int64_t runs) { runNumber_ += runs; }
+  // The last run that ended normally, or nullptr.
+  const RunRecord* lastGoodRun() const { return lastGood_.get(); }
+  // The error of the last run, empty when it ended normally.
+  const QString& lastFailure() const { return lastFailure_; }
+
+ signals:
+  void runEnded();
 
  private:
   void buildPlots();
@@ -56,7 +81,9 @@ class MainWindow : public QWidget {
   // The call a run begins with: commits edits in progress and shows a busy
   // cursor until the run returns.
   void prepareForRun();
-  void showRunError(const QString& message);
+  void showRunError(const QString& message, const QString& controlName);
+  // Greys the figures while they come from an earlier run than the last.
+  void markStale(bool stale);
 
   RandomSource& random_;
 
@@ -68,6 +95,12 @@ class MainWindow : public QWidget {
 
   std::array<QLineEdit*, kResultFieldCount> resultBoxes_{};
   SettingMarks* marks_ = nullptr;
+
+  QString logFolder_;
+  std::int64_t runNumber_ = 0;
+  std::unique_ptr<RunRecord> lastGood_;
+  QString lastFailure_;
+  QWidget* faulted_ = nullptr;
 };
 
 }  // namespace linkwright

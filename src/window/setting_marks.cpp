@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QWidget>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "scenario/setting_registry.h"
@@ -16,6 +17,29 @@ namespace {
 // Light enough to keep the text readable, distinct from the white of a box.
 const QString kMarkedStyle = QStringLiteral("QLineEdit { background-color: #ffffc0; }");
 
+QString fromView(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString numberText(double value) {
+  return QString::number(value, 'g', 10);
+}
+
+// The help line, then the unit and the values that make sense, where the
+// setting has them.
+QString helpText(const SettingInfo& setting) {
+  QString text = fromView(setting.help);
+  if (!setting.unit.empty()) text += QStringLiteral("\nUnit: ") + fromView(setting.unit);
+  if (setting.range) {
+    const SettingRange& range = *setting.range;
+    QString lowest = (range.lowestIncluded ? QStringLiteral("from ") : QStringLiteral("above ")) +
+                     numberText(range.lowest);
+    text += QStringLiteral("\nMeaningful values: ") + lowest +
+            (range.highest ? QStringLiteral(" to ") + numberText(*range.highest) : QString());
+  }
+  return text;
+}
+
 }  // namespace
 
 SettingMarks::SettingMarks(QWidget& window) : QObject(&window) {
@@ -23,8 +47,7 @@ SettingMarks::SettingMarks(QWidget& window) : QObject(&window) {
     auto* control = window.findChild<QWidget*>(
         QString::fromUtf8(setting.name.data(), static_cast<qsizetype>(setting.name.size())));
     if (control == nullptr) continue;
-    control->setToolTip(
-        QString::fromUtf8(setting.help.data(), static_cast<qsizetype>(setting.help.size())));
+    control->setToolTip(helpText(setting));
     auto* edit = qobject_cast<QLineEdit*>(control);
     if (edit == nullptr || setting.rule == NumberRule::kNone) continue;
     boxes_.push_back({&setting, edit});
@@ -44,8 +67,7 @@ void SettingMarks::check(const Box& box) {
   const std::string warning = settingWarning(*box.setting, scenario, decimalSeparatorOf());
   if (warning.empty()) {
     box.edit->setStyleSheet({});
-    box.edit->setToolTip(QString::fromUtf8(box.setting->help.data(),
-                                           static_cast<qsizetype>(box.setting->help.size())));
+    box.edit->setToolTip(helpText(*box.setting));
   } else {
     box.edit->setStyleSheet(kMarkedStyle);
     box.edit->setToolTip(QString::fromStdString(warning));

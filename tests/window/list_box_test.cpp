@@ -43,20 +43,24 @@ class ListBoxTest : public QObject {
     QCOMPARE(setting.text, std::string("G.711PLC"));
   }
 
-  // How the typing ends must not matter: still no entry selected, even when
-  // the text equals an entry, and nothing is inserted into the list.
-  void typedTextSelectsNoEntry_data() {
+  // How the typing ends must not matter: no entry is picked and nothing is
+  // inserted into the list, but a text equal to an entry's is read as it.
+  void typedText_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("finish");  // 0 none, 1 Return, 2 focus leaves
-    QTest::newRow("other text") << "G.722" << 0;
-    QTest::newRow("the selected entry's own text") << "G.711PLC" << 0;
-    QTest::newRow("another entry's text, Return") << "G.729A" << 1;
-    QTest::newRow("another entry's text, focus leaves") << "G.711noPLC" << 2;
-    QTest::newRow("empty, Return") << "" << 1;
+    QTest::addColumn<int>("entry");   // the entry it reads as; -1 none
+    QTest::newRow("other text") << "G.722" << 0 << -1;
+    QTest::newRow("the selected entry's own text") << "G.711PLC" << 0 << 1;
+    QTest::newRow("another entry's text, Return") << "G.729A" << 1 << 2;
+    QTest::newRow("another entry's text, focus leaves") << "G.711noPLC" << 2 << 0;
+    QTest::newRow("an entry's text in other case") << "g.729a" << 1 << -1;
+    QTest::newRow("an entry's text and a space") << "G.729A " << 1 << -1;
+    QTest::newRow("empty, Return") << "" << 1 << -1;
   }
-  void typedTextSelectsNoEntry() {
+  void typedText() {
     QFETCH(QString, typed);
     QFETCH(int, finish);
+    QFETCH(int, entry);
     list_->lineEdit()->setFocus();
     if (typed.isEmpty()) {
       list_->lineEdit()->selectAll();
@@ -69,7 +73,11 @@ class ListBoxTest : public QObject {
 
     QVERIFY(!list_->hasEntrySelected());
     const linkwright::ListSetting setting = list_->setting();
-    QVERIFY(!setting.selected.has_value());
+    if (entry < 0) {
+      QVERIFY(!setting.selected.has_value());
+    } else {
+      QCOMPARE(setting.selected, std::optional<std::size_t>(static_cast<std::size_t>(entry)));
+    }
     QCOMPARE(QString::fromStdString(setting.text), typed);
     QCOMPARE(list_->count(), 3);
   }

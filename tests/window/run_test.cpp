@@ -124,9 +124,9 @@ class RunTest : public QObject, linkwright::testing::WindowFixture {
     QTest::addColumn<QByteArray>("logAfter");
     // The codec is needed before the log is created: an old log stays.
     QTest::newRow("typed codec") << "codectype"
-                                 << "G.711noPLC"
+                                 << "g.711noplc"
                                  << "Invalid index: Codec (codectype) has no entry selected: "
-                                    "\"G.711noPLC\"; entries: G.711noPLC, G.711PLC, G.729A; "
+                                    "\"g.711noplc\"; entries: G.711noPLC, G.711PLC, G.729A; "
                                     "did you mean \"G.711noPLC\"?"
                                  << QByteArray("an older run\r\n");
     // Occupancies are converted after the log is created: it is empty.

@@ -57,7 +57,7 @@ class SetScenarioTest : public QObject, linkwright::testing::WindowFixture {
 
     Scenario typed;
     typed.localLanType = ListSetting::typed("Token Ring");
-    typed.remoteAccessLinkType = ListSetting::typed("T1");  // an entry's text, typed
+    typed.remoteAccessLinkType = ListSetting::typed("t1");  // an entry's text in other case
     typed.jitterBuffer = ListSetting::typed("");
     typed.zoom = 200;
     QTest::newRow("typed list text") << typed;

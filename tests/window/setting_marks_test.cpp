@@ -27,8 +27,28 @@ class SettingMarksTest : public QObject, linkwright::testing::WindowFixture {
 
   void everySettingControlHasItsHelpAsTooltip() {
     for (const SettingInfo& setting : allSettings()) {
-      QCOMPARE(control<QWidget>(qText(setting.name))->toolTip(), qText(setting.help));
+      const QString tip = control<QWidget>(qText(setting.name))->toolTip();
+      QVERIFY2(tip.startsWith(qText(setting.help)), qPrintable(tip));
+      QCOMPARE(tip.contains(QStringLiteral("Unit: ")), !setting.unit.empty());
+      QCOMPARE(tip.contains(QStringLiteral("Meaningful values: ")), setting.range.has_value());
     }
+  }
+
+  // The unit and the range follow the help line, an open lower end said so.
+  void tooltipsGiveUnitAndRange_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("tail");
+    QTest::newRow("closed range") << "LocalLanOccup"
+                                  << "\nUnit: %\nMeaningful values: from 0 to 100";
+    QTest::newRow("zoom")
+        << "hscale"
+        << "\nUnit: tenths of a twip per packet\nMeaningful values: from 2 to 200";
+  }
+  void tooltipsGiveUnitAndRange() {
+    QFETCH(QString, name);
+    QFETCH(QString, tail);
+    QCOMPARE(control<QWidget>(name)->toolTip(),
+             qText(findSetting(name.toStdString())->help) + tail);
   }
 
   void aWarnedBoxIsMarkedUntilItsTextIsFixed_data() {
@@ -64,7 +84,7 @@ class SettingMarksTest : public QObject, linkwright::testing::WindowFixture {
     box->selectAll();
     QTest::keyClicks(box, fixed);
     QVERIFY(!isMarked(box));
-    QCOMPARE(box->toolTip(), qText(findSetting(name.toStdString())->help));
+    QVERIFY(box->toolTip().startsWith(qText(findSetting(name.toStdString())->help)));
   }
 
   // A text set by a scenario is marked as a typed one, and stays so through a run.

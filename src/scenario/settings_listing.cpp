@@ -1,4 +1,4 @@
-#include "settings_listing.h"
+#include "scenario/settings_listing.h"
 
 #include <charconv>
 

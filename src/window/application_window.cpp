@@ -1,0 +1,507 @@
+#include "window/application_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "engine/random_source.h"
+#include "output/canvas_geometry.h"
+#include "output/null_canvas.h"
+#include "run/run_batch.h"
+#include "run/summary_table.h"
+#include "scenario/scenario_file.h"
+#include "scenario/settings_layer.h"
+#include "scenario/settings_listing.h"
+#include "window/decimal_separator.h"
+#include "window/main_window.h"
+#include "window/plot_view.h"
+#include "window/run_record.h"
+#include "window/status_texts.h"
+
+namespace linkwright {
+
+namespace {
+
+const QString kRecentKey = QStringLiteral("recentFiles");
+constexpr qsizetype kRecentCount = 8;
+
+// Each run of a batch draws on nothing and logs nothing; only its figures
+// are kept for the summary table.
+class SummarySinks final : public BatchSinks {
+ public:
+  explicit SummarySinks(char separator) : separator_(separator) {}
+
+  RunOutputs& outputsFor(std::int64_t, bool) override {
+    fields_ = FieldTexts{};
+    outputs_.emplace(RunOutputs{log_, delay_, quality_, fields_, separator_});
+    return *outputs_;
+  }
+  void runEnded(std::int64_t, const RunSummary& summary) override { table_.addRun(summary); }
+
+  const SummaryTable& table() const { return table_; }
+
+ private:
+  char separator_;
+  NullPacketLog log_;
+  NullCanvas delay_{kDelayCanvasWidthTwips, kDelayCanvasHeightTwips};
+  NullCanvas quality_{kQualityCanvasWidthTwips, kQualityCanvasHeightTwips};
+  FieldTexts fields_;
+  std::optional<RunOutputs> outputs_;
+  SummaryTable table_;
+};
+
+// A text in a fixed-pitch, read-only, copyable box, in a window-modal
+// dialog that is not exec()'d.
+QDialog* textDialog(QWidget* parent, const QString& name, const QString& title,
+                    const QString& text) {
+  auto* dialog = new QDialog(parent);
+  dialog->setObjectName(name);
+  dialog->setWindowTitle(title);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  auto* box = new QPlainTextEdit(text, dialog);
+  box->setObjectName(QStringLiteral("text"));
+  box->setReadOnly(true);
+  box->setLineWrapMode(QPlainTextEdit::NoWrap);
+  box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+  QPushButton* copy = buttons->addButton(QStringLiteral("Copy"), QDialogButtonBox::ActionRole);
+  QObject::connect(copy, &QPushButton::clicked, dialog,
+                   [text] { QGuiApplication::clipboard()->setText(text); });
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  auto* layout = new QVBoxLayout(dialog);
+  layout->addWidget(box);
+  layout->addWidget(buttons);
+  dialog->resize(760, 480);
+  dialog->open();
+  return dialog;
+}
+
+// The directory the program started in, in full: fixed now, so a folder
+// removed later, or before the start, is still named in a file error.
+QString startDirectory() {
+  const QString current = QDir::currentPath();
+  if (!current.isEmpty()) return current;
+  // The system cannot name a removed directory; the shell still can.
+  return qEnvironmentVariable("PWD");
+}
+
+QString fromStd(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+}  // namespace
+
+ApplicationWindow::ApplicationWindow(RandomSource& random, QWidget* parent)
+    : QMainWindow(parent), random_(random) {
+  setObjectName(QStringLiteral("applicationWindow"));
+  form_ = new MainWindow(random_);
+  setWindowTitle(form_->windowTitle());
+  form_->setLogFolder(startDirectory());
+
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("formScroll"));
+  scroll->setWidget(form_);
+  scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setCentralWidget(scroll);
+  // On a small screen the control with the focus is scrolled into view, as
+  // after Tab or after a run stopped at it.
+  connect(qApp, &QApplication::focusChanged, scroll, [this, scroll](QWidget*, QWidget* now) {
+    if (now != nullptr && form_->isAncestorOf(now)) scroll->ensureWidgetVisible(now);
+  });
+
+  plotView_ = new PlotView;
+  buildMenus();
+  buildStatusBar();
+  QDockWidget* plots = addPanel(plotView_, QStringLiteral("Plot view"), QStringLiteral("plotView"));
+  plots->toggleViewAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  connect(form_, &MainWindow::runEnded, this, &ApplicationWindow::runEnded);
+
+  // Wide enough for the form without a scroll bar where the screen allows.
+  resize(form_->width() + 24, form_->height() + 80);
+}
+
+ApplicationWindow::~ApplicationWindow() = default;
+
+QDockWidget* ApplicationWindow::addPanel(QWidget* panel, const QString& title,
+                                         const QString& name) {
+  auto* dock = new QDockWidget(title, this);
+  dock->setObjectName(name);
+  dock->setWidget(panel);
+  addDockWidget(Qt::RightDockWidgetArea, dock);
+  dock->hide();
+  viewMenu_->addAction(dock->toggleViewAction());
+  return dock;
+}
+
+void ApplicationWindow::buildMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->setObjectName(QStringLiteral("fileMenu"));
+  file->addAction(QStringLiteral("&New"), QKeySequence::New, this, &ApplicationWindow::newScenario);
+  file->addAction(QStringLiteral("&Open..."), QKeySequence::Open, this,
+                  &ApplicationWindow::chooseOpen);
+  recentMenu_ = file->addMenu(QStringLiteral("Open &Recent"));
+  recentMenu_->setObjectName(QStringLiteral("recentMenu"));
+  updateRecentMenu();
+  file->addAction(QStringLiteral("&Save"), QKeySequence::Save, this, [this] {
+    if (currentFile_.isEmpty()) {
+      chooseSaveAs();
+    } else {
+      saveScenario(currentFile_);
+    }
+  });
+  file->addAction(QStringLiteral("Save &As..."), QKeySequence::SaveAs, this,
+                  &ApplicationWindow::chooseSaveAs);
+  file->addSeparator();
+  file->addAction(QStringLiteral("Export &Plots..."), this, &ApplicationWindow::chooseExportPlots);
+  file->addAction(QStringLiteral("Export Res&ults..."), this,
+                  &ApplicationWindow::chooseExportResults);
+  QAction* copy =
+      file->addAction(QStringLiteral("&Copy Results"), this, &ApplicationWindow::copyResults);
+  copy->setObjectName(QStringLiteral("copyResults"));
+  copy->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+  file->addAction(QStringLiteral("Packet &Log Folder..."), this,
+                  &ApplicationWindow::chooseLogFolder);
+  file->addSeparator();
+  file->addAction(QStringLiteral("&Quit"), QKeySequence::Quit, this, &QWidget::close);
+
+  QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
+  run->setObjectName(QStringLiteral("runMenu"));
+  QAction* runOnce = run->addAction(QStringLiteral("&Run"), form_, &MainWindow::run);
+  runOnce->setObjectName(QStringLiteral("runAction"));
+  runOnce->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
+  run->addAction(QStringLiteral("Run &Several Times..."), this,
+                 &ApplicationWindow::chooseRunSeveral);
+  run->addAction(QStringLiteral("S&eed..."), this, &ApplicationWindow::chooseSeed);
+
+  viewMenu_ = menuBar()->addMenu(QStringLiteral("&View"));
+  viewMenu_->setObjectName(QStringLiteral("viewMenu"));
+
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  help->setObjectName(QStringLiteral("helpMenu"));
+  help->addAction(QStringLiteral("&Settings Reference"), this,
+                  &ApplicationWindow::showSettingsReference);
+  help->addAction(QStringLiteral("&About"), this, &ApplicationWindow::showAbout);
+}
+
+void ApplicationWindow::buildStatusBar() {
+  runLabel_ = new QLabel(QStringLiteral("No run yet"));
+  runLabel_->setObjectName(QStringLiteral("runStatus"));
+  logLabel_ = new QLabel;
+  logLabel_->setObjectName(QStringLiteral("logStatus"));
+  logLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  zoomLabel_ = new QLabel;
+  zoomLabel_->setObjectName(QStringLiteral("zoomReadout"));
+  statusBar()->addWidget(runLabel_, 1);
+  statusBar()->addWidget(logLabel_);
+  statusBar()->addPermanentWidget(new QLabel(QStringLiteral("Zoom:")));
+  statusBar()->addPermanentWidget(zoomLabel_);
+
+  // The zoom joins the Tab chain; its readout says what a run there covers.
+  zoom_ = form_->findChild<QScrollBar*>(QStringLiteral("hscale"));
+  zoom_->setFocusPolicy(Qt::StrongFocus);
+  connect(zoom_, &QScrollBar::valueChanged, this, &ApplicationWindow::updateZoomReadout);
+  updateZoomReadout();
+  updateLogStatus();
+}
+
+void ApplicationWindow::keyPressEvent(QKeyEvent* event) {
+  // Enter reaches here only when the widget with the focus has no use for
+  // it, as a multi-line text has.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    form_->run();
+    event->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+void ApplicationWindow::showError(const QString& message, const QString& name) {
+  auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
+  box->setObjectName(name);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
+
+void ApplicationWindow::newScenario() {
+  form_->setScenario(Scenario{});
+  currentFile_.clear();
+}
+
+bool ApplicationWindow::openScenario(const QString& path) {
+  try {
+    const Scenario scenario = resolveScenario(readScenarioFile(path.toStdString()), {});
+    form_->setScenario(scenario);
+  } catch (const std::exception& error) {
+    showError(QStringLiteral("Cannot open %1: %2").arg(path, fromStd(error.what())));
+    return false;
+  }
+  currentFile_ = path;
+  rememberFile(path);
+  return true;
+}
+
+bool ApplicationWindow::saveScenario(const QString& path) {
+  try {
+    writeScenarioFile(path.toStdString(), form_->scenario());
+  } catch (const std::exception& error) {
+    showError(QStringLiteral("Cannot save %1: %2").arg(path, fromStd(error.what())));
+    return false;
+  }
+  currentFile_ = path;
+  rememberFile(path);
+  return true;
+}
+
+bool ApplicationWindow::exportPlots(const QString& prefix) {
+  const RunRecord* run = form_->lastGoodRun();
+  if (run == nullptr) {
+    showError(QStringLiteral("There are no plots to export before a run has ended."));
+    return false;
+  }
+  try {
+    run->savePlots(prefix.toStdString());
+  } catch (const std::exception& error) {
+    showError(fromStd(error.what()));
+    return false;
+  }
+  return true;
+}
+
+bool ApplicationWindow::exportResults(const QString& path, bool json) {
+  const RunRecord* run = form_->lastGoodRun();
+  if (run == nullptr) {
+    showError(QStringLiteral("There are no results to export before a run has ended."));
+    return false;
+  }
+  const std::string text = json ? run->jsonText() : run->tableText();
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      file.write(text.data(), static_cast<qint64>(text.size())) !=
+          static_cast<qint64>(text.size()) ||
+      !file.flush()) {
+    showError(QStringLiteral("Cannot write %1: %2")
+                  .arg(QFileInfo(path).absoluteFilePath(), file.errorString()));
+    return false;
+  }
+  return true;
+}
+
+void ApplicationWindow::copyResults() {
+  const RunRecord* run = form_->lastGoodRun();
+  if (run == nullptr) return;
+  QGuiApplication::clipboard()->setText(fromStd(run->tableText()));
+}
+
+void ApplicationWindow::setLogFolder(const QString& folder) {
+  form_->setLogFolder(QDir(folder).absolutePath());
+  updateLogStatus();
+}
+
+void ApplicationWindow::reseed(std::optional<std::uint32_t> seed) {
+  if (seed) {
+    random_.reseed(*seed);
+  } else {
+    random_.reset();
+  }
+  form_->restartRunNumbers();
+  statusBar()->showMessage(seed
+                               ? QStringLiteral("Random sequence restarted with seed %1").arg(*seed)
+                               : QStringLiteral("Random sequence restarted as at start-up"),
+                           5000);
+}
+
+void ApplicationWindow::runSeveral(std::int64_t runs) {
+  const char separator = decimalSeparatorOf();
+  SummarySinks sinks(separator);
+  const Scenario scenario = form_->scenario();
+  const std::int64_t first = form_->runNumber() + 1;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  std::optional<BatchStop> stop;
+  try {
+    stop = runBatch(scenario, random_, runs, sinks);
+  } catch (const std::exception& error) {
+    stop = BatchStop{1, std::nullopt, error.what()};
+  }
+  QApplication::restoreOverrideCursor();
+  form_->countRuns(stop ? stop->run : runs);
+  if (stop) {
+    showError(
+        QStringLiteral("Run %1 stopped: %2").arg(first + stop->run - 1).arg(fromStd(stop->detail)),
+        QStringLiteral("runError"));
+    return;
+  }
+  QString text;
+  for (const std::string& line : sinks.table().lines(separator)) text += fromStd(line) + '\n';
+  textDialog(this, QStringLiteral("summaryDialog"),
+             QStringLiteral("Summary of runs %1 to %2").arg(first).arg(first + runs - 1), text);
+}
+
+QString ApplicationWindow::runStatus() const {
+  const RunRecord* good = form_->lastGoodRun();
+  if (!form_->lastFailure().isEmpty()) {
+    QString text =
+        QStringLiteral("Run %1 stopped: %2").arg(form_->runNumber()).arg(form_->lastFailure());
+    if (good != nullptr)
+      text += QStringLiteral(" - figures and plot view from run %1").arg(good->number());
+    return text;
+  }
+  if (good == nullptr) return QStringLiteral("No run yet");
+  return QStringLiteral("Run %1: %2 packets, %3, took %4 s")
+      .arg(good->number())
+      .arg(groupedNumber(good->summary().packets), callLengthText(good->summary().packets),
+           QString::number(static_cast<double>(good->elapsedMs()) / 1000.0, 'f', 2));
+}
+
+QString ApplicationWindow::logStatus() const {
+  return QStringLiteral("Packet log: ") + QDir::toNativeSeparators(form_->logPath());
+}
+
+QString ApplicationWindow::zoomReadout() const {
+  return zoomLabel_->text();
+}
+
+void ApplicationWindow::runEnded() {
+  runLabel_->setText(runStatus());
+  runLabel_->setToolTip(runLabel_->text());
+  plotView_->showRun(form_->lastGoodRun(), !form_->lastFailure().isEmpty());
+}
+
+void ApplicationWindow::updateZoomReadout() {
+  zoomLabel_->setText(zoomReadoutText(zoom_->value()));
+}
+
+void ApplicationWindow::updateLogStatus() {
+  logLabel_->setText(logStatus());
+}
+
+QStringList ApplicationWindow::recentFiles() const {
+  return QSettings().value(kRecentKey).toStringList();
+}
+
+void ApplicationWindow::rememberFile(const QString& path) {
+  const QString full = QFileInfo(path).absoluteFilePath();
+  QStringList files = recentFiles();
+  files.removeAll(full);
+  files.prepend(full);
+  while (files.size() > kRecentCount) files.removeLast();
+  QSettings().setValue(kRecentKey, files);
+  updateRecentMenu();
+}
+
+void ApplicationWindow::updateRecentMenu() {
+  recentMenu_->clear();
+  const QStringList files = recentFiles();
+  for (const QString& path : files) {
+    recentMenu_->addAction(path, this, [this, path] { openScenario(path); });
+  }
+  recentMenu_->setEnabled(!files.isEmpty());
+}
+
+void ApplicationWindow::chooseOpen() {
+  const QString path =
+      QFileDialog::getOpenFileName(this, QStringLiteral("Open scenario"), {},
+                                   QStringLiteral("Scenarios (*.json);;All files (*)"));
+  if (!path.isEmpty()) openScenario(path);
+}
+
+void ApplicationWindow::chooseSaveAs() {
+  QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save scenario"), currentFile_,
+                                              QStringLiteral("Scenarios (*.json)"));
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".json");
+  saveScenario(path);
+}
+
+void ApplicationWindow::chooseExportPlots() {
+  const QString prefix = QFileDialog::getSaveFileName(
+      this, QStringLiteral("Export plots: file name prefix (-delay and -quality .png and .svg)"));
+  if (!prefix.isEmpty()) exportPlots(prefix);
+}
+
+void ApplicationWindow::chooseExportResults() {
+  const QString tsv = QStringLiteral("Table, tab-separated (*.tsv)");
+  const QString json = QStringLiteral("JSON line (*.json)");
+  QString filter;
+  QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export results"), {},
+                                              tsv + QStringLiteral(";;") + json, &filter);
+  if (path.isEmpty()) return;
+  const bool asJson = filter == json || QFileInfo(path).suffix() == QStringLiteral("json");
+  if (QFileInfo(path).suffix().isEmpty()) path += asJson ? ".json" : ".tsv";
+  exportResults(path, asJson);
+}
+
+void ApplicationWindow::chooseLogFolder() {
+  const QString folder = QFileDialog::getExistingDirectory(
+      this, QStringLiteral("Packet log folder"), form_->logFolder());
+  if (!folder.isEmpty()) setLogFolder(folder);
+}
+
+void ApplicationWindow::chooseSeed() {
+  bool ok = false;
+  const QString text = QInputDialog::getText(
+      this, QStringLiteral("Seed"),
+      QStringLiteral("Restart the random sequence with a seed from 0 to 4294967295,\n"
+                     "or leave it empty to restart it as at start-up:"),
+      QLineEdit::Normal, {}, &ok);
+  if (!ok) return;
+  if (text.trimmed().isEmpty()) {
+    reseed(std::nullopt);
+    return;
+  }
+  bool number = false;
+  const qulonglong seed = text.trimmed().toULongLong(&number);
+  if (!number || seed > 0xFFFFFFFFull) {
+    showError(QStringLiteral("Seed: \"%1\" is no whole number from 0 to 4294967295").arg(text),
+              QStringLiteral("seedError"));
+    return;
+  }
+  reseed(static_cast<std::uint32_t>(seed));
+}
+
+void ApplicationWindow::chooseRunSeveral() {
+  bool ok = false;
+  const int runs = QInputDialog::getInt(this, QStringLiteral("Run several times"),
+                                        QStringLiteral("Number of runs:"), 10, 1, 100000, 1, &ok);
+  if (ok) runSeveral(runs);
+}
+
+void ApplicationWindow::showSettingsReference() {
+  textDialog(this, QStringLiteral("settingsReference"), QStringLiteral("Settings reference"),
+             fromStd(settingsListing()));
+}
+
+void ApplicationWindow::showAbout() {
+  QMessageBox::about(this, QStringLiteral("About Linkwright"),
+                     QStringLiteral("Linkwright simulates one VoIP call packet by packet: the "
+                                    "delay, loss and call quality of a path through two LANs, two "
+                                    "access links and a core network.\n\nThe figures are a "
+                                    "simulation for planning only."));
+}
+
+}  // namespace linkwright

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+class QAction;
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QScrollBar;
+
+namespace linkwright {
+
+class MainWindow;
+class PlotView;
+class RandomSource;
+
+// The program's window: the classic form in a scroll area (reachable on a
+// small screen or at a large scale factor), with menus, shortcuts, a status
+// bar and panels docked around it.
+class ApplicationWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // `random` is the program's one random source; it outlives the window.
+  // Runs write logfile.dat into the directory current now.
+  explicit ApplicationWindow(RandomSource& random, QWidget* parent = nullptr);
+  ~ApplicationWindow() override;
+
+  MainWindow& form() { return *form_; }
+  // The View menu ("viewMenu"): a panel added with addPanel has its entry here.
+  QMenu* viewMenu() { return viewMenu_; }
+  // Docks a panel at the right, hidden, with a checkable View entry of that
+  // title that shows and hides it; the dock's object name is `name`.
+  QDockWidget* addPanel(QWidget* panel, const QString& title, const QString& name);
+  PlotView& plotView() { return *plotView_; }
+
+  // File commands without their dialogs. A failure is shown in a message
+  // box ("fileError") naming the file, and false is returned.
+  void newScenario();
+  bool openScenario(const QString& path);
+  bool saveScenario(const QString& path);
+  bool exportPlots(const QString& prefix);
+  bool exportResults(const QString& path, bool json);
+  void setLogFolder(const QString& folder);
+  QString currentFile() const { return currentFile_; }
+  QStringList recentFiles() const;
+
+  // Restarts the random sequence: as std::mt19937(seed), or as at start-up.
+  void reseed(std::optional<std::uint32_t> seed);
+  // Runs the form's scenario `runs` times on the window's sequence and
+  // shows the summary table in a dialog ("summaryDialog").
+  void runSeveral(std::int64_t runs);
+  // The command line's table header and the last good run's line.
+  void copyResults();
+
+  QString runStatus() const;
+  QString logStatus() const;
+  QString zoomReadout() const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void buildMenus();
+  void buildStatusBar();
+  // A window-modal message box of that object name, not exec()'d.
+  void showError(const QString& message, const QString& name = QStringLiteral("fileError"));
+  void rememberFile(const QString& path);
+  void updateRecentMenu();
+  void runEnded();
+  void updateZoomReadout();
+  void updateLogStatus();
+  void chooseOpen();
+  void chooseSaveAs();
+  void chooseExportPlots();
+  void chooseExportResults();
+  void chooseLogFolder();
+  void chooseSeed();
+  void chooseRunSeveral();
+  void showSettingsReference();
+  void showAbout();
+
+  RandomSource& random_;
+  MainWindow* form_ = nullptr;
+  PlotView* plotView_ = nullptr;
+  QMenu* viewMenu_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
+  QLabel* runLabel_ = nullptr;
+  QLabel* logLabel_ = nullptr;
+  QLabel* zoomLabel_ = nullptr;
+  QScrollBar* zoom_ = nullptr;
+  QString currentFile_;
+};
+
+}  // namespace linkwright

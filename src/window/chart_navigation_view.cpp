@@ -1,0 +1,93 @@
+#include "window/chart_navigation_view.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+namespace linkwright {
+
+namespace {
+
+constexpr qreal kZoomStep = 1.25;
+constexpr qreal kPanPixels = 40;
+
+}  // namespace
+
+ChartNavigationView::ChartNavigationView(QChart* chart, QWidget* parent)
+    : QChartView(chart, parent) {
+  setRubberBand(QChartView::RectangleRubberBand);
+  setFocusPolicy(Qt::StrongFocus);
+  setRenderHint(QPainter::Antialiasing, false);
+}
+
+void ChartNavigationView::wheelEvent(QWheelEvent* event) {
+  const int steps = event->angleDelta().y();
+  if (steps == 0) return;
+  chart()->zoom(steps > 0 ? kZoomStep : 1 / kZoomStep);
+  event->accept();
+}
+
+void ChartNavigationView::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      chart()->zoom(kZoomStep);
+      break;
+    case Qt::Key_Minus:
+      chart()->zoom(1 / kZoomStep);
+      break;
+    case Qt::Key_Left:
+      chart()->scroll(-kPanPixels, 0);
+      break;
+    case Qt::Key_Right:
+      chart()->scroll(kPanPixels, 0);
+      break;
+    case Qt::Key_Up:
+      chart()->scroll(0, kPanPixels);
+      break;
+    case Qt::Key_Down:
+      chart()->scroll(0, -kPanPixels);
+      break;
+    case Qt::Key_Home:
+      chart()->zoomReset();
+      break;
+    default:
+      QChartView::keyPressEvent(event);
+      return;
+  }
+  event->accept();
+}
+
+void ChartNavigationView::mousePressEvent(QMouseEvent* event) {
+  // The rubber band's own right click would zoom out; a right drag pans.
+  if (event->button() == Qt::RightButton) {
+    panning_ = true;
+    lastPan_ = event->position().toPoint();
+    event->accept();
+    return;
+  }
+  QChartView::mousePressEvent(event);
+}
+
+void ChartNavigationView::mouseMoveEvent(QMouseEvent* event) {
+  if (panning_) {
+    const QPoint at = event->position().toPoint();
+    const QPoint moved = at - lastPan_;
+    chart()->scroll(-moved.x(), moved.y());
+    lastPan_ = at;
+    event->accept();
+    return;
+  }
+  QChartView::mouseMoveEvent(event);
+}
+
+void ChartNavigationView::mouseReleaseEvent(QMouseEvent* event) {
+  if (panning_ && event->button() == Qt::RightButton) {
+    panning_ = false;
+    event->accept();
+    return;
+  }
+  QChartView::mouseReleaseEvent(event);
+}
+
+}  // namespace linkwright

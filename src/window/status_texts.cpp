@@ -1,0 +1,40 @@
+#include "window/status_texts.h"
+
+#include <cmath>
+
+#include "output/canvas_geometry.h"
+
+namespace linkwright {
+
+QString groupedNumber(std::int64_t value) {
+  QString digits = QString::number(value < 0 ? -value : value);
+  for (qsizetype at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, QLatin1Char(','));
+  return value < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+QString callLengthText(std::int64_t packets) {
+  // Whole milliseconds, so the seconds are exact and carry no trailing zeros.
+  const std::int64_t ms = packets * 20;
+  QString text = groupedNumber(ms / 1000);
+  if (const std::int64_t rest = ms % 1000; rest != 0) {
+    QString fraction = QString::number(rest).rightJustified(3, QLatin1Char('0'));
+    while (fraction.endsWith(QLatin1Char('0'))) fraction.chop(1);
+    text += QLatin1Char('.') + fraction;
+  }
+  return text + QStringLiteral(" s");
+}
+
+std::int64_t packetsAtZoom(int hscale) {
+  // Single precision, as the run's set-up divides.
+  const float xStep = static_cast<float>(hscale) / 10.0f;
+  const float packetCount = kDelayCanvasWidthTwips / xStep;
+  if (!(packetCount >= 1.0f)) return 0;
+  return static_cast<std::int64_t>(std::floor(static_cast<double>(packetCount)));
+}
+
+QString zoomReadoutText(int hscale) {
+  const std::int64_t packets = packetsAtZoom(hscale);
+  return groupedNumber(packets) + QStringLiteral(" packets, ") + callLengthText(packets);
+}
+
+}  // namespace linkwright

@@ -1,0 +1,481 @@
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QChart>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXYSeries>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "engine/random_source.h"
+#include "output/result_field_table.h"
+#include "scenario/catalogue.h"
+#include "window/application_window.h"
+#include "window/list_box.h"
+#include "window/main_window.h"
+#include "window/plot_view.h"
+#include "window/run_record.h"
+#include "window/status_texts.h"
+
+Q_DECLARE_METATYPE(linkwright::Scenario)
+
+using linkwright::ApplicationWindow;
+using linkwright::ListBox;
+using linkwright::ListSetting;
+using linkwright::MainWindow;
+using linkwright::Scenario;
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
+  return file.readAll();
+}
+
+// One line (from 0) of a file of the seed-42 conformance vector, newline included.
+QByteArray vectorLine(const char* file, int line) {
+  const QByteArray text = readFile(
+      QStringLiteral(LINKWRIGHT_TEST_DATA_DIR "/vectors/opening-values-seed-42-two-runs/") +
+      QLatin1String(file));
+  return text.split('\n').value(line) + '\n';
+}
+
+}  // namespace
+
+class ApplicationWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("LinkwrightTest"));
+    QCoreApplication::setApplicationName(QStringLiteral("application_window_test"));
+  }
+
+  void init() {
+    QLocale::setDefault(QLocale::c());
+    directory_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(directory_->isValid());
+    QVERIFY(QDir::setCurrent(directory_->path()));
+    random_ = std::make_unique<linkwright::RandomSource>();
+    window_ = std::make_unique<ApplicationWindow>(*random_);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  }
+
+  void cleanup() {
+    window_.reset();
+    QVERIFY(QDir::setCurrent(startDirectory_));
+    directory_.reset();
+  }
+
+  void saveThenOpenGivesTheSameScenario_data() {
+    QTest::addColumn<Scenario>("scenario");
+    QTest::newRow("opening values") << Scenario{};
+    Scenario changed;
+    changed.localLanOccupancyPct = "37.5";
+    changed.localAccessQos = true;
+    changed.remoteMtu500 = true;
+    changed.remoteMtu1500 = false;
+    changed.codec = ListSetting::entry(linkwright::kCodecs, 2);
+    changed.coreDelayMs = "12abc";
+    changed.zoom = 7;
+    QTest::newRow("changed, with an odd text") << changed;
+    Scenario typed;
+    typed.jitterBuffer = ListSetting::typed("huge");
+    QTest::newRow("typed list text") << typed;
+  }
+  void saveThenOpenGivesTheSameScenario() {
+    QFETCH(Scenario, scenario);
+    const QString path = directory_->filePath(QStringLiteral("saved.json"));
+    form().setScenario(scenario);
+    QVERIFY(window_->saveScenario(path));
+    window_->newScenario();
+    QVERIFY(form().scenario() == Scenario{});
+    QVERIFY(window_->openScenario(path));
+    QVERIFY(form().scenario() == scenario);
+    QCOMPARE(window_->currentFile(), path);
+    QCOMPARE(window_->recentFiles().value(0), path);
+  }
+
+  void aBadScenarioFileIsNamedAndChangesNothing() {
+    const QString path = directory_->filePath(QStringLiteral("bad.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\"LocalLanOccup\": [1]}");
+    file.close();
+    form().findChild<QLineEdit*>(QStringLiteral("Jitter"))->setText(QStringLiteral("9"));
+    const Scenario before = form().scenario();
+
+    QVERIFY(!window_->openScenario(path));
+    const QString message = takeBox("fileError");
+    QVERIFY2(message.contains(path), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("LocalLanOccup")), qPrintable(message));
+    QVERIFY(form().scenario() == before);
+  }
+
+  // Table, JSON and both plots in both formats, byte for byte as the
+  // command line writes them for the same run.
+  void exportsWriteTheCommandLinesBytes() {
+    window_->reseed(42);
+    QTest::keyClick(window_.get(), Qt::Key_F5);
+    QVERIFY(form().lastGoodRun() != nullptr);
+    const QString tsv = directory_->filePath(QStringLiteral("run.tsv"));
+    const QString json = directory_->filePath(QStringLiteral("run.json"));
+    QVERIFY(window_->exportResults(tsv, false));
+    QVERIFY(window_->exportResults(json, true));
+    QCOMPARE(readFile(tsv), vectorLine("stdout.tsv", 0) + vectorLine("stdout.tsv", 1));
+    QCOMPARE(readFile(json), vectorLine("stdout.jsonl", 0));
+
+    window_->copyResults();
+    QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), readFile(tsv));
+
+#ifdef LINKWRIGHT_CLI_PATH
+    QVERIFY(window_->exportPlots(directory_->filePath(QStringLiteral("window"))));
+    QTemporaryDir cliDirectory;
+    QProcess cli;
+    cli.setWorkingDirectory(cliDirectory.path());
+    cli.start(QStringLiteral(LINKWRIGHT_CLI_PATH),
+              {QStringLiteral("--seed"), QStringLiteral("42"), QStringLiteral("--png"),
+               QStringLiteral("cli"), QStringLiteral("--svg"), QStringLiteral("cli")});
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(cli.readAllStandardOutput(), readFile(tsv));
+    for (const char* name : {"-delay.png", "-quality.png", "-delay.svg", "-quality.svg"}) {
+      const QByteArray mine = readFile(directory_->filePath(QStringLiteral("window") + name));
+      QVERIFY2(mine != "<missing>", name);
+      QVERIFY2(mine == readFile(cliDirectory.filePath(QStringLiteral("cli") + name)), name);
+    }
+#else
+    QSKIP("no command line built to compare the plots with");
+#endif
+  }
+
+  void anExportBeforeAnyRunSaysSo() {
+    QVERIFY(!window_->exportResults(directory_->filePath(QStringLiteral("x.tsv")), false));
+    QVERIFY(takeBox("fileError").contains(QStringLiteral("before a run")));
+    QVERIFY(!QFile::exists(directory_->filePath(QStringLiteral("x.tsv"))));
+  }
+
+  // Each key runs once, wherever the focus is on the form.
+  void keysRun_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("F5") << int(Qt::Key_F5) << int(Qt::NoModifier) << "Jitter";
+    QTest::newRow("Ctrl+R") << int(Qt::Key_R) << int(Qt::ControlModifier) << "LocalDuplex";
+    QTest::newRow("Enter in a text box")
+        << int(Qt::Key_Return) << int(Qt::NoModifier) << "LocalLanOccup";
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "Jitter";
+    QTest::newRow("Enter in a list") << int(Qt::Key_Return) << int(Qt::NoModifier) << "codectype";
+  }
+  void keysRun() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, focus);
+    QWidget* target = form().findChild<QWidget*>(focus);
+    if (auto* list = qobject_cast<ListBox*>(target)) target = list->lineEdit();
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(form().runNumber(), 1);
+    QVERIFY(form().lastGoodRun() != nullptr);
+  }
+
+  // Typed exactly as an entry, a list text runs as the picked entry would.
+  void typedEntryTextRunsAsTheEntry() {
+    window_->reseed(7);
+    auto* codec = form().findChild<ListBox*>(QStringLiteral("codectype"));
+    codec->lineEdit()->selectAll();
+    QTest::keyClicks(codec->lineEdit(), QStringLiteral("G.729A"));
+    form().run();
+    QCOMPARE(form().lastFailure(), QString());
+    const std::string typed = form().lastGoodRun()->tableText();
+
+    window_->reseed(7);
+    codec->select(2);
+    form().run();
+    QCOMPARE(form().lastGoodRun()->tableText(), typed);
+  }
+
+  void resultBoxesRefuseTypingAndStayOutOfTheTabChain() {
+    for (const linkwright::ResultFieldInfo& info : linkwright::kResultFieldTable) {
+      auto* box = form().findChild<QLineEdit*>(QString::fromLatin1(info.name));
+      QVERIFY(box->isReadOnly());
+      QVERIFY(!(box->focusPolicy() & Qt::TabFocus));
+      QVERIFY(box->toolTip().contains(QString::fromUtf8(info.meaning)));
+      box->setFocus();
+      QTest::keyClicks(box, QStringLiteral("12"));
+      QCOMPARE(box->text(), QStringLiteral("0"));
+    }
+  }
+
+  // A stopped run greys the figures and says where they come from; the
+  // next good run clears that. Closing the error focuses the faulty box.
+  void stoppedRunMarksTheFiguresStale() {
+    form().run();
+    QCOMPARE(runStatus().left(30), QStringLiteral("Run 1: 2,055 packets, 41.1 s, "));
+    auto* occupancy = form().findChild<QLineEdit*>(QStringLiteral("LocalLanOccup"));
+    occupancy->setText(QStringLiteral("12abc"));
+    form().run();
+    auto* jitter = form().findChild<QLineEdit*>(QStringLiteral("JitterLevel"));
+    QVERIFY(jitter->property("stale").toBool());
+    QVERIFY2(runStatus().startsWith(QStringLiteral("Run 2 stopped: Type mismatch: Local LAN "
+                                                   "occupancy (LocalLanOccup)")),
+             qPrintable(runStatus()));
+    QVERIFY(runStatus().endsWith(QStringLiteral("figures and plot view from run 1")));
+    QVERIFY(occupancy->property("runFault").toBool());
+    takeBox("runError");
+    QCOMPARE(QApplication::focusWidget(), occupancy);
+
+    occupancy->setText(QStringLiteral("0"));
+    form().run();
+    QVERIFY(!jitter->property("stale").toBool());
+    QVERIFY(!occupancy->property("runFault").toBool());
+    QVERIFY2(runStatus().startsWith(QStringLiteral("Run 3: 2,055 packets, 41.1 s, took ")),
+             qPrintable(runStatus()));
+  }
+
+  void theLogGoesToTheChosenFolderNamedInFull() {
+    QCOMPARE(statusLabel("logStatus"),
+             QStringLiteral("Packet log: ") +
+                 QDir::toNativeSeparators(QDir::current().filePath(QStringLiteral("logfile.dat"))));
+    QVERIFY(QDir(directory_->path()).mkdir(QStringLiteral("logs")));
+    const QString folder = directory_->filePath(QStringLiteral("logs"));
+    window_->setLogFolder(folder);
+    QCOMPARE(statusLabel("logStatus"),
+             QStringLiteral("Packet log: ") + folder + QStringLiteral("/logfile.dat"));
+    form().run();
+    QCOMPARE(readFile(folder + QStringLiteral("/logfile.dat")).count("\r\n"), 2055);
+
+    // Removed since: the message gives the whole path.
+    QVERIFY(QDir(folder).removeRecursively());
+    form().run();
+    const QString message = takeBox("runError");
+    QVERIFY2(message.contains(folder + QStringLiteral("/logfile.dat")), qPrintable(message));
+  }
+
+  // Started in a folder removed since: the message names the folder in full.
+  void aRemovedStartFolderIsNamedInFull() {
+    const QString folder = directory_->filePath(QStringLiteral("gone"));
+    QVERIFY(QDir(directory_->path()).mkdir(QStringLiteral("gone")));
+    QVERIFY(QDir::setCurrent(folder));
+    qputenv("PWD", folder.toLocal8Bit());
+    QVERIFY(QDir(folder).removeRecursively());
+    ApplicationWindow started(*random_);
+    started.form().run();
+    auto* box = started.findChild<QMessageBox*>(QStringLiteral("runError"));
+    QVERIFY(box != nullptr);
+    QVERIFY2(box->text().contains(folder + QStringLiteral("/logfile.dat")),
+             qPrintable(box->text()));
+    QVERIFY(started.findChild<QLabel*>(QStringLiteral("logStatus"))->text().contains(folder));
+    box->close();
+  }
+
+  void zoomReadout_data() {
+    QTest::addColumn<int>("hscale");
+    QTest::addColumn<QString>("readout");
+    QTest::newRow("opening") << 50 << "2,055 packets, 41.1 s";
+    QTest::newRow("finest") << 2 << "51,375 packets, 1,027.5 s";
+    QTest::newRow("coarsest") << 200 << "513 packets, 10.26 s";
+    QTest::newRow("a fraction cut off") << 7 << "14,678 packets, 293.56 s";
+  }
+  void zoomReadout() {
+    QFETCH(int, hscale);
+    QFETCH(QString, readout);
+    auto* zoom = form().findChild<QScrollBar*>(QStringLiteral("hscale"));
+    zoom->setValue(hscale);
+    QCOMPARE(statusLabel("zoomReadout"), readout);
+    QVERIFY(zoom->focusPolicy() & Qt::TabFocus);
+    Scenario scenario;
+    scenario.zoom = hscale;
+    form().setScenario(scenario);
+    form().run();
+    QCOMPARE(QString::number(form().lastGoodRun()->summary().packets),
+             readout.section(QLatin1Char(' '), 0, 0).remove(QLatin1Char(',')));
+  }
+
+  void thePlotViewShowsEveryPacket() {
+    auto* dock = window_->findChild<QDockWidget*>(QStringLiteral("plotView"));
+    QVERIFY(dock != nullptr);
+    QVERIFY(window_->viewMenu()->actions().contains(dock->toggleViewAction()));
+    Scenario scenario;
+    scenario.coreLossPct = "5";
+    form().setScenario(scenario);
+    form().run();
+    const linkwright::RunRecord& run = *form().lastGoodRun();
+    qsizetype played = 0;
+    qsizetype discarded = 0;
+    qsizetype lost = 0;
+    for (const linkwright::PacketPoint& packet : run.packets()) {
+      played += packet.fate == linkwright::PacketFate::kPlayed;
+      discarded += packet.fate == linkwright::PacketFate::kDiscarded;
+      lost += packet.fate == linkwright::PacketFate::kLost;
+    }
+    QVERIFY(lost > 0);
+    QCOMPARE(played + discarded + lost, 2055);
+    QCOMPARE(played, qsizetype(run.summary().results.counters.playedCount));
+    const QList<QAbstractSeries*> delay = window_->plotView().delayChart().series();
+    QCOMPARE(delay.size(), 3);
+    QCOMPARE(qobject_cast<QXYSeries*>(delay[0])->count(), played);
+    QCOMPARE(qobject_cast<QXYSeries*>(delay[1])->count(), discarded);
+    QCOMPARE(qobject_cast<QXYSeries*>(delay[2])->count(), lost);
+    auto* r = qobject_cast<QXYSeries*>(window_->plotView().qualityChart().series().front());
+    QCOMPARE(r->count(), 2055);
+    QCOMPARE(r->at(0).x(), 0.02);
+    QCOMPARE(r->at(2054).x(), 2055 * 0.02);
+    for (int i = 0; i < r->count(); ++i) {
+      QVERIFY(r->at(i).y() >= 0 && r->at(i).y() <= 100);
+    }
+  }
+
+  void runSeveralGivesTheSummaryTable() {
+    window_->reseed(42);
+    window_->runSeveral(2);
+    auto* dialog = window_->findChild<QDialog*>(QStringLiteral("summaryDialog"));
+    QVERIFY(dialog != nullptr);
+    const QString text = dialog->findChild<QPlainTextEdit*>()->toPlainText();
+    QVERIFY(text.startsWith(QStringLiteral("figure\tunit\truns\tmean")));
+    QCOMPARE(form().runNumber(), 2);
+#ifdef LINKWRIGHT_CLI_PATH
+    QTemporaryDir cliDirectory;
+    QProcess cli;
+    cli.setWorkingDirectory(cliDirectory.path());
+    cli.start(QStringLiteral(LINKWRIGHT_CLI_PATH),
+              {QStringLiteral("--seed"), QStringLiteral("42"), QStringLiteral("--runs"),
+               QStringLiteral("2"), QStringLiteral("--summary")});
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(text.toUtf8(), cli.readAllStandardOutput());
+#endif
+    dialog->close();
+  }
+
+  void aBatchThatStopsSaysWhichRun() {
+    form().run();
+    form().findChild<QLineEdit*>(QStringLiteral("LocalLanOccup"))->setText(QStringLiteral("x"));
+    window_->runSeveral(3);
+    QCOMPARE(window_->findChild<QDialog*>(QStringLiteral("summaryDialog")), nullptr);
+    const QString message = takeBox("runError");
+    QVERIFY2(message.startsWith(QStringLiteral("Run 2 stopped: ")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("(LocalLanOccup)")), qPrintable(message));
+    QCOMPARE(form().runNumber(), 2);
+  }
+
+  // A window smaller than the form scrolls; the form keeps its size, and the
+  // control with the focus comes into view.
+  void aSmallWindowScrollsToTheFocus() {
+    const QSize formSize = form().size();
+    window_->resize(400, 300);
+    QTest::qWait(50);
+    QCOMPARE(form().size(), formSize);
+    auto* scroll = window_->findChild<QScrollArea*>(QStringLiteral("formScroll"));
+    QCOMPARE(scroll->horizontalScrollBar()->value(), 0);
+    QWidget* exit = form().findChild<QPushButton*>(QStringLiteral("Command2"));
+    exit->setFocus();
+    QVERIFY(scroll->horizontalScrollBar()->value() > 0);
+    QVERIFY(scroll->verticalScrollBar()->value() > 0);
+    const QRect shown = scroll->viewport()->rect();
+    QVERIFY(shown.contains(QRect(exit->mapTo(scroll->viewport(), QPoint(0, 0)), exit->size())));
+  }
+
+  // Random clicks and keys on the form's controls leave a window that still
+  // runs exactly as a fresh one after New and Seed 42.
+  void monkey() {
+    std::mt19937 pick(20261213);
+    std::vector<QWidget*> controls;
+    for (QWidget* child : form().findChildren<QWidget*>()) {
+      // Exit would end the test; labels and groups take no input.
+      if (child->objectName() == QStringLiteral("Command2")) continue;
+      if (qobject_cast<QLineEdit*>(child) || qobject_cast<QCheckBox*>(child) ||
+          qobject_cast<ListBox*>(child) || qobject_cast<QPushButton*>(child) ||
+          qobject_cast<QScrollBar*>(child)) {
+        controls.push_back(child);
+      }
+    }
+    QVERIFY(controls.size() > 30);
+    const std::vector<Qt::Key> keys{Qt::Key_0,     Qt::Key_5,         Qt::Key_Period, Qt::Key_A,
+                                    Qt::Key_Minus, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Tab,
+                                    Qt::Key_Up,    Qt::Key_Down,      Qt::Key_Return, Qt::Key_Space,
+                                    Qt::Key_Home,  Qt::Key_End,       Qt::Key_F5,     Qt::Key_E};
+    for (int step = 0; step < 2000; ++step) {
+      QWidget* control = controls[pick() % controls.size()];
+      if (!control->isVisible()) continue;
+      if (pick() % 3 == 0) {
+        const QPoint at(
+            static_cast<int>(pick() % static_cast<unsigned>(std::max(1, control->width()))),
+            static_cast<int>(pick() % static_cast<unsigned>(std::max(1, control->height()))));
+        QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, at);
+      } else {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : control;
+        if (pick() % 4 == 0) target = control;
+        QTest::keyClick(target, keys[pick() % keys.size()]);
+      }
+      closePopupsAndBoxes();
+    }
+    QVERIFY(window_->isVisible());
+    // The monkey reached Run, by the button or the keys.
+    QVERIFY(form().runNumber() > 0);
+
+    window_->newScenario();
+    window_->reseed(42);
+    QTest::keyClick(window_.get(), Qt::Key_F5);
+    closePopupsAndBoxes();
+    QCOMPARE(form().lastFailure(), QString());
+    QCOMPARE(QByteArray::fromStdString(form().lastGoodRun()->tableText()),
+             vectorLine("stdout.tsv", 0) + vectorLine("stdout.tsv", 1));
+  }
+
+ private:
+  MainWindow& form() {
+    return window_->form();
+  }
+
+  QString statusLabel(const char* name) {
+    return window_->findChild<QLabel*>(QString::fromLatin1(name))->text();
+  }
+  QString runStatus() {
+    return statusLabel("runStatus");
+  }
+
+  // The text of an open message box of that name; closes it.
+  QString takeBox(const char* name) {
+    auto* box = window_->findChild<QMessageBox*>(QString::fromLatin1(name));
+    if (box == nullptr || !box->isVisible()) return QStringLiteral("<no message box>");
+    const QString text = box->text();
+    box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return text;
+  }
+
+  void closePopupsAndBoxes() {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    for (QMessageBox* box : window_->findChildren<QMessageBox*>()) box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  const QString startDirectory_ = QDir::currentPath();
+  std::unique_ptr<QTemporaryDir> directory_;
+  std::unique_ptr<linkwright::RandomSource> random_;
+  std::unique_ptr<ApplicationWindow> window_;
+};
+
+QTEST_MAIN(ApplicationWindowTest)
+#include "application_window_test.moc"
