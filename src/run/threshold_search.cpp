@@ -1,6 +1,7 @@
 #include "run/threshold_search.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "run/study_figure.h"
@@ -8,6 +9,14 @@
 namespace linkwright {
 
 namespace {
+
+// A value rounded to a tenth of the tolerance's decimal place, so the points
+// read as 6.7 rather than 6.666666666666667.
+double roundedForTolerance(double value, double tolerance) {
+  const double decimals = std::max(0.0, std::ceil(-std::log10(tolerance)) + 1);
+  const double scale = std::pow(10.0, std::min(decimals, 15.0));
+  return std::round(value * scale) / scale;
+}
 
 std::size_t figureIndex(const StudyFigure* figure) {
   const auto figures = studyFigures();
@@ -77,7 +86,7 @@ SearchResult findThreshold(const StudyRequest& request, const SearchRange& range
     std::vector<double> values;
     const double width = (meeting - failing) / static_cast<double>(perRound + 1);
     for (std::size_t i = 1; i <= perRound; ++i) {
-      const double value = failing + width * static_cast<double>(i);
+      const double value = roundedForTolerance(failing + width * static_cast<double>(i), tolerance);
       if (value > failing && value < meeting && !evaluated.contains(value)) values.push_back(value);
     }
     if (values.empty()) break;
