@@ -100,7 +100,7 @@ int runSweep(const StudyRequest& request, const CommandLineOptions& options, Sta
   if (study.plotFile) {
     StudyPlotRequest plot{*study.plotFile,  request.axes,
                           study.plotFigure, pathDescription(scenario, request.axes),
-                          request.runs,     std::nullopt};
+                          request.runs,     study.until};
     saveStudyPlot(plot, kept);
   }
   return anyStopped ? 1 : 0;

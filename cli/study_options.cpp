@@ -130,7 +130,9 @@ std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
       if (!given(untilOption_)) throw UsageError("--find needs --until FIGURE<X (or >, <=, >=)");
     }
     if (given(untilOption_)) {
-      if (!find) throw UsageError("--until goes with --find");
+      if (!find && !given(plotOption_)) {
+        throw UsageError("--until goes with --find, or with --plot as its reference line");
+      }
       study.until = parseFigureCondition("--until", until_);
     }
   } catch (const StudyInputError& error) {

@@ -63,9 +63,9 @@ std::string refusedOrSound(const char* what, Check check, std::string_view text)
 }  // namespace
 
 std::string checkStudyInputs(std::string_view text) {
-  for (const std::string& broken : {refusedOrSound("--sweep", checkAxis, text),
-                                    refusedOrSound("--find", checkRange, text),
-                                    refusedOrSound("--until", checkCondition, text)}) {
+  for (const std::string& broken :
+       {refusedOrSound("--sweep", checkAxis, text), refusedOrSound("--find", checkRange, text),
+        refusedOrSound("--until", checkCondition, text)}) {
     if (!broken.empty()) return broken;
   }
   return "";

@@ -221,6 +221,28 @@ TEST(Studies, DurationSetsThePacketCountAndLogNoneWritesNoLog) {
   EXPECT_TRUE(std::filesystem::exists(directory.path() / "call.dat"));
 }
 
+#ifdef LINKWRIGHT_CLI_HAS_CHART
+TEST(Studies, PlotWritesAFigureLargeEnoughForAReport) {
+  TemporaryDirectory directory;
+  const CliResult result = runCli({"--sweep", "CoreLossRate=0:4:2", "--runs", "2", "--set",
+                                   "hscale=200", "--plot", "mos.png", "--until", "MOSCQvalue<3.9"},
+                                  directory.path());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(splitLines(result.out).size(), 4u);  // the rows are printed as without --plot
+  const std::string png = readFile(directory.path() / "mos.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  const auto bigEndian = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+      value = value << 8 | static_cast<unsigned char>(png[at + i]);
+    return value;
+  };
+  EXPECT_GE(bigEndian(16), 1200u);  // the header's width and height
+  EXPECT_GE(bigEndian(20), 800u);
+}
+#endif
+
 TEST(Studies, BadStudiesAreUsageErrorsNamingTheOptionAndText) {
   struct Case {
     std::vector<std::string> args;
@@ -240,6 +262,7 @@ TEST(Studies, BadStudiesAreUsageErrorsNamingTheOptionAndText) {
       {{"--plot", "x.png"}, "--plot needs a study"},
       {{"--sweep", "codectype=*", "--plot", "missing/x.png"}, "--plot takes a file that can be"},
       {{"--sweep", "codectype=*", "--plot", "x.gif"}, "ending in .svg or .png"},
+      {{"--sweep", "codectype=*", "--until", "MOSCQvalue<3"}, "--until goes with --find"},
       {{"--sweep", "codectype=*", "--json"}, "--json and --summary print single runs"},
       {{"--sweep", "codectype=*", "--summary"}, "--json and --summary print single runs"},
       {{"--sweep", "codectype=*", "--compare", "codectype=G.711PLC,G.729A"}, "give one"},
