@@ -134,6 +134,16 @@ bool runStudyPoints(const StudyRequest& request, std::size_t count,
                     const StudyPointSource& valuesOf, const StudyRowSink& sink,
                     const StudyControl& control) {
   const std::size_t jobs = std::min<std::size_t>(effectiveJobs(request.jobs), count);
+  if (jobs <= 1) {
+    // One job runs on the calling thread: no hand-over per point.
+    for (std::size_t k = 0; k < count; ++k) {
+      auto [point, values] = valuesOf(k);
+      sink(runStudyPoint(request, point, values));
+      if (control.progress) control.progress(StudyProgress{k + 1, count});
+      if (control.cancel != nullptr && control.cancel->load()) return k + 1 == count;
+    }
+    return true;
+  }
   // Workers run ahead of the row being delivered by at most this many points,
   // so memory stays flat however many points there are.
   const std::size_t window = 2 * jobs + 2;
