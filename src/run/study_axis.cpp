@@ -85,10 +85,14 @@ std::vector<std::string> rangeValues(std::string_view option, std::string_view t
   if (*step == 0) refuse(option, text, "STEP must not be 0");
   const double steps = (*to - *from) / *step;
   if (!(steps >= -1e-9)) refuse(option, text, "STEP leads away from TO, which is never reached");
-  if (steps >= static_cast<double>(kMaximumStudyPoints)) {
+  // Compared before the count is formed, which a huge quotient would overflow,
+  // and after, as the 1e-9 allowance can add the one value too many.
+  const auto tooMany = [&] {
     refuse(option, text, "more than " + std::to_string(kMaximumStudyPoints) + " values");
-  }
+  };
+  if (steps >= static_cast<double>(kMaximumStudyPoints)) tooMany();
   const auto count = static_cast<std::size_t>(std::floor(steps + 1e-9)) + 1;
+  if (count > kMaximumStudyPoints) tooMany();
   const int decimals = std::max(decimalsOf(fromText), decimalsOf(stepText));
   const int places = decimalsOf(fromText) < 0 || decimalsOf(stepText) < 0 ? -1 : decimals;
   std::vector<std::string> values;
