@@ -80,7 +80,9 @@ SearchResult findThreshold(const StudyRequest& request, const SearchRange& range
   if (!holds(range.high)) return finish(SearchOutcome::kNeverHolds);
   double failing = range.low;
   double meeting = range.high;
-  const std::size_t perRound = std::max<std::size_t>(1, effectiveJobs(request.jobs));
+  // Three points a round narrow the range fourfold, run side by side; a fixed
+  // number keeps the points evaluated the same on every machine.
+  constexpr std::size_t perRound = 3;
   while (meeting - failing > tolerance) {
     if (control.cancel != nullptr && control.cancel->load()) break;
     std::vector<double> values;

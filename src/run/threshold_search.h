@@ -19,8 +19,8 @@ enum class SearchOutcome {
 };
 
 // Where the mean of a figure first meets a condition as a number setting
-// rises from LO to HI, found by bisection (more points a round with more
-// jobs), each point run as a study point.
+// rises from LO to HI, found by bisection (three points a round, run side by
+// side), each point run as a study point.
 struct SearchResult {
   SearchOutcome outcome = SearchOutcome::kCrossing;
   std::vector<double> values;  // every value evaluated, ascending

@@ -182,6 +182,11 @@ TEST(Studies, FindPrintsItsPointsAndTheCrossing) {
   EXPECT_EQ(lines[lines.size() - 2].rfind("crossing: RCQvalue<70 from Base_Delay=23", 0), 0u)
       << lines[lines.size() - 2];
   EXPECT_EQ(lines.back().rfind("uncertain: the 95 % interval holds 70 from Base_Delay=", 0), 0u);
+  // The points it tries do not depend on the threads that run them.
+  const CliResult oneJob =
+      run({"--find", "Base_Delay=100:400", "--until", "RCQvalue<70", "--tolerance", "0.5", "--runs",
+           "3", "--set", "hscale=200", "--jobs", "1"});
+  EXPECT_EQ(oneJob.out, result.out);
 
   const CliResult low = run({"--find", "Base_Delay=0:400", "--until", "RCQvalue<99", "--runs", "2",
                              "--set", "hscale=200"});
