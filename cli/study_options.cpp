@@ -185,6 +185,10 @@ std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
     throw UsageError("--plot-figure goes with --plot");
   if (given(plotOption_)) {
     if (!sweep) throw UsageError("--plot draws a --sweep; give one");
+    if (study.axes.size() > 2) {
+      throw UsageError("--plot draws one or two swept settings, not " +
+                       std::to_string(study.axes.size()));
+    }
     if (!endsWith(plot_, ".svg") && !endsWith(plot_, ".png")) {
       refuse("--plot", plot_, "a file name ending in .svg or .png");
     }

@@ -267,6 +267,8 @@ TEST(Studies, BadStudiesAreUsageErrorsNamingTheOptionAndText) {
       {{"--plot", "x.png"}, "--plot needs a study"},
       {{"--sweep", "codectype=*", "--plot", "missing/x.png"}, "--plot takes a file that can be"},
       {{"--sweep", "codectype=*", "--plot", "x.gif"}, "ending in .svg or .png"},
+      {{"--sweep", "codectype=*", "--sweep", "Check1=*", "--sweep", "hscale=50", "--plot", "x.svg"},
+       "one or two swept settings, not 3"},
       {{"--sweep", "codectype=*", "--until", "MOSCQvalue<3"}, "--until goes with --find"},
       {{"--sweep", "codectype=*", "--json"}, "--json and --summary print single runs"},
       {{"--sweep", "codectype=*", "--summary"}, "--json and --summary print single runs"},
