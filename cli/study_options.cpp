@@ -226,7 +226,9 @@ Studies: many points, each a batch of runs, on every core.
   --log-dir DIR        each run's log as DIR/point-PPPP-run-RR.dat (default:
                        no log in a study)
   --plot FILE.svg|FILE.png, --plot-figure NAME (default MOSCQvalue)
-                       the figure against the first swept setting
+                       the figure against the first swept setting, a series
+                       per value of the second, 95 % intervals as error bars,
+                       lines at MOS 4.0 and 3.6 (or at --until's threshold)
 Every point starts the random sequence where --runs N [--seed S] starts it, so
 a point's figures equal that command's --summary and points are paired.
 
