@@ -48,7 +48,7 @@ StudyRequest requestOf(const Scenario& scenario, const CommandLineOptions& optio
   return request;
 }
 
-// "Four", "4.25": a statistic for reading.
+// Three decimals, as --summary shows a statistic.
 std::string shortText(const std::optional<double>& value) {
   if (!value) return "n/a";
   char buffer[64];
@@ -87,6 +87,7 @@ int runSweep(const StudyRequest& request, const CommandLineOptions& options, Sta
           out.writeLine(format.rowLine(row));
           if (row.stop) {
             anyStopped = true;
+            bar.clear();
             reportStop(row, request.axes);
           }
           if (study.plotFile) {

@@ -11,8 +11,12 @@ StudyProgressBar::StudyProgressBar()
     : shown_(isatty(2) == 1), start_(std::chrono::steady_clock::now()) {}
 
 StudyProgressBar::~StudyProgressBar() {
-  // The line is cleared so that messages after it start at the margin.
+  clear();
+}
+
+void StudyProgressBar::clear() {
   if (drawn_) std::fputs("\r\033[K", stderr);
+  drawn_ = false;
 }
 
 void StudyProgressBar::update(const StudyProgress& progress) {

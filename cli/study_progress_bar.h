@@ -17,6 +17,9 @@ class StudyProgressBar {
   StudyProgressBar& operator=(const StudyProgressBar&) = delete;
 
   void update(const StudyProgress& progress);
+  // Takes the bar off its line, so that a message can be written there; the
+  // next update draws it again.
+  void clear();
 
  private:
   bool shown_;
