@@ -207,8 +207,8 @@ std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
 std::string studyHelpText() {
   return R"(
 Studies: many points, each a batch of runs, on every core.
-  --sweep NAME=SPEC    vary a setting (repeatable: a grid, the first varying
-                       slowest). SPEC: A,B,C; * for every entry of a list;
+  --sweep NAME=VALUES    vary a setting (repeatable: a grid, the first varying
+                       slowest). VALUES: A,B,C; * for every entry of a list;
                        FROM:TO:STEP for a number (TO included when a step
                        lands on it)
   --compare NAME=A,B[,C...]

@@ -17,12 +17,12 @@ namespace {
   throw StudyInputError(std::string(option) + " " + quotedForMessage(text) + ": " + why);
 }
 
-struct NameAndSpec {
+struct NameAndValues {
   const SettingInfo* setting = nullptr;
-  std::string_view spec;
+  std::string_view given;
 };
 
-NameAndSpec splitAssignment(std::string_view option, std::string_view text) {
+NameAndValues splitAssignment(std::string_view option, std::string_view text) {
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos || equals == 0) {
     refuse(option, text, "takes NAME=VALUES");
@@ -32,9 +32,9 @@ NameAndSpec splitAssignment(std::string_view option, std::string_view text) {
   if (setting == nullptr) {
     refuse(option, text, "no setting is called " + quotedForMessage(name));
   }
-  const std::string_view spec = text.substr(equals + 1);
-  if (spec.empty()) refuse(option, text, "no values after \"=\"");
-  return {setting, spec};
+  const std::string_view given = text.substr(equals + 1);
+  if (given.empty()) refuse(option, text, "no values after \"=\"");
+  return {setting, given};
 }
 
 std::optional<double> finiteNumber(std::string_view text) {
@@ -69,15 +69,15 @@ std::string rangeValueText(double from, double step, std::size_t i, int decimals
 }
 
 std::vector<std::string> rangeValues(std::string_view option, std::string_view text,
-                                     std::string_view spec) {
-  const std::size_t first = spec.find(':');
-  const std::size_t second = spec.find(':', first + 1);
-  if (second == std::string_view::npos || spec.find(':', second + 1) != std::string_view::npos) {
+                                     std::string_view given) {
+  const std::size_t first = given.find(':');
+  const std::size_t second = given.find(':', first + 1);
+  if (second == std::string_view::npos || given.find(':', second + 1) != std::string_view::npos) {
     refuse(option, text, "a range is FROM:TO:STEP");
   }
-  const std::string_view fromText = spec.substr(0, first);
-  const std::string_view toText = spec.substr(first + 1, second - first - 1);
-  const std::string_view stepText = spec.substr(second + 1);
+  const std::string_view fromText = given.substr(0, first);
+  const std::string_view toText = given.substr(first + 1, second - first - 1);
+  const std::string_view stepText = given.substr(second + 1);
   const auto from = finiteNumber(fromText);
   const auto to = finiteNumber(toText);
   const auto step = finiteNumber(stepText);
@@ -102,12 +102,12 @@ std::vector<std::string> rangeValues(std::string_view option, std::string_view t
 }
 
 std::vector<std::string> listValues(std::string_view option, std::string_view text,
-                                    std::string_view spec) {
+                                    std::string_view given) {
   std::vector<std::string> values;
   std::size_t start = 0;
   while (true) {
-    const std::size_t comma = spec.find(',', start);
-    const std::string_view item = spec.substr(
+    const std::size_t comma = given.find(',', start);
+    const std::string_view item = given.substr(
         start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     if (item.empty()) refuse(option, text, "an empty value in the list");
     values.emplace_back(item);
@@ -130,10 +130,10 @@ std::string shortestNumberText(double value) {
 }
 
 StudyAxis parseStudyAxis(std::string_view option, std::string_view text) {
-  const auto [setting, spec] = splitAssignment(option, text);
+  const auto [setting, given] = splitAssignment(option, text);
   StudyAxis axis{setting, {}};
   const bool number = setting->kind == SettingKind::kText || setting->kind == SettingKind::kZoom;
-  if (spec == "*") {
+  if (given == "*") {
     if (setting->kind == SettingKind::kList) {
       for (const CatalogueEntry& entry : setting->catalogue) axis.values.emplace_back(entry.text);
     } else if (setting->kind == SettingKind::kCheck) {
@@ -141,11 +141,11 @@ StudyAxis parseStudyAxis(std::string_view option, std::string_view text) {
     } else {
       refuse(option, text, "\"*\" takes every entry of a list; give values or FROM:TO:STEP");
     }
-  } else if (number && spec.find(':') != std::string_view::npos &&
-             spec.find(',') == std::string_view::npos) {
-    axis.values = rangeValues(option, text, spec);
+  } else if (number && given.find(':') != std::string_view::npos &&
+             given.find(',') == std::string_view::npos) {
+    axis.values = rangeValues(option, text, given);
   } else {
-    axis.values = listValues(option, text, spec);
+    axis.values = listValues(option, text, given);
   }
   for (const std::string& value : axis.values) {
     try {
@@ -158,14 +158,14 @@ StudyAxis parseStudyAxis(std::string_view option, std::string_view text) {
 }
 
 SearchRange parseSearchRange(std::string_view option, std::string_view text) {
-  const auto [setting, spec] = splitAssignment(option, text);
+  const auto [setting, given] = splitAssignment(option, text);
   if (setting->kind != SettingKind::kText || setting->rule == NumberRule::kNone) {
     refuse(option, text, quotedForMessage(setting->name) + " is not a number setting");
   }
-  const std::size_t colon = spec.find(':');
+  const std::size_t colon = given.find(':');
   if (colon == std::string_view::npos) refuse(option, text, "takes NAME=LO:HI");
-  const auto low = finiteNumber(spec.substr(0, colon));
-  const auto high = finiteNumber(spec.substr(colon + 1));
+  const auto low = finiteNumber(given.substr(0, colon));
+  const auto high = finiteNumber(given.substr(colon + 1));
   if (!low || !high) refuse(option, text, "LO and HI must be numbers");
   if (!(*low < *high)) refuse(option, text, "LO must be below HI");
   return {setting, *low, *high};

@@ -18,7 +18,7 @@ struct StudyAxis {
 // More points than this in one study is a mistake rather than a plan.
 inline constexpr std::size_t kMaximumStudyPoints = 100'000;
 
-// Reads NAME=SPEC as --sweep and --compare take it: SPEC is a comma list of
+// Reads NAME=VALUES as --sweep and --compare take it: VALUES is a comma list of
 // values, "*" for every entry of a list (0,1 for a check), or FROM:TO:STEP for
 // a number. Every value is checked as --set checks it. Throws StudyInputError
 // naming `option` and the text.

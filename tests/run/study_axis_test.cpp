@@ -11,7 +11,7 @@
 namespace linkwright {
 namespace {
 
-TEST(StudyAxis, SpecsGiveTheirValuesInOrder) {
+TEST(StudyAxis, ValueTextsGiveTheirValuesInOrder) {
   struct Case {
     const char* text;
     std::vector<std::string> values;
@@ -38,7 +38,7 @@ TEST(StudyAxis, SpecsGiveTheirValuesInOrder) {
   EXPECT_EQ(every.values.front(), every.setting->catalogue[0].text);
 }
 
-TEST(StudyAxis, BadSpecsNameTheOptionAndTheText) {
+TEST(StudyAxis, BadValueTextsNameTheOptionAndTheText) {
   const char* bad[] = {
       "CoreLossRate",
       "=1",
