@@ -181,7 +181,7 @@ an image could not be written; 2 for a usage error.
 Example:
   linkwright-cli --set "LocalLan=100BaseT Hub" --set LocalLanOccup=30 \
                  --set CoreLossRate=1 --runs 3 --seed 7
-)";
+)" + studyHelpText();
 }
 
 }  // namespace
@@ -220,6 +220,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   auto* pngOption = app.add_option("--png", pngPrefix);
   auto* svgOption = app.add_option("--svg", svgPrefix);
   jsonFlag->excludes(summaryFlag);
+  StudyOptionTexts studyTexts;
+  studyTexts.addTo(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -257,6 +259,11 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     if (svgPrefix.empty()) throw UsageError("--svg takes a file name prefix, not \"\"");
     options.svgPrefix = svgPrefix;
   }
+  options.runsGiven = runsOption->count() > 0;
+  options.plotWidthGiven = plotWidthOption->count() > 0;
+  options.durationSeconds = studyTexts.takeDuration();
+  options.logFile = studyTexts.takeLog();
+  options.study = studyTexts.takeStudy();
   return parsed;
 }
 

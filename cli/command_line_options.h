@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "study_options.h"
+
 namespace linkwright {
 
 enum class OutputFormat { kTable, kJson, kSummary };
@@ -21,6 +23,11 @@ struct CommandLineOptions {
   std::optional<std::string> pngPrefix;
   std::optional<std::string> svgPrefix;
   bool strict = false;  // --strict: a warning about a setting is a usage error
+  bool runsGiven = false;
+  bool plotWidthGiven = false;
+  std::optional<double> durationSeconds;               // --duration: sets the plot width by hscale
+  std::optional<std::string> logFile = "logfile.dat";  // --log; none: no log
+  std::optional<StudyOptions> study;                   // --sweep, --compare or --find
 };
 
 // Either options to run with, or the help text (or --list-settings) to print.

@@ -22,6 +22,7 @@
 #include "scenario/setting_warning.h"
 #include "scenario/settings_layer.h"
 #include "standard_output.h"
+#include "study_command.h"
 #include "usage_error.h"
 
 namespace linkwright {
@@ -103,18 +104,16 @@ struct PlotTargets {
 class CommandLineSinks final : public BatchSinks {
  public:
   CommandLineSinks(const CommandLineOptions& options, char separator, StandardOutput& out)
-      : options_(options),
-        separator_(separator),
-        out_(out),
-        plots_(options),
-        log_("logfile.dat", separator) {}
+      : options_(options), separator_(separator), out_(out), plots_(options), nullLog_() {
+    if (options.logFile) fileLog_.emplace(*options.logFile, separator);
+  }
 
   RunOutputs& outputsFor(std::int64_t /*run*/, bool lastRun) override {
     delay_.emplace();
     quality_.emplace();
     plots_.wire(lastRun, *delay_, *quality_);
     fields_ = FieldTexts{};
-    outputs_.emplace(RunOutputs{log_, delay_->target(), quality_->target(), fields_, separator_});
+    outputs_.emplace(RunOutputs{log(), delay_->target(), quality_->target(), fields_, separator_});
     return *outputs_;
   }
 
@@ -140,7 +139,10 @@ class CommandLineSinks final : public BatchSinks {
   char separator_;
   StandardOutput& out_;
   PlotTargets plots_;
-  PacketLogFile log_;
+  PacketLog& log() { return fileLog_ ? static_cast<PacketLog&>(*fileLog_) : nullLog_; }
+
+  std::optional<PacketLogFile> fileLog_;  // none for --log none
+  NullPacketLog nullLog_;
   std::optional<CanvasFanOut> delay_;
   std::optional<CanvasFanOut> quality_;
   FieldTexts fields_;
@@ -196,7 +198,9 @@ int runCommandLine(int argc, const char* const* argv) {
       }
       options = parsed.options;
       scenario = scenarioOf(options);
+      applyDuration(options, scenario.zoom);
       checkPlotWidth(options, scenario.zoom);
+      checkStudy(options, scenario);
       if (options.pngPrefix && !PngPlots::isAvailable()) {
         throw UsageError("--png is not available: this build has no image export");
       }
@@ -213,6 +217,7 @@ int runCommandLine(int argc, const char* const* argv) {
       std::cerr << usageText();
       return kUsage;
     }
+    if (options.study) return runStudyCommand(scenario, options, out);
     return runAll(scenario, options, out);
   } catch (const OutputError& error) {
     report(error.what());

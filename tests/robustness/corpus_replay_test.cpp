@@ -13,6 +13,7 @@
 #include "checks/fuzzed_run.h"
 #include "checks/number_rules_check.h"
 #include "checks/scenario_json_check.h"
+#include "checks/study_input_check.h"
 
 namespace linkwright::fuzz {
 namespace {
@@ -57,6 +58,15 @@ TEST(CorpusReplay, ScenarioFilesAreTakenOrRefusedCleanly) {
   for (const auto& file : files) {
     SCOPED_TRACE(file.filename().string());
     EXPECT_EQ(checkScenarioJson(contents(file)), "");
+  }
+}
+
+TEST(CorpusReplay, StudyInputsAreTakenSoundlyOrRefused) {
+  const auto files = corpusFiles("study_input");
+  ASSERT_FALSE(files.empty());
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    EXPECT_EQ(checkStudyInputs(contents(file)), "");
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,8 +17,9 @@
 namespace {
 
 // Every allocation of this test program goes through here, so a test can
-// count the ones made while a stretch of code runs.
-std::size_t allocationCount = 0;
+// count the ones made while a stretch of code runs. Atomic, as the study
+// tests in the same program allocate on several threads.
+std::atomic<std::size_t> allocationCount = 0;
 
 void* allocate(std::size_t size) {
   ++allocationCount;

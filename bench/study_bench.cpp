@@ -1,0 +1,99 @@
+// Studies: what a run costs inside a study next to the same runs as one
+// batch, and how the points spread over threads. Compare per_run of
+// BM_StudyRuns with BM_PlainBatch (goal: at most 1.1x), and the real time of
+// BM_Study40Points/jobs:2 with /jobs:1 (goal: at least 1.8x faster on two
+// free cores).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "bench_scenarios.h"
+#include "output/canvas_geometry.h"
+#include "output/field_texts.h"
+#include "output/null_canvas.h"
+#include "run/run_batch.h"
+#include "run/study_runner.h"
+
+namespace linkwright::bench {
+namespace {
+
+constexpr std::int64_t kRuns = 40;
+
+class NullSinks final : public BatchSinks {
+ public:
+  NullSinks()
+      : delay_(kDelayCanvasWidthTwips, kDelayCanvasHeightTwips),
+        quality_(kDelayCanvasWidthTwips, kQualityCanvasHeightTwips),
+        outputs_{log_, delay_, quality_, fields_} {}
+  RunOutputs& outputsFor(std::int64_t, bool) override { return outputs_; }
+  void runEnded(std::int64_t, const RunSummary& summary) override {
+    benchmark::DoNotOptimize(summary.results.scores.rLq);
+  }
+
+ private:
+  NullPacketLog log_;
+  NullCanvas delay_;
+  NullCanvas quality_;
+  FieldTexts fields_;
+  RunOutputs outputs_;
+};
+
+void perRun(benchmark::State& state, std::int64_t runsPerIteration) {
+  state.counters["per_run"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * runsPerIteration),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// 40 runs of the congested path as one --runs 40 batch. Real time throughout:
+// a study waits on its threads, so its own CPU time says nothing.
+void BM_PlainBatch(benchmark::State& state) {
+  const Scenario scenario = congestedScenario(50);
+  for (auto _ : state) {
+    RandomSource random(1);
+    NullSinks sinks;
+    benchmark::DoNotOptimize(runBatch(scenario, random, kRuns, sinks));
+  }
+  perRun(state, kRuns);
+}
+
+// The same 40 runs as a study of 4 points of 10 runs on one thread, rows
+// formed and statistics taken.
+void BM_StudyRuns(benchmark::State& state) {
+  StudyRequest request;
+  request.base = congestedScenario(50);
+  request.axes = {parseStudyAxis("--sweep", "CoreLossRate=5,5,5,5")};
+  request.runs = kRuns / 4;
+  request.seed = 1;
+  request.jobs = 1;
+  for (auto _ : state) {
+    runStudy(request, [](const StudyRow& row) { benchmark::DoNotOptimize(row.runs); });
+  }
+  perRun(state, kRuns);
+}
+
+// 40 points of 5 runs each on `jobs` threads.
+void BM_Study40Points(benchmark::State& state) {
+  StudyRequest request;
+  request.base = congestedScenario(50);
+  request.axes = {parseStudyAxis("--sweep", "CoreLossRate=0:3.9:0.1")};
+  request.runs = 5;
+  request.jobs = static_cast<unsigned>(state.range(0));
+  for (auto _ : state) {
+    runStudy(request, [](const StudyRow& row) { benchmark::DoNotOptimize(row.runs); });
+  }
+  perRun(state, 40 * request.runs);
+}
+
+BENCHMARK(BM_PlainBatch)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StudyRuns)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Study40Points)
+    ->ArgName("jobs")
+    ->Arg(1)
+    ->Arg(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace linkwright::bench
+
+BENCHMARK_MAIN();

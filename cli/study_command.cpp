@@ -1,0 +1,267 @@
+#include "study_command.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "decimal_separator.h"
+#include "run/call_duration.h"
+#include "run/paired_comparison.h"
+#include "run/study_figure.h"
+#include "run/study_runner.h"
+#include "run/threshold_search.h"
+#include "scenario/message_text.h"
+#include "study_plot.h"
+#include "study_progress_bar.h"
+#include "usage_error.h"
+
+namespace linkwright {
+
+namespace {
+
+void report(const std::string& message) {
+  std::cerr << "linkwright-cli: " << message << '\n';
+}
+
+void reportStop(const StudyRow& row, const std::vector<StudyAxis>& axes) {
+  std::string where;
+  for (std::size_t i = 0; i < axes.size() && i < row.values.size(); ++i) {
+    where += (i ? " " : "") + std::string(axes[i].setting->name) + "=" + row.values[i];
+  }
+  report("point " + std::to_string(row.point) + " (" + where + ") run " +
+         std::to_string(row.stop->run) + " stopped: " + row.stop->detail);
+}
+
+StudyRequest requestOf(const Scenario& scenario, const CommandLineOptions& options) {
+  const StudyOptions& study = *options.study;
+  StudyRequest request;
+  request.base = scenario;
+  request.axes = study.axes;
+  request.runs = options.runsGiven ? options.runs : 10;
+  request.seed = options.seed;
+  request.plotWidthTwips = options.plotWidthTwips;
+  request.durationSeconds = options.durationSeconds;
+  request.logDirectory = study.logDirectory;
+  request.logDecimalSeparator = environmentDecimalSeparator();
+  request.jobs = study.jobs;
+  request.shardIndex = study.shardIndex;
+  request.shardCount = study.shardCount;
+  return request;
+}
+
+// Three decimals, as --summary shows a statistic.
+std::string shortText(const std::optional<double>& value) {
+  if (!value) return "n/a";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.3f", *value);
+  return std::string(buffer) == "-0.000" ? "0.000" : buffer;
+}
+
+// The settings that differ from the window's opening values, swept ones
+// aside: what makes this path this path.
+std::string pathDescription(const Scenario& scenario, const std::vector<StudyAxis>& axes) {
+  std::string text;
+  for (const SettingInfo& setting : allSettings()) {
+    bool swept = false;
+    for (const StudyAxis& axis : axes) swept = swept || axis.setting == &setting;
+    const std::string value = settingValueText(scenario, setting);
+    if (swept || value == openingValueText(setting)) continue;
+    text += (text.empty() ? "" : ", ") + std::string(setting.name) + "=" + value;
+  }
+  return text.empty() ? "opening settings" : text;
+}
+
+int runSweep(const StudyRequest& request, const CommandLineOptions& options, StandardOutput& out,
+             const Scenario& scenario) {
+  const StudyOptions& study = *options.study;
+  const StudyRowFormat format(study.format, request.axes);
+  if (study.header && study.format != StudyFormat::kJsonl) out.writeLine(format.headerLine());
+  bool anyStopped = false;
+  std::vector<StudyRow> kept;
+  {
+    StudyProgressBar bar;
+    StudyControl control;
+    control.progress = [&](const StudyProgress& progress) { bar.update(progress); };
+    runStudy(
+        request,
+        [&](const StudyRow& row) {
+          out.writeLine(format.rowLine(row));
+          if (row.stop) {
+            anyStopped = true;
+            bar.clear();
+            reportStop(row, request.axes);
+          }
+          if (study.plotFile) {
+            StudyRow summary = row;
+            summary.samples.clear();  // the plot needs the statistics only
+            kept.push_back(std::move(summary));
+          }
+        },
+        control);
+  }
+  if (study.plotFile) {
+    StudyPlotRequest plot{*study.plotFile,  request.axes,
+                          study.plotFigure, pathDescription(scenario, request.axes),
+                          request.runs,     study.until};
+    saveStudyPlot(plot, kept);
+  }
+  return anyStopped ? 1 : 0;
+}
+
+int runCompare(const StudyRequest& request, const CommandLineOptions& options,
+               StandardOutput& out) {
+  const StudyOptions& study = *options.study;
+  std::vector<StudyRow> rows;
+  {
+    StudyProgressBar bar;
+    StudyControl control;
+    control.progress = [&](const StudyProgress& progress) { bar.update(progress); };
+    runStudy(
+        request, [&](const StudyRow& row) { rows.push_back(row); }, control);
+  }
+  bool anyStopped = false;
+  for (const StudyRow& row : rows) {
+    if (row.stop) {
+      anyStopped = true;
+      reportStop(row, request.axes);
+    }
+  }
+  const ComparisonLayout layout = study.format == StudyFormat::kCsv     ? ComparisonLayout::kCsv
+                                  : study.format == StudyFormat::kJsonl ? ComparisonLayout::kJsonl
+                                                                        : ComparisonLayout::kTable;
+  std::vector<std::string> lines =
+      comparisonLines(comparePaired(rows), request.axes.front().values, layout);
+  if (!study.header && layout == ComparisonLayout::kCsv && !lines.empty()) {
+    lines.erase(lines.begin());
+  }
+  for (const std::string& line : lines) out.writeLine(line);
+  return anyStopped ? 1 : 0;
+}
+
+int runFind(const StudyRequest& request, const CommandLineOptions& options, StandardOutput& out) {
+  const StudyOptions& study = *options.study;
+  const SearchRange& range = *study.range;
+  const FigureCondition& condition = *study.until;
+  const double tolerance = study.tolerance ? *study.tolerance : (range.high - range.low) / 100;
+  SearchResult result;
+  {
+    StudyProgressBar bar;
+    StudyControl control;
+    control.progress = [&](const StudyProgress& progress) { bar.update(progress); };
+    result = findThreshold(request, range, condition, tolerance, control);
+  }
+  const std::string name(range.setting->name);
+  const std::string figure(condition.figure->name);
+  const std::size_t index = static_cast<std::size_t>(condition.figure - studyFigures().data());
+  out.writeLine(name + "\truns\t" + figure + "_mean\t" + figure + "_ci95_low\t" + figure +
+                "_ci95_high\tmeets");
+  bool anyStopped = false;
+  for (std::size_t i = 0; i < result.rows.size(); ++i) {
+    const StudyRow& row = result.rows[i];
+    const SampleStatistics& s = row.statistics[index];
+    const bool any = s.count > 0;
+    const std::string meets = row.stop || !any ? "-" : condition.holds(s.mean) ? "yes" : "no";
+    out.writeLine(shortestNumberText(result.values[i]) + '\t' + std::to_string(row.runs) + '\t' +
+                  shortText(any ? std::optional(s.mean) : std::nullopt) + '\t' +
+                  shortText(s.intervalLow) + '\t' + shortText(s.intervalHigh) + '\t' + meets);
+    if (row.stop) {
+      anyStopped = true;
+      reportStop(row, {StudyAxis{range.setting, {}}});
+    }
+  }
+  const std::string low = shortestNumberText(range.low);
+  const std::string high = shortestNumberText(range.high);
+  switch (result.outcome) {
+    case SearchOutcome::kCrossing:
+      out.writeLine("crossing: " + condition.text + " from " + name + "=" +
+                    shortestNumberText(result.crossing) + " (not at " +
+                    shortestNumberText(result.lastFailing) + ")");
+      break;
+    case SearchOutcome::kHoldsAtLow:
+      out.writeLine("crossing: none; " + condition.text + " already holds at " + name + "=" + low);
+      break;
+    case SearchOutcome::kNeverHolds:
+      out.writeLine("crossing: none; " + condition.text + " holds nowhere up to " + name + "=" +
+                    high);
+      break;
+    case SearchOutcome::kStopped:
+      out.writeLine("crossing: unknown; a point's run stopped");
+      break;
+  }
+  if (result.straddleLow) {
+    out.writeLine("uncertain: the 95 % interval holds " + shortestNumberText(condition.threshold) +
+                  " from " + name + "=" + shortestNumberText(*result.straddleLow) + " to " +
+                  shortestNumberText(*result.straddleHigh));
+  } else {
+    out.writeLine("uncertain: no evaluated point's 95 % interval holds " +
+                  shortestNumberText(condition.threshold));
+  }
+  return anyStopped ? 1 : 0;
+}
+
+void checkWidthAt(const CommandLineOptions& options, int hscale) {
+  if (!options.durationSeconds) {
+    checkPlotWidth(options, hscale);
+    return;
+  }
+  CommandLineOptions sized = options;
+  applyDuration(sized, hscale);
+}
+
+}  // namespace
+
+void applyDuration(CommandLineOptions& options, int hscale) {
+  if (!options.durationSeconds) return;
+  if (options.plotWidthGiven)
+    throw UsageError("--duration and --plot-width both set the call length: give one");
+  const double width = durationPlotWidthTwips(*options.durationSeconds, hscale);
+  char seconds[64];
+  std::snprintf(seconds, sizeof seconds, "%g", *options.durationSeconds);
+  if (!(width <= kMaximumPlotWidthTwips) || width / (hscale / 10.0) < 1) {
+    throw UsageError("--duration " + std::string(seconds) + " needs a plot width of " +
+                     shortestNumberText(width) + " twips at hscale " + std::to_string(hscale) +
+                     ", outside 1 packet to 1000000 twips");
+  }
+  options.plotWidthTwips = width;
+  options.plotWidthText = shortestNumberText(width);
+}
+
+void checkStudy(const CommandLineOptions& options, const Scenario& scenario) {
+  if (!options.study) return;
+  const StudyOptions& study = *options.study;
+  if (options.format != OutputFormat::kTable) {
+    throw UsageError(
+        "--json and --summary print single runs; a study prints its rows with --format");
+  }
+  if (options.pngPrefix || options.svgPrefix) {
+    throw UsageError("--png and --svg draw one run's plots; a study draws with --plot");
+  }
+  if (study.kind == StudyKind::kFind && study.formatGiven) {
+    throw UsageError("--format goes with --sweep and --compare");
+  }
+  if (study.plotFile && !studyPlotAvailable()) {
+    throw UsageError("--plot is not available: this build has no Qt Charts");
+  }
+  bool zoomSwept = false;
+  for (const StudyAxis& axis : study.axes) {
+    if (axis.setting->kind != SettingKind::kZoom) continue;
+    zoomSwept = true;
+    for (const std::string& value : axis.values) checkWidthAt(options, std::stoi(value));
+  }
+  if (!zoomSwept) checkWidthAt(options, scenario.zoom);
+}
+
+int runStudyCommand(const Scenario& scenario, const CommandLineOptions& options,
+                    StandardOutput& out) {
+  const StudyRequest request = requestOf(scenario, options);
+  switch (options.study->kind) {
+    case StudyKind::kSweep:
+      return runSweep(request, options, out, scenario);
+    case StudyKind::kCompare:
+      return runCompare(request, options, out);
+    case StudyKind::kFind:
+      return runFind(request, options, out);
+  }
+  return 1;
+}
+
+}  // namespace linkwright

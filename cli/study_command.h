@@ -1,0 +1,21 @@
+#pragma once
+
+#include "command_line_options.h"
+#include "scenario/scenario.h"
+#include "standard_output.h"
+
+namespace linkwright {
+
+// The checks of a study that need the resolved settings (the plot width of
+// every swept zoom, the formats the study can print); throws UsageError.
+void checkStudy(const CommandLineOptions& options, const Scenario& scenario);
+
+// --duration turned into the plot width at that zoom; throws UsageError when
+// the zoom cannot give it or --plot-width is given too.
+void applyDuration(CommandLineOptions& options, int hscale);
+
+// Runs the study the options ask for and prints it; the exit status.
+int runStudyCommand(const Scenario& scenario, const CommandLineOptions& options,
+                    StandardOutput& out);
+
+}  // namespace linkwright

@@ -1,0 +1,241 @@
+#include "study_options.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+
+#include "run/study_figure.h"
+#include "run/study_input_error.h"
+#include "scenario/message_text.h"
+#include "usage_error.h"
+
+namespace linkwright {
+
+namespace {
+
+std::optional<std::uint64_t> wholeNumber(std::string_view text) {
+  std::uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+std::optional<double> positiveNumber(std::string_view text) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value) ||
+      !(value > 0)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+[[noreturn]] void refuse(const std::string& option, const std::string& text,
+                         const std::string& what) {
+  throw UsageError(option + " takes " + what + ", not " + quotedForMessage(text));
+}
+
+// A file can be written there without first writing it: an existing file
+// that is writable, or a new name in a writable directory.
+bool writablePlace(const std::string& file) {
+  if (access(file.c_str(), F_OK) == 0) return access(file.c_str(), W_OK) == 0;
+  std::filesystem::path directory = std::filesystem::path(file).parent_path();
+  if (directory.empty()) directory = ".";
+  return access(directory.c_str(), W_OK) == 0 && std::filesystem::is_directory(directory);
+}
+
+bool endsWith(const std::string& text, std::string_view end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool given(const CLI::Option* option) {
+  return option->count() > 0;
+}
+
+}  // namespace
+
+void StudyOptionTexts::addTo(CLI::App& app) {
+  app.add_option("--sweep", sweeps_)->allow_extra_args(false);
+  app.add_option("--compare", compares_)->allow_extra_args(false);
+  findOption_ = app.add_option("--find", find_);
+  untilOption_ = app.add_option("--until", until_);
+  toleranceOption_ = app.add_option("--tolerance", tolerance_);
+  jobsOption_ = app.add_option("--jobs", jobs_);
+  shardOption_ = app.add_option("--shard", shard_);
+  formatOption_ = app.add_option("--format", format_);
+  app.add_flag("--no-header", noHeader_);
+  logDirectoryOption_ = app.add_option("--log-dir", logDirectory_);
+  plotOption_ = app.add_option("--plot", plot_);
+  plotFigureOption_ = app.add_option("--plot-figure", plotFigure_);
+  durationOption_ = app.add_option("--duration", duration_);
+  logOption_ = app.add_option("--log", log_);
+}
+
+std::optional<double> StudyOptionTexts::takeDuration() const {
+  if (!given(durationOption_)) return std::nullopt;
+  const auto seconds = positiveNumber(duration_);
+  if (!seconds) refuse("--duration", duration_, "a number of seconds above 0");
+  return seconds;
+}
+
+std::optional<std::string> StudyOptionTexts::takeLog() const {
+  if (log_.empty()) refuse("--log", log_, "a file name or none");
+  if (log_ == "none") return std::nullopt;
+  return log_;
+}
+
+std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
+  const bool sweep = !sweeps_.empty();
+  const bool compare = !compares_.empty();
+  const bool find = given(findOption_);
+  if (int(sweep) + int(compare) + int(find) > 1) {
+    throw UsageError("--sweep, --compare and --find are three kinds of study: give one");
+  }
+  if (!sweep && !compare && !find) {
+    for (const auto& [option, name] : {std::pair{untilOption_, "--until"},
+                                       {toleranceOption_, "--tolerance"},
+                                       {jobsOption_, "--jobs"},
+                                       {shardOption_, "--shard"},
+                                       {formatOption_, "--format"},
+                                       {logDirectoryOption_, "--log-dir"},
+                                       {plotOption_, "--plot"},
+                                       {plotFigureOption_, "--plot-figure"}}) {
+      if (given(option))
+        throw UsageError(std::string(name) + " needs a study: --sweep, --compare or --find");
+    }
+    if (noHeader_) throw UsageError("--no-header needs a study: --sweep, --compare or --find");
+    return std::nullopt;
+  }
+  StudyOptions study;
+  try {
+    if (sweep) {
+      study.kind = StudyKind::kSweep;
+      for (const std::string& text : sweeps_) study.axes.push_back(parseStudyAxis("--sweep", text));
+      gridPointCount(study.axes, "--sweep");
+    } else if (compare) {
+      study.kind = StudyKind::kCompare;
+      if (compares_.size() > 1) throw UsageError("--compare is given once, with every value");
+      study.axes.push_back(parseStudyAxis("--compare", compares_.front()));
+      if (study.axes.front().values.size() < 2) {
+        refuse("--compare", compares_.front(), "NAME=A,B[,C...]: two values or more");
+      }
+    } else {
+      study.kind = StudyKind::kFind;
+      study.range = parseSearchRange("--find", find_);
+      if (!given(untilOption_)) throw UsageError("--find needs --until FIGURE<X (or >, <=, >=)");
+    }
+    if (given(untilOption_)) {
+      if (!find && !given(plotOption_)) {
+        throw UsageError("--until goes with --find, or with --plot as its reference line");
+      }
+      study.until = parseFigureCondition("--until", until_);
+    }
+  } catch (const StudyInputError& error) {
+    throw UsageError(error.what());
+  }
+  if (given(toleranceOption_)) {
+    if (!find) throw UsageError("--tolerance goes with --find");
+    study.tolerance = positiveNumber(tolerance_);
+    if (!study.tolerance) refuse("--tolerance", tolerance_, "a number above 0");
+  }
+  if (given(jobsOption_)) {
+    const auto jobs = wholeNumber(jobs_);
+    if (!jobs || *jobs < 1 || *jobs > 4096)
+      refuse("--jobs", jobs_, "a whole number from 1 to 4096");
+    study.jobs = static_cast<unsigned>(*jobs);
+  }
+  if (given(shardOption_)) {
+    if (!sweep) throw UsageError("--shard goes with --sweep");
+    const std::size_t slash = shard_.find('/');
+    const auto index = wholeNumber(std::string_view(shard_).substr(0, slash));
+    const auto count = slash == std::string::npos
+                           ? std::nullopt
+                           : wholeNumber(std::string_view(shard_).substr(slash + 1));
+    if (!index || !count || *count < 1 || *index >= *count) {
+      refuse("--shard", shard_, "K/N with N at least 1 and K from 0 to N-1");
+    }
+    study.shardIndex = static_cast<std::size_t>(*index);
+    study.shardCount = static_cast<std::size_t>(*count);
+  }
+  if (given(formatOption_)) {
+    study.formatGiven = true;
+    if (format_ == "tsv") {
+      study.format = StudyFormat::kTsv;
+    } else if (format_ == "csv") {
+      study.format = StudyFormat::kCsv;
+    } else if (format_ == "jsonl") {
+      study.format = StudyFormat::kJsonl;
+    } else {
+      refuse("--format", format_, "tsv, csv or jsonl");
+    }
+  }
+  study.header = !noHeader_;
+  if (given(logDirectoryOption_)) {
+    if (logDirectory_.empty() || !std::filesystem::is_directory(logDirectory_)) {
+      refuse("--log-dir", logDirectory_, "an existing directory");
+    }
+    study.logDirectory = logDirectory_;
+  }
+  if (given(plotFigureOption_) && !given(plotOption_))
+    throw UsageError("--plot-figure goes with --plot");
+  if (given(plotOption_)) {
+    if (!sweep) throw UsageError("--plot draws a --sweep; give one");
+    if (study.axes.size() > 2) {
+      throw UsageError("--plot draws one or two swept settings, not " +
+                       std::to_string(study.axes.size()));
+    }
+    if (!endsWith(plot_, ".svg") && !endsWith(plot_, ".png")) {
+      refuse("--plot", plot_, "a file name ending in .svg or .png");
+    }
+    if (!writablePlace(plot_)) refuse("--plot", plot_, "a file that can be written");
+    study.plotFile = plot_;
+    study.plotFigure = findStudyFigure("MOSCQvalue");
+    if (given(plotFigureOption_)) {
+      study.plotFigure = findStudyFigure(plotFigure_);
+      if (study.plotFigure == nullptr)
+        refuse("--plot-figure", plotFigure_, "a figure's field name");
+    }
+  }
+  return study;
+}
+
+std::string studyHelpText() {
+  return R"(
+Studies: many points, each a batch of runs, on every core.
+  --sweep NAME=VALUES    vary a setting (repeatable: a grid, the first varying
+                       slowest). VALUES: A,B,C; * for every entry of a list;
+                       FROM:TO:STEP for a number (TO included when a step
+                       lands on it)
+  --compare NAME=A,B[,C...]
+                       paired differences of every figure against A
+  --find NAME=LO:HI    bisection over a number setting for the first value
+  --until FIGURE<X     at which the figure's mean meets the condition (<, <=,
+                       >, >=); --tolerance STEP (default 1 % of the range)
+  --runs N             runs per point (default 10 in a study)
+  --jobs N             points run at once (default: every core)
+  --shard K/N          only the points whose index is K modulo N
+  --format tsv|csv|jsonl, --no-header
+                       one row per point: point, the swept settings, runs,
+                       stopped, then FIGURE_mean, FIGURE_sd, FIGURE_ci95_low,
+                       FIGURE_ci95_high for each of the twelve figures
+  --log-dir DIR        each run's log as DIR/point-PPPP-run-RR.dat (default:
+                       no log in a study)
+  --plot FILE.svg|FILE.png, --plot-figure NAME (default MOSCQvalue)
+                       the figure against the first swept setting, a series
+                       per value of the second, 95 % intervals as error bars,
+                       lines at MOS 4.0 and 3.6 (or at --until's threshold)
+Every point starts the random sequence where --runs N [--seed S] starts it, so
+a point's figures equal that command's --summary and points are paired.
+
+  --duration SECONDS   the call's length instead of --plot-width
+  --log FILE|none      where a plain run's packet log goes (default
+                       logfile.dat)
+)";
+}
+
+}  // namespace linkwright

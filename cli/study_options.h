@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run/figure_condition.h"
+#include "run/study_axis.h"
+#include "run/study_row_format.h"
+
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
+
+namespace linkwright {
+
+enum class StudyKind { kSweep, kCompare, kFind };
+
+// What the command line asks of a study, checked but before the settings are
+// resolved.
+struct StudyOptions {
+  StudyKind kind = StudyKind::kSweep;
+  std::vector<StudyAxis> axes;  // the sweeps, or the one --compare axis
+  std::optional<SearchRange> range;
+  std::optional<FigureCondition> until;
+  std::optional<double> tolerance;  // none: 1 % of the range
+  unsigned jobs = 0;                // 0: every core
+  std::size_t shardIndex = 0;
+  std::size_t shardCount = 1;
+  StudyFormat format = StudyFormat::kTsv;
+  bool formatGiven = false;
+  bool header = true;
+  std::optional<std::string> logDirectory;
+  std::optional<std::string> plotFile;
+  const StudyFigure* plotFigure = nullptr;
+};
+
+// The texts of the study options and of --duration and --log, as CLI11 fills
+// them; `take` checks them once the command line is parsed.
+class StudyOptionTexts {
+ public:
+  void addTo(CLI::App& app);
+  // The study asked for, if any; throws UsageError naming the option and text.
+  std::optional<StudyOptions> takeStudy() const;
+  // --duration SECONDS, if given.
+  std::optional<double> takeDuration() const;
+  // --log FILE|none: the log file of plain runs; none for "none".
+  std::optional<std::string> takeLog() const;
+
+ private:
+  std::vector<std::string> sweeps_;
+  std::vector<std::string> compares_;
+  std::string find_;
+  std::string until_;
+  std::string tolerance_;
+  std::string jobs_;
+  std::string shard_;
+  std::string format_;
+  bool noHeader_ = false;
+  std::string logDirectory_;
+  std::string plot_;
+  std::string plotFigure_;
+  std::string duration_;
+  std::string log_ = "logfile.dat";
+  // Which were given, once CLI11 has parsed.
+  CLI::Option* findOption_ = nullptr;
+  CLI::Option* untilOption_ = nullptr;
+  CLI::Option* toleranceOption_ = nullptr;
+  CLI::Option* jobsOption_ = nullptr;
+  CLI::Option* shardOption_ = nullptr;
+  CLI::Option* formatOption_ = nullptr;
+  CLI::Option* logDirectoryOption_ = nullptr;
+  CLI::Option* plotOption_ = nullptr;
+  CLI::Option* plotFigureOption_ = nullptr;
+  CLI::Option* durationOption_ = nullptr;
+  CLI::Option* logOption_ = nullptr;
+};
+
+// The options' part of --help.
+std::string studyHelpText();
+
+}  // namespace linkwright

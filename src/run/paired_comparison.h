@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "metrics/sample_statistics.h"
+#include "run/study_row.h"
+
+namespace linkwright {
+
+// One value against the first, on one figure, over the runs both made (run k
+// of one paired with run k of the other: they start from the same draws).
+struct FigureComparison {
+  std::size_t figure = 0;       // index into studyFigures()
+  std::size_t value = 0;        // index of the value compared with value 0
+  SampleStatistics difference;  // of value minus first; the interval is the paired t
+  std::size_t valueBetter = 0;  // runs in which the value did better, by the figure's direction
+  std::size_t firstBetter = 0;
+  std::size_t ties = 0;
+};
+
+// Every figure of every value after the first against the first. `rows` are
+// the points of one --compare axis, in its order.
+std::vector<FigureComparison> comparePaired(const std::vector<StudyRow>& rows);
+
+enum class ComparisonLayout { kTable, kCsv, kJsonl };
+
+// The comparison as lines: a table aligned for reading, or CSV or JSON lines
+// with the columns figure, value, against, pairs, mean_difference, ci95_low,
+// ci95_high, value_better, against_better, ties.
+std::vector<std::string> comparisonLines(const std::vector<FigureComparison>& comparisons,
+                                         const std::vector<std::string>& values,
+                                         ComparisonLayout layout);
+
+}  // namespace linkwright

@@ -1,0 +1,226 @@
+#include "run/study_runner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "output/canvas_geometry.h"
+#include "output/field_texts.h"
+#include "output/null_canvas.h"
+#include "output/packet_log_file.h"
+#include "run/call_duration.h"
+#include "run/study_figure.h"
+#include "scenario/settings_layer.h"
+
+namespace linkwright {
+
+namespace {
+
+std::string logPath(const std::string& directory, std::size_t point, std::int64_t run) {
+  char name[64];
+  std::snprintf(name, sizeof name, "point-%04zu-run-%02lld.dat", point,
+                static_cast<long long>(run));
+  return directory + "/" + name;
+}
+
+// A point's runs draw on nothing and log to nothing, or to a file per run.
+class StudySinks final : public BatchSinks {
+ public:
+  StudySinks(const StudyRequest& request, std::size_t point, float widthTwips, StudyRow& row)
+      : request_(request),
+        point_(point),
+        delay_(widthTwips, kDelayCanvasHeightTwips),
+        quality_(widthTwips, kQualityCanvasHeightTwips),
+        row_(row) {}
+
+  RunOutputs& outputsFor(std::int64_t run, bool) override {
+    PacketLog* log = &nullLog_;
+    if (request_.logDirectory) {
+      fileLog_.emplace(logPath(*request_.logDirectory, point_, run), request_.logDecimalSeparator);
+      log = &*fileLog_;
+    }
+    outputs_.emplace(RunOutputs{*log, delay_, quality_, fields_, request_.logDecimalSeparator});
+    return *outputs_;
+  }
+
+  void runEnded(std::int64_t, const RunSummary& summary) override {
+    const auto figures = studyFigures();
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+      row_.samples[i].push_back(figures[i].value(summary));
+    }
+    ++row_.runs;
+  }
+
+ private:
+  const StudyRequest& request_;
+  std::size_t point_;
+  NullCanvas delay_;
+  NullCanvas quality_;
+  NullPacketLog nullLog_;
+  std::optional<PacketLogFile> fileLog_;
+  FieldTexts fields_;
+  std::optional<RunOutputs> outputs_;
+  StudyRow& row_;
+};
+
+}  // namespace
+
+unsigned effectiveJobs(unsigned jobs) {
+  if (jobs > 0) return jobs;
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+Scenario pointScenario(const StudyRequest& request, const std::vector<std::string>& values) {
+  Scenario scenario = request.base;
+  for (std::size_t i = 0; i < request.axes.size() && i < values.size(); ++i) {
+    setSettingText(scenario, request.axes[i].setting->name, values[i]);
+  }
+  return scenario;
+}
+
+StudyRow runStudyPoint(const StudyRequest& request, std::size_t point,
+                       const std::vector<std::string>& values) {
+  StudyRow row;
+  row.point = point;
+  row.values = values;
+  const std::size_t figureCount = studyFigures().size();
+  row.samples.resize(figureCount);
+  const Scenario scenario = pointScenario(request, values);
+  const double width = request.durationSeconds
+                           ? durationPlotWidthTwips(*request.durationSeconds, scenario.zoom)
+                           : request.plotWidthTwips;
+  StudySinks sinks(request, point, static_cast<float>(width), row);
+  std::optional<RandomSource> random;
+  if (request.seed) {
+    random.emplace(*request.seed);
+  } else {
+    random.emplace();
+  }
+  row.stop = runBatch(scenario, *random, request.runs, sinks);
+  row.statistics.reserve(figureCount);
+  std::vector<double> present;
+  for (const auto& samples : row.samples) {
+    present.clear();
+    for (const auto& sample : samples) {
+      if (sample) present.push_back(*sample);
+    }
+    row.statistics.push_back(describeSamples(present));
+  }
+  return row;
+}
+
+std::size_t shardPointCount(const StudyRequest& request, std::size_t gridPoints) {
+  if (request.shardIndex >= gridPoints) return 0;
+  return (gridPoints - request.shardIndex + request.shardCount - 1) / request.shardCount;
+}
+
+bool runStudy(const StudyRequest& request, const StudyRowSink& sink, const StudyControl& control) {
+  const std::size_t grid = gridPointCount(request.axes, "--sweep");
+  return runStudyPoints(
+      request, shardPointCount(request, grid),
+      [&](std::size_t k) {
+        const std::size_t point = request.shardIndex + k * request.shardCount;
+        return std::pair{point, gridPointValues(request.axes, point)};
+      },
+      sink, control);
+}
+
+bool runStudyPoints(const StudyRequest& request, std::size_t count,
+                    const StudyPointSource& valuesOf, const StudyRowSink& sink,
+                    const StudyControl& control) {
+  const std::size_t jobs = std::min<std::size_t>(effectiveJobs(request.jobs), count);
+  if (jobs <= 1) {
+    // One job runs on the calling thread: no hand-over per point.
+    for (std::size_t k = 0; k < count; ++k) {
+      auto [point, values] = valuesOf(k);
+      sink(runStudyPoint(request, point, values));
+      if (control.progress) control.progress(StudyProgress{k + 1, count});
+      if (control.cancel != nullptr && control.cancel->load()) return k + 1 == count;
+    }
+    return true;
+  }
+  // Workers run ahead of the row being delivered by at most this many points,
+  // so memory stays flat however many points there are.
+  const std::size_t window = 2 * jobs + 2;
+
+  std::mutex mutex;
+  std::condition_variable workAllowed;
+  std::condition_variable rowReady;
+  std::size_t nextToClaim = 0;
+  std::size_t delivered = 0;
+  bool stopping = false;
+  std::exception_ptr workerFailure;
+  std::map<std::size_t, StudyRow> ready;
+
+  const auto work = [&] {
+    while (true) {
+      std::size_t k = 0;
+      {
+        std::unique_lock lock(mutex);
+        workAllowed.wait(lock, [&] { return stopping || nextToClaim < delivered + window; });
+        if (stopping || nextToClaim >= count) return;
+        k = nextToClaim++;
+      }
+      try {
+        auto [point, values] = valuesOf(k);
+        StudyRow row = runStudyPoint(request, point, values);
+        std::lock_guard lock(mutex);
+        ready.emplace(k, std::move(row));
+      } catch (...) {
+        std::lock_guard lock(mutex);
+        if (!workerFailure) workerFailure = std::current_exception();
+        stopping = true;
+        workAllowed.notify_all();
+      }
+      rowReady.notify_one();
+    }
+  };
+
+  std::vector<std::thread> threads;
+  threads.reserve(jobs);
+  for (std::size_t i = 0; i < jobs; ++i) threads.emplace_back(work);
+  const auto stopThreads = [&] {
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    workAllowed.notify_all();
+    for (std::thread& thread : threads) thread.join();
+  };
+
+  bool cancelled = false;
+  try {
+    while (delivered < count) {
+      StudyRow row;
+      {
+        std::unique_lock lock(mutex);
+        rowReady.wait(lock, [&] { return workerFailure || ready.contains(delivered); });
+        if (workerFailure) break;
+        auto found = ready.find(delivered);
+        row = std::move(found->second);
+        ready.erase(found);
+        ++delivered;
+      }
+      workAllowed.notify_all();
+      sink(row);
+      if (control.progress) control.progress(StudyProgress{delivered, count});
+      if (control.cancel != nullptr && control.cancel->load()) {
+        cancelled = delivered < count;
+        break;
+      }
+    }
+  } catch (...) {
+    stopThreads();
+    throw;
+  }
+  stopThreads();
+  if (workerFailure) std::rethrow_exception(workerFailure);
+  return !cancelled;
+}
+
+}  // namespace linkwright

@@ -1,0 +1,213 @@
+#include "run/study_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "output/canvas_geometry.h"
+#include "output/field_texts.h"
+#include "output/null_canvas.h"
+#include "run/paired_comparison.h"
+#include "run/study_figure.h"
+#include "run/threshold_search.h"
+#include "support/scenario_by_name.h"
+
+namespace linkwright {
+namespace {
+
+// Losses vary from run to run on this path, so equal figures mean equal draws.
+Scenario lossyPath() {
+  Scenario scenario;
+  testing::setByName(scenario, "CoreLossRate", "3");
+  testing::setByName(scenario, "LocalAccOccup", "40");
+  testing::setByName(scenario, "hscale", "200");
+  return scenario;
+}
+
+StudyRequest lossyStudy(std::vector<std::string> sweeps) {
+  StudyRequest request;
+  request.base = lossyPath();
+  for (const std::string& sweep : sweeps) request.axes.push_back(parseStudyAxis("--sweep", sweep));
+  request.runs = 4;
+  request.seed = 11;
+  return request;
+}
+
+std::vector<StudyRow> rowsOf(const StudyRequest& request) {
+  std::vector<StudyRow> rows;
+  EXPECT_TRUE(runStudy(request, [&](const StudyRow& row) { rows.push_back(row); }));
+  return rows;
+}
+
+// The runs a plain batch of the same scenario makes, as --summary sees them.
+class Collect final : public BatchSinks {
+ public:
+  Collect()
+      : delay(kDelayCanvasWidthTwips, kDelayCanvasHeightTwips),
+        quality(kDelayCanvasWidthTwips, kQualityCanvasHeightTwips) {}
+  RunOutputs& outputsFor(std::int64_t, bool) override {
+    outputs.emplace(RunOutputs{log, delay, quality, fields});
+    return *outputs;
+  }
+  void runEnded(std::int64_t, const RunSummary& summary) override { runs.push_back(summary); }
+
+  NullPacketLog log;
+  NullCanvas delay;
+  NullCanvas quality;
+  FieldTexts fields;
+  std::optional<RunOutputs> outputs;
+  std::vector<RunSummary> runs;
+};
+
+TEST(StudyRunner, PointFiguresEqualAPlainBatchOfTheSameSeed) {
+  const StudyRequest request = lossyStudy({"codectype=G.711PLC,G.729A"});
+  const std::vector<StudyRow> rows = rowsOf(request);
+  ASSERT_EQ(rows.size(), 2u);
+  for (const StudyRow& row : rows) {
+    SCOPED_TRACE(row.values[0]);
+    Scenario scenario = lossyPath();
+    testing::setByName(scenario, "codectype", row.values[0]);
+    RandomSource random(11);
+    Collect collect;
+    ASSERT_FALSE(runBatch(scenario, random, 4, collect));
+    EXPECT_EQ(row.runs, 4);
+    EXPECT_FALSE(row.stop);
+    const auto figures = studyFigures();
+    for (std::size_t f = 0; f < figures.size(); ++f) {
+      std::vector<double> samples;
+      for (const RunSummary& run : collect.runs) {
+        if (auto value = figures[f].value(run)) samples.push_back(*value);
+      }
+      const SampleStatistics expected = describeSamples(samples);
+      EXPECT_EQ(row.statistics[f].count, expected.count);
+      EXPECT_EQ(row.statistics[f].mean, expected.mean) << figures[f].name;
+      EXPECT_EQ(row.statistics[f].intervalLow, expected.intervalLow) << figures[f].name;
+    }
+  }
+}
+
+TEST(StudyRunner, RowsAreTheSameInOrderForAnyNumberOfJobs) {
+  StudyRequest request = lossyStudy({"codectype=G.711PLC,G.729A", "CoreLossRate=0:4:0.5"});
+  request.jobs = 1;
+  const std::vector<StudyRow> one = rowsOf(request);
+  request.jobs = 3;
+  const std::vector<StudyRow> three = rowsOf(request);
+  ASSERT_EQ(one.size(), 18u);
+  ASSERT_EQ(three.size(), one.size());
+  for (std::size_t i = 0; i < one.size(); ++i) {
+    EXPECT_EQ(three[i].point, i);
+    EXPECT_EQ(three[i].values, one[i].values);
+    EXPECT_EQ(three[i].samples, one[i].samples);
+  }
+  // Different losses give different figures: the points are not one point.
+  EXPECT_NE(one[0].samples[1], one[8].samples[1]);
+}
+
+TEST(StudyRunner, ShardsTogetherAreTheWholeStudy) {
+  StudyRequest request = lossyStudy({"CoreLossRate=0:6:1"});
+  const std::vector<StudyRow> whole = rowsOf(request);
+  request.shardCount = 3;
+  std::vector<StudyRow> parts(whole.size());
+  std::size_t seen = 0;
+  for (std::size_t k = 0; k < 3; ++k) {
+    request.shardIndex = k;
+    for (const StudyRow& row : rowsOf(request)) {
+      EXPECT_EQ(row.point % 3, k);
+      parts[row.point] = row;
+      ++seen;
+    }
+  }
+  ASSERT_EQ(seen, whole.size());
+  for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(parts[i].samples, whole[i].samples);
+}
+
+TEST(StudyRunner, AStoppedPointIsReportedAndTheStudyGoesOn) {
+  const StudyRequest request = lossyStudy({"LocalAccOccup=40,x,20"});
+  const std::vector<StudyRow> rows = rowsOf(request);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_FALSE(rows[0].stop);
+  ASSERT_TRUE(rows[1].stop);
+  EXPECT_EQ(rows[1].runs, 0);
+  EXPECT_EQ(rows[1].statistics[0].count, 0u);
+  EXPECT_FALSE(rows[2].stop);
+  EXPECT_EQ(rows[2].runs, 4);
+}
+
+TEST(StudyRunner, CancelStopsDeliveringRowsAndProgressCounts) {
+  StudyRequest request = lossyStudy({"CoreLossRate=0:9:1"});
+  request.jobs = 2;
+  std::atomic<bool> cancel = false;
+  std::vector<StudyProgress> progress;
+  StudyControl control;
+  control.cancel = &cancel;
+  control.progress = [&](const StudyProgress& p) {
+    progress.push_back(p);
+    if (p.done == 3) cancel = true;
+  };
+  std::size_t rows = 0;
+  EXPECT_FALSE(runStudy(
+      request, [&](const StudyRow&) { ++rows; }, control));
+  EXPECT_EQ(rows, 3u);
+  ASSERT_EQ(progress.size(), 3u);
+  EXPECT_EQ(progress.back().total, 10u);
+}
+
+TEST(StudyRunner, PairedComparisonCountsTheBetterValueByDirection) {
+  StudyRequest request = lossyStudy({"codectype=G.711PLC,G.729A"});
+  request.runs = 6;
+  const std::vector<StudyRow> rows = rowsOf(request);
+  const auto comparisons = comparePaired(rows);
+  ASSERT_EQ(comparisons.size(), studyFigures().size());
+  for (const FigureComparison& c : comparisons) {
+    const StudyFigure& figure = studyFigures()[c.figure];
+    SCOPED_TRACE(figure.name);
+    EXPECT_EQ(c.valueBetter + c.firstBetter + c.ties, c.difference.count);
+    // The mean difference is the difference of the means when every run pairs.
+    if (c.difference.count == 6) {
+      EXPECT_NEAR(c.difference.mean,
+                  rows[1].statistics[c.figure].mean - rows[0].statistics[c.figure].mean, 1e-9);
+    }
+    if (figure.name == "MOSCQvalue") {
+      // G.729A's codec impairment costs every run some MOS on the same losses.
+      EXPECT_EQ(c.firstBetter, 6u);
+      EXPECT_LT(*c.difference.intervalHigh, 0);
+    }
+    if (figure.name == "LossRate") {
+      EXPECT_EQ(c.ties, 6u);  // the same draws, the same losses
+    }
+  }
+}
+
+TEST(ThresholdSearch, FindsAKnownCrossing) {
+  // Without loss, R-CQ falls by exactly 0.1 per ms of core delay beyond the
+  // delay budget, on the same draws for every value: from 83.51 at 100 ms,
+  // R-CQ < 70 first holds just above 235.1 ms.
+  StudyRequest request;
+  request.runs = 3;
+  request.jobs = 2;
+  const SearchRange range = parseSearchRange("--find", "Base_Delay=100:400");
+  const FigureCondition condition = parseFigureCondition("--until", "RCQvalue<70");
+  const SearchResult result = findThreshold(request, range, condition, 0.5);
+  ASSERT_EQ(result.outcome, SearchOutcome::kCrossing);
+  EXPECT_GT(result.crossing, 235.1);
+  EXPECT_LE(result.crossing - result.lastFailing, 0.5);
+  EXPECT_LT(result.lastFailing, 235.2);
+  ASSERT_TRUE(result.straddleLow);
+  EXPECT_LE(*result.straddleLow, result.lastFailing);
+  EXPECT_GE(*result.straddleHigh, result.crossing);
+  EXPECT_TRUE(std::is_sorted(result.values.begin(), result.values.end()));
+
+  EXPECT_EQ(
+      findThreshold(request, range, parseFigureCondition("--until", "RCQvalue<90"), 1).outcome,
+      SearchOutcome::kHoldsAtLow);
+  const SearchResult never =
+      findThreshold(request, range, parseFigureCondition("--until", "RCQvalue<10"), 1);
+  EXPECT_EQ(never.outcome, SearchOutcome::kNeverHolds);
+  EXPECT_EQ(never.values, (std::vector<double>{100, 400}));
+}
+
+}  // namespace
+}  // namespace linkwright
