@@ -56,20 +56,6 @@ std::string shortText(const std::optional<double>& value) {
   return std::string(buffer) == "-0.000" ? "0.000" : buffer;
 }
 
-// The settings that differ from the window's opening values, swept ones
-// aside: what makes this path this path.
-std::string pathDescription(const Scenario& scenario, const std::vector<StudyAxis>& axes) {
-  std::string text;
-  for (const SettingInfo& setting : allSettings()) {
-    bool swept = false;
-    for (const StudyAxis& axis : axes) swept = swept || axis.setting == &setting;
-    const std::string value = settingValueText(scenario, setting);
-    if (swept || value == openingValueText(setting)) continue;
-    text += (text.empty() ? "" : ", ") + std::string(setting.name) + "=" + value;
-  }
-  return text.empty() ? "opening settings" : text;
-}
-
 int runSweep(const StudyRequest& request, const CommandLineOptions& options, StandardOutput& out,
              const Scenario& scenario) {
   const StudyOptions& study = *options.study;
@@ -100,7 +86,7 @@ int runSweep(const StudyRequest& request, const CommandLineOptions& options, Sta
   }
   if (study.plotFile) {
     StudyPlotRequest plot{*study.plotFile,  request.axes,
-                          study.plotFigure, pathDescription(scenario, request.axes),
+                          study.plotFigure, studyPathDescription(scenario, request.axes),
                           request.runs,     study.until};
     saveStudyPlot(plot, kept);
   }
