@@ -20,6 +20,8 @@ struct CommandLineOptions {
   OutputFormat format = OutputFormat::kTable;
   std::optional<std::string> pngPrefix;
   std::optional<std::string> svgPrefix;
+  bool breakdown = false;                  // the delay budget and R terms report
+  std::optional<std::string> packetsFile;  // --packets: one CSV row per packet
 };
 
 // Either options to run with, or the help text to print.
