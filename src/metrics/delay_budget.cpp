@@ -1,6 +1,11 @@
 #include "metrics/delay_budget.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <tuple>
+#include <utility>
 
 namespace linkwright {
 
@@ -9,10 +14,264 @@ namespace {
 constexpr double kAcceptableUpToMs = 150;
 constexpr double kCautionUpToMs = 400;
 
-double meanOf(std::span<const double> values) {
-  double sum = 0;
-  for (const double value : values) sum += value;
-  return sum / static_cast<double>(values.size());
+// The rank (from 1) of the nearest-rank percentile of n values, in whole
+// numbers: p / 100 * n in doubles can land a hair above a whole rank.
+std::size_t nearestRank(std::size_t n, int percent) {
+  const std::size_t rank = (static_cast<std::size_t>(percent) * n + 99) / 100;
+  return std::max<std::size_t>(rank, 1);
+}
+
+double selectBySorting(std::span<const double> values, std::size_t rank) {
+  std::vector<double> copy(values.begin(), values.end());
+  std::nth_element(copy.begin(), copy.begin() + static_cast<std::ptrdiff_t>(rank - 1), copy.end());
+  return copy[rank - 1];
+}
+
+// Buckets over [lo, hi], some 16 values to a bucket: the bucket of a value
+// never decreases as the value grows, so the buckets keep the values' order.
+struct Buckets {
+  Buckets(double low, double high, std::size_t values)
+      : count(static_cast<int>(std::clamp<std::size_t>(values / 16, 16, 4096))),
+        lo(low),
+        scale(count / (high - low)) {}
+  bool usable() const { return std::isfinite(scale) && scale > 0; }
+  int of(double value) const { return std::min(static_cast<int>((value - lo) * scale), count - 1); }
+
+  int count;
+  double lo;
+  double scale;
+};
+
+// The count of values in each bucket.
+std::vector<std::size_t> histogram(std::span<const double> values, const Buckets& buckets) {
+  std::vector<std::size_t> counts(static_cast<std::size_t>(buckets.count), 0);
+  for (const double value : values) ++counts[static_cast<std::size_t>(buckets.of(value))];
+  return counts;
+}
+
+// The values of one bucket, with their range.
+struct Gathered {
+  std::vector<double> values;
+  double lo = std::numeric_limits<double>::infinity();
+  double hi = -std::numeric_limits<double>::infinity();
+};
+
+Gathered gather(std::span<const double> values, const Buckets& buckets, int bucket) {
+  Gathered gathered;
+  for (const double value : values) {
+    if (buckets.of(value) != bucket) continue;
+    gathered.values.push_back(value);
+    gathered.lo = std::min(gathered.lo, value);
+    gathered.hi = std::max(gathered.hi, value);
+  }
+  return gathered;
+}
+
+// The rank-th smallest value (from 1) of values that lie in [lo, hi] and are
+// not NaN, found without a guess: a histogram over [lo, hi] finds the bucket
+// the rank falls in, and the search goes on among that bucket's values.
+double selectRank(std::span<const double> values, std::size_t rank, double lo, double hi) {
+  constexpr std::size_t kFewValues = 256;
+  constexpr int kMostRounds = 6;
+  Gathered kept;
+  for (int round = 0;; ++round) {
+    if (!(lo < hi)) return lo;
+    const Buckets buckets(lo, hi, values.size());
+    if (values.size() <= kFewValues || round == kMostRounds || !buckets.usable()) {
+      return selectBySorting(values, rank);
+    }
+    const std::vector<std::size_t> counts = histogram(values, buckets);
+    int bucket = 0;
+    while (counts[static_cast<std::size_t>(bucket)] < rank) {
+      rank -= counts[static_cast<std::size_t>(bucket++)];
+    }
+    kept = gather(values, buckets, bucket);
+    values = kept.values;
+    lo = kept.lo;
+    hi = kept.hi;
+  }
+}
+
+// Smaller columns are searched whole.
+constexpr std::size_t kSampledFrom = 512;
+
+// One value in so many goes into the sample that guesses where a rank lies:
+// some n^(2/3) of them, which balances ordering the sample against ordering
+// the values its guess leaves.
+std::size_t sampleStep(std::size_t n) {
+  return std::max<std::size_t>(8, static_cast<std::size_t>(std::cbrt(static_cast<double>(n))));
+}
+
+// Where the rank-th smallest value likely lies, by a sample of the values: some three standard
+// deviations of the sample's rank either side. A miss costs time, not exactness. Without a usable
+// sample, everywhere.
+std::pair<double, double> likelyBracket(std::span<const double> values, std::size_t rank,
+                                        std::vector<double>& sample) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const std::size_t n = values.size();
+  if (n < kSampledFrom) return {-kInfinity, kInfinity};
+  sample.clear();
+  double lowest = values.front();
+  double highest = values.front();
+  const std::size_t step = sampleStep(n);
+  for (std::size_t i = 0; i < n; i += step) {
+    const double value = values[i];
+    if (std::isnan(value)) return {-kInfinity, kInfinity};
+    sample.push_back(value);
+    if (value < lowest) lowest = value;
+    if (value > highest) highest = value;
+  }
+  // A sample of one value, as a part that seldom varies gives: look there.
+  if (lowest == highest) return {lowest, highest};
+  const auto m = static_cast<double>(sample.size());
+  const double share = static_cast<double>(rank) / static_cast<double>(n);
+  const double centre = share * m - 1;
+  const double margin = 3 * std::sqrt(m * share * (1 - share)) + 1;
+  const double low = std::floor(centre - margin);
+  const double high = std::ceil(centre + margin);
+  // Only the two ends are needed, not the sample in order.
+  const auto at = [&sample](double index) {
+    const auto position = sample.begin() + static_cast<std::ptrdiff_t>(index);
+    std::nth_element(sample.begin(), position, sample.end());
+    return *position;
+  };
+  // High ranks leave the top open, so that the bracket holds the largest
+  // value as well.
+  const bool openAbove = high >= m || share >= 0.9;
+  return {low < 0 ? -kInfinity : at(low), openAbove ? kInfinity : at(high)};
+}
+
+// A bracket around a rank's likely value, and what a pass finds of it: how
+// many values lie below it, and those in it.
+struct Bracket {
+  double from = 0;
+  double to = 0;
+  std::size_t below = 0;
+  std::size_t count = 0;
+  std::vector<double> values;  // room for every value and one more; count of them kept
+};
+
+// One pass over the column: its sum, and what each bracket holds. Four
+// values a step, each with its own sum, and no branch but the loop's: the
+// pass is most of what the figures cost. Kept out of line, where the
+// compiler keeps its running values in registers.
+template <std::size_t Ranks>
+[[gnu::noinline]] double passOver(std::span<const double> values,
+                                  std::array<Bracket, Ranks>& brackets) {
+  double sums[4] = {0, 0, 0, 0};
+  double from[Ranks];
+  double to[Ranks];
+  double* kept[Ranks];
+  std::size_t below[Ranks];
+  std::size_t count[Ranks];
+  for (std::size_t r = 0; r < Ranks; ++r) {
+    from[r] = brackets[r].from;
+    to[r] = brackets[r].to;
+    kept[r] = brackets[r].values.data();
+    below[r] = 0;
+    count[r] = 0;
+  }
+  const auto take = [&](double value) {
+    for (std::size_t r = 0; r < Ranks; ++r) {
+      below[r] += static_cast<std::size_t>(value < from[r]);
+      // Every value is written, and only those in the bracket kept.
+      kept[r][count[r]] = value;
+      count[r] += static_cast<std::size_t>((from[r] <= value) & (value <= to[r]));
+    }
+  };
+  const std::size_t n = values.size();
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      sums[lane] += values[i + lane];
+      take(values[i + lane]);
+    }
+  }
+  for (; i < n; ++i) {
+    sums[0] += values[i];
+    take(values[i]);
+  }
+  for (std::size_t r = 0; r < Ranks; ++r) {
+    brackets[r].below = below[r];
+    brackets[r].count = count[r];
+  }
+  return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+}
+
+// What a figure needs of a column: its mean, its largest value and the
+// values at one or two ranks.
+template <std::size_t Ranks>
+struct ColumnFigures {
+  double mean = 0;
+  double maximum = 0;
+  std::array<double, Ranks> atRank{};
+};
+
+// Room the column figures reuse from column to column.
+template <std::size_t Ranks>
+struct Scratch {
+  std::vector<double> sample;
+  std::array<Bracket, Ranks> brackets;
+};
+
+// One pass over the column finds its mean and the values in the likely
+// bracket of each rank; where a rank falls among them its value is found
+// there, otherwise by the search over the whole column. The last rank's
+// bracket, open above, gives the largest value. NaN throughout for a column
+// that holds a NaN.
+template <std::size_t Ranks>
+ColumnFigures<Ranks> columnFigures(std::span<const double> values,
+                                   const std::array<std::size_t, Ranks>& ranks,
+                                   Scratch<Ranks>& scratch) {
+  const std::size_t n = values.size();
+  for (std::size_t r = 0; r < Ranks; ++r) {
+    Bracket& bracket = scratch.brackets[r];
+    std::tie(bracket.from, bracket.to) = likelyBracket(values, ranks[r], scratch.sample);
+    bracket.values.resize(n + 1);
+  }
+  const double sum = passOver(values, scratch.brackets);
+  ColumnFigures<Ranks> figures;
+  // A NaN makes the sum NaN; only then is one looked for.
+  if (std::isnan(sum) &&
+      std::any_of(values.begin(), values.end(), [](double value) { return std::isnan(value); })) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    figures.mean = nan;
+    figures.maximum = nan;
+    figures.atRank.fill(nan);
+    return figures;
+  }
+  const Bracket& top = scratch.brackets[Ranks - 1];
+  if (top.count == n && top.from == top.to) {
+    // A column that never varies, as the fixed parts: its own value, exactly.
+    figures.mean = top.from;
+    figures.maximum = top.from;
+    figures.atRank.fill(top.from);
+    return figures;
+  }
+  figures.mean = sum / static_cast<double>(n);
+  const auto topBegin = top.values.begin();
+  const auto topEnd = topBegin + static_cast<std::ptrdiff_t>(top.count);
+  figures.maximum = top.to == std::numeric_limits<double>::infinity() && top.count > 0
+                        ? *std::max_element(topBegin, topEnd)
+                        : *std::max_element(values.begin(), values.end());
+  for (std::size_t r = 0; r < Ranks; ++r) {
+    Bracket& bracket = scratch.brackets[r];
+    const std::size_t rank = ranks[r];
+    if (bracket.below < rank && rank <= bracket.below + bracket.count) {
+      if (bracket.from == bracket.to) {
+        figures.atRank[r] = bracket.from;
+      } else {
+        const auto begin = bracket.values.begin();
+        const auto at = begin + static_cast<std::ptrdiff_t>(rank - bracket.below - 1);
+        std::nth_element(begin, at, begin + static_cast<std::ptrdiff_t>(bracket.count));
+        figures.atRank[r] = *at;
+      }
+    } else {
+      const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+      figures.atRank[r] = selectRank(values, rank, *lo, *hi);
+    }
+  }
+  return figures;
 }
 
 }  // namespace
@@ -35,39 +294,83 @@ std::string_view g114Word(G114Band band) {
   return {};
 }
 
-double nearestRankPercentile(std::span<const double> sorted, int percent) {
-  // In whole numbers: p/100 * n in doubles can land a hair above a whole rank.
-  const std::size_t n = sorted.size();
-  const std::size_t rank = (static_cast<std::size_t>(percent) * n + 99) / 100;
-  return sorted[std::max<std::size_t>(rank, 1) - 1];
+double nearestRankPercentile(std::span<const double> values, int percent) {
+  Scratch<1> scratch;
+  return columnFigures<1>(values, {nearestRank(values.size(), percent)}, scratch).atRank[0];
+}
+
+void DelayBudgetRecorder::grow(std::size_t atLeast) {
+  const std::size_t capacity = std::max({atLeast, 2 * capacity_, std::size_t{1024}});
+  std::vector<double> values(kColumns * capacity);
+  for (std::size_t c = 0; c < kColumns; ++c) {
+    std::copy_n(values_.begin() + static_cast<std::ptrdiff_t>(c * capacity_), size_,
+                values.begin() + static_cast<std::ptrdiff_t>(c * capacity));
+  }
+  values_ = std::move(values);
+  capacity_ = capacity;
 }
 
 void DelayBudgetRecorder::add(const DelayBudgetRecorder& other) {
-  rows_.insert(rows_.end(), other.rows_.begin(), other.rows_.end());
+  for (const Stretch& stretch : other.stretches_) {
+    if (stretches_.empty() || !sameParts(stretches_.back().partsMs, stretch.partsMs)) {
+      stretches_.push_back({size_ + stretch.first, stretch.partsMs});
+    }
+  }
+  if (size_ + other.size_ > capacity_) grow(size_ + other.size_);
+  for (std::size_t c = 0; c < kColumns; ++c) {
+    const std::span<const double> from = other.column(c, 0);
+    std::copy(from.begin(), from.end(),
+              values_.begin() + static_cast<std::ptrdiff_t>(c * capacity_ + size_));
+  }
+  size_ += other.size_;
 }
 
 std::optional<DelayFigures> DelayBudgetRecorder::figuresFrom(std::size_t first) const {
-  if (first >= rows_.size()) return std::nullopt;
-  const auto rows = std::span(rows_).subspan(first);
+  if (first >= size_) return std::nullopt;
   DelayFigures figures;
-  figures.playedPackets = static_cast<std::int64_t>(rows.size());
+  const std::size_t n = size_ - first;
+  figures.playedPackets = static_cast<std::int64_t>(n);
+  const std::span<const double> total = column(0, first);
+  Scratch<2> totalScratch;
+  const ColumnFigures<2> mouthToEar =
+      columnFigures<2>(total, {nearestRank(n, 50), nearestRank(n, 95)}, totalScratch);
+  figures.mouthToEar.meanMs = mouthToEar.mean;
+  figures.mouthToEar.p50Ms = mouthToEar.atRank[0];
+  figures.mouthToEar.p95Ms = mouthToEar.atRank[1];
+  figures.mouthToEar.maxMs = mouthToEar.maximum;
 
-  std::vector<double> column(rows.size());
-  const auto sortedColumn = [&](auto valueOf) {
-    std::transform(rows.begin(), rows.end(), column.begin(), valueOf);
-    // The mean in packet order, before sorting, so it does not depend on it.
-    const double mean = meanOf(column);
-    std::sort(column.begin(), column.end());
-    return mean;
-  };
+  Scratch<1> scratch;
+  for (std::size_t c = 0; c < kPacketParts.size(); ++c) {
+    const ColumnFigures<1> part =
+        columnFigures<1>(column(c + 1, first), {nearestRank(n, 95)}, scratch);
+    figures.parts[static_cast<std::size_t>(kPacketParts[c])] = {part.mean, part.atRank[0]};
+  }
 
-  figures.mouthToEar.meanMs = sortedColumn([](const Row& row) { return row.mouthToEarMs; });
-  figures.mouthToEar.p50Ms = nearestRankPercentile(column, 50);
-  figures.mouthToEar.p95Ms = nearestRankPercentile(column, 95);
-  figures.mouthToEar.maxMs = column.back();
-  for (std::size_t part = 0; part < kDelayPartCount; ++part) {
-    figures.parts[part].meanMs = sortedColumn([part](const Row& row) { return row.parts[part]; });
-    figures.parts[part].p95Ms = nearestRankPercentile(column, 95);
+  // The fixed parts: each stretch's value as many times as it has packets.
+  std::vector<std::pair<double, std::size_t>> counted;
+  for (std::size_t f = 0; f < kFixedParts.size(); ++f) {
+    counted.clear();
+    for (std::size_t i = 0; i < stretches_.size(); ++i) {
+      const std::size_t end = i + 1 < stretches_.size() ? stretches_[i + 1].first : size_;
+      const std::size_t begin = std::max(stretches_[i].first, first);
+      if (begin < end) counted.emplace_back(stretches_[i].partsMs[f], end - begin);
+    }
+    PartFigures& figure = figures.parts[static_cast<std::size_t>(kFixedParts[f])];
+    double sum = 0;
+    bool same = true;
+    for (const auto& [value, count] : counted) {
+      sum += value * static_cast<double>(count);
+      same = same && value == counted.front().first;
+    }
+    figure.meanMs = same ? counted.front().first : sum / static_cast<double>(n);
+    std::sort(counted.begin(), counted.end());
+    const std::size_t rank = nearestRank(n, 95);
+    std::size_t below = 0;
+    for (const auto& [value, count] : counted) {
+      figure.p95Ms = value;
+      below += count;
+      if (below >= rank) break;
+    }
   }
   figures.g114 = g114BandOf(figures.mouthToEar.meanMs);
   return figures;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -76,8 +77,8 @@ G114Band g114BandOf(double delayMs);
 std::string_view g114Word(G114Band band);  // "acceptable", "caution", "unacceptable"
 
 // The smallest value that at least `percent` % of the values do not exceed
-// (nearest rank). `sorted` ascending and not empty; percent 1 to 100.
-double nearestRankPercentile(std::span<const double> sorted, int percent);
+// (nearest rank). `values` in any order and not empty; percent 1 to 100.
+double nearestRankPercentile(std::span<const double> values, int percent);
 
 struct PartFigures {
   double meanMs = 0;
@@ -100,32 +101,80 @@ struct DelayFigures {
 };
 
 // Keeps the delay parts of played packets, of one run or of many, and
-// computes their figures. Keeps every value: percentiles need them all.
+// computes their figures. Percentiles need every value: those a packet
+// brings are kept column by column, so that a figure reads one stretch of
+// memory, and those the run's parameters fix once for each stretch of
+// packets that share them.
 class DelayBudgetRecorder {
  public:
   // Takes a packet of a run with these parameters; only played packets count.
   void record(const PacketOutcome& packet, const RunParameters& parameters) {
-    if (packet.fate == PacketFate::kPlayed) {
-      rows_.push_back(Row{packet.loggedDelay, delayPartsOf(packet, parameters)});
+    if (packet.fate != PacketFate::kPlayed) return;
+    const FixedParts fixed{parameters.coreDelayMs, parameters.localVoiceSerializationDelay,
+                           parameters.codecDelay, parameters.jitterBufferDelay};
+    if (stretches_.empty() || !sameParts(stretches_.back().partsMs, fixed)) {
+      stretches_.push_back({size_, fixed});
     }
+    if (size_ == capacity_) grow(size_ + 1);
+    double* row = values_.data() + size_;
+    const std::size_t stride = capacity_;
+    row[0] = packet.loggedDelay;
+    row[stride] = packet.localLanMs;
+    row[2 * stride] = packet.localAccessMs;
+    row[3 * stride] = packet.remoteAccessMs;
+    row[4 * stride] = packet.remoteLanMs;
+    row[5 * stride] = packet.pathVariationMs;
+    row[6 * stride] = packet.drainHoldMs;
+    row[7 * stride] = packet.coreJitter;
+    row[8 * stride] = packet.flapOffset;
+    ++size_;
   }
   // Takes every packet another recorder holds.
   void add(const DelayBudgetRecorder& other);
   // Forgets the packets; keeps the room they took.
-  void clear() { rows_.clear(); }
+  void clear() {
+    size_ = 0;
+    stretches_.clear();
+  }
 
-  std::size_t playedPackets() const { return rows_.size(); }
+  std::size_t playedPackets() const { return size_; }
   // Over every packet held; none without a played packet.
   std::optional<DelayFigures> figures() const { return figuresFrom(0); }
   // Over the packets held from the `first`-th on (from 0), e.g. one run's.
   std::optional<DelayFigures> figuresFrom(std::size_t first) const;
 
  private:
-  struct Row {
-    double mouthToEarMs;
-    DelayParts parts;
+  // The parts the run's parameters fix, and the columns of those each packet
+  // brings after the mouth-to-ear delay's, in the order record writes them.
+  static constexpr std::array<DelayPart, 4> kFixedParts{
+      DelayPart::kCoreDelay, DelayPart::kLocalSerialization, DelayPart::kCodec,
+      DelayPart::kJitterBuffer};
+  static constexpr std::array<DelayPart, 8> kPacketParts{
+      DelayPart::kLocalLan,   DelayPart::kLocalAccess,   DelayPart::kRemoteAccess,
+      DelayPart::kRemoteLan,  DelayPart::kPathVariation, DelayPart::kDrainHold,
+      DelayPart::kCoreJitter, DelayPart::kRouteFlap};
+  static constexpr std::size_t kColumns = 1 + kPacketParts.size();
+
+  using FixedParts = std::array<double, kFixedParts.size()>;
+  // The packets from `first` on, up to the next stretch, share these parts.
+  struct Stretch {
+    std::size_t first = 0;
+    FixedParts partsMs{};
   };
-  std::vector<Row> rows_;
+
+  // Bit for bit, so that a stretch never starts for a part that is the same.
+  static bool sameParts(const FixedParts& a, const FixedParts& b) {
+    return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+  }
+  void grow(std::size_t atLeast);
+  std::span<const double> column(std::size_t index, std::size_t first) const {
+    return {values_.data() + index * capacity_ + first, size_ - first};
+  }
+
+  std::vector<double> values_;  // kColumns columns of capacity_ values each
+  std::size_t capacity_ = 0;
+  std::size_t size_ = 0;
+  std::vector<Stretch> stretches_;
 };
 
 }  // namespace linkwright

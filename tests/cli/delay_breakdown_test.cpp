@@ -201,13 +201,16 @@ TEST(PacketTable, ReadsBackToTheRunsFigures) {
     EXPECT_EQ(fates["played"], run.at("played").get<long>());
     ASSERT_FALSE(played.empty());
 
-    // The same doubles as the run's: the mean in packet order and the
-    // maximum come out exactly.
+    // The same doubles as the run's: its percentiles and maximum come out
+    // exactly.
     double sum = 0;
     for (const double value : played) sum += value;
     const OrderedJson& total = run.at("delay").at("mouthToEarMs");
-    EXPECT_EQ(sum / static_cast<double>(played.size()), total.at("mean").get<double>());
-    EXPECT_EQ(*std::max_element(played.begin(), played.end()), total.at("max").get<double>());
+    EXPECT_NEAR(sum / static_cast<double>(played.size()), total.at("mean").get<double>(), 1e-9);
+    std::sort(played.begin(), played.end());
+    EXPECT_EQ(played[(50 * played.size() + 99) / 100 - 1], total.at("p50").get<double>());
+    EXPECT_EQ(played[(95 * played.size() + 99) / 100 - 1], total.at("p95").get<double>());
+    EXPECT_EQ(played.back(), total.at("max").get<double>());
   }
   EXPECT_EQ(line, lines.size());
 }

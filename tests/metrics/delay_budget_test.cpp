@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <random>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,25 +23,68 @@ std::vector<double> oneTo(int n) {
 TEST(NearestRankPercentile, SmallTables) {
   const struct {
     std::string_view name;
-    std::vector<double> sorted;
+    std::vector<double> values;
     int percent;
     double expected;
   } cases[] = {
       {"one value is every percentile", {7.5}, 95, 7.5},
-      {"median of five is the third", {10, 20, 30, 40, 50}, 50, 30},
-      {"median of four is the second, not a mean", {10, 20, 30, 40}, 50, 20},
-      {"p95 of five is the largest", {10, 20, 30, 40, 50}, 95, 50},
+      {"median of five is the third", {50, 10, 40, 30, 20}, 50, 30},
+      {"median of four is the second, not a mean", {40, 10, 30, 20}, 50, 20},
+      {"p95 of five is the largest", {10, 50, 30, 40, 20}, 95, 50},
       // 0.95 * 20 in doubles is not exactly 19: the rank must still be 19.
       {"p95 of twenty is the nineteenth", oneTo(20), 95, 19},
       {"p95 of a hundred is the ninety-fifth", oneTo(100), 95, 95},
       {"p95 of 101 rounds the rank up", oneTo(101), 95, 96},
-      {"p100 is the maximum", {1, 2, 2, 9}, 100, 9},
+      {"p100 is the maximum", {9, 1, 2, 2}, 100, 9},
       {"p1 of a hundred is the smallest", oneTo(100), 1, 1},
-      {"ties", {5, 5, 5, 6}, 50, 5},
+      {"ties", {5, 6, 5, 5}, 50, 5},
+      {"negative values", {-3, -1, -2}, 50, -2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(nearestRankPercentile(c.sorted, c.percent), c.expected);
+    EXPECT_EQ(nearestRankPercentile(c.values, c.percent), c.expected);
+  }
+}
+
+// Tables large enough to be searched where a sample of them says the
+// percentile lies, shaped as delays are: spikes of equal values, a long tail,
+// values packed closer than the search's buckets, and a sample that misleads.
+// Each percentile against a sorted copy.
+TEST(NearestRankPercentile, LargeTablesAgreeWithSorting) {
+  std::mt19937 engine(17);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const struct {
+    std::string_view name;
+    std::function<double(std::size_t)> value;
+  } shapes[] = {
+      {"spread", [&](std::size_t) { return 200 * unit(engine); }},
+      {"a spike and a tail",
+       [&](std::size_t) { return unit(engine) < 0.9 ? 16.0 : 16 + 30 * unit(engine); }},
+      {"two spikes", [&](std::size_t) { return unit(engine) < 0.5 ? 0.0 : 50.0; }},
+      {"packed under one bucket",
+       [&](std::size_t) { return 100 + 1e-9 * unit(engine) * (unit(engine) < 0.01 ? 1e9 : 1); }},
+      {"geometric", [&](std::size_t) { return std::pow(10.0, -12 * unit(engine)); }},
+      {"huge and tiny",
+       [&](std::size_t) {
+         return unit(engine) < 0.5 ? -1e300 * unit(engine) : 1e-300 * unit(engine);
+       }},
+      // The sample takes every 16th value: here all of them are 0, and
+      // nothing else is.
+      {"sample misleads", [&](std::size_t i) { return i % 16 == 0 ? 0.0 : 100 + unit(engine); }},
+  };
+  for (const auto& shape : shapes) {
+    for (const std::size_t n :
+         {std::size_t{257}, std::size_t{600}, std::size_t{5000}, std::size_t{51375}}) {
+      SCOPED_TRACE(std::string(shape.name) + ", " + std::to_string(n) + " values");
+      std::vector<double> values(n);
+      for (std::size_t i = 0; i < n; ++i) values[i] = shape.value(i);
+      std::vector<double> sorted = values;
+      std::sort(sorted.begin(), sorted.end());
+      for (const int percent : {1, 5, 50, 95, 99, 100}) {
+        const std::size_t rank = (static_cast<std::size_t>(percent) * n + 99) / 100;
+        EXPECT_EQ(nearestRankPercentile(values, percent), sorted[rank - 1]) << percent;
+      }
+    }
   }
 }
 
@@ -178,6 +225,46 @@ TEST(DelayBudgetRecorder, RunsFromTheirFirstPacketAndTogether) {
   recorder.clear();
   EXPECT_EQ(recorder.playedPackets(), 0u);
   EXPECT_EQ(all.playedPackets(), 6u);
+}
+
+// The parts a run's parameters fix change from run to run; their figures
+// count each run's value once for each of its played packets.
+TEST(DelayBudgetRecorder, FixedPartsOfRunsWithDifferentParameters) {
+  RunParameters near = parameters();
+  RunParameters far = parameters();
+  far.coreDelayMs = 400;
+  far.jitterBufferDelay = 0;
+  DelayBudgetRecorder recorder;
+  for (int i = 0; i < 3; ++i) recorder.record(packet(PacketFate::kPlayed, 0, 0), near);
+  recorder.record(packet(PacketFate::kLost, 0, 0), far);
+  recorder.record(packet(PacketFate::kPlayed, 0, 0), far);
+
+  const auto part = [](const DelayFigures& figures, DelayPart which) {
+    return figures.parts[static_cast<std::size_t>(which)];
+  };
+  const auto all = recorder.figures();
+  ASSERT_TRUE(all.has_value());
+  EXPECT_DOUBLE_EQ(part(*all, DelayPart::kCoreDelay).meanMs, (3 * 50 + 400) / 4.0);
+  EXPECT_EQ(part(*all, DelayPart::kCoreDelay).p95Ms, 400);
+  EXPECT_DOUBLE_EQ(part(*all, DelayPart::kJitterBuffer).meanMs, 30);
+  EXPECT_EQ(part(*all, DelayPart::kJitterBuffer).p95Ms, 40);
+  EXPECT_EQ(part(*all, DelayPart::kCodec).meanMs, 5);
+
+  const auto last = recorder.figuresFrom(3);
+  ASSERT_TRUE(last.has_value());
+  EXPECT_EQ(part(*last, DelayPart::kCoreDelay).meanMs, 400);
+  EXPECT_EQ(part(*last, DelayPart::kJitterBuffer).p95Ms, 0);
+
+  // Taken into another recorder after a run of its own, the stretches keep
+  // their packets.
+  DelayBudgetRecorder other;
+  other.record(packet(PacketFate::kPlayed, 0, 0), far);
+  other.add(recorder);
+  const auto merged = other.figures();
+  ASSERT_TRUE(merged.has_value());
+  EXPECT_DOUBLE_EQ(part(*merged, DelayPart::kCoreDelay).meanMs, (3 * 50 + 2 * 400) / 5.0);
+  EXPECT_EQ(part(*other.figuresFrom(1), DelayPart::kCoreDelay).meanMs,
+            part(*all, DelayPart::kCoreDelay).meanMs);
 }
 
 TEST(DelayBudgetRecorder, MeanAbove400IsUnacceptable) {
