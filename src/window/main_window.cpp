@@ -22,6 +22,7 @@
 #include "run/run_simulation.h"
 #include "window/canvas_view.h"
 #include "window/decimal_separator.h"
+#include "window/delay_budget_panel.h"
 #include "window/list_box.h"
 #include "window/logo_image.h"
 #include "window/result_line_edits.h"
@@ -124,6 +125,7 @@ MainWindow::MainWindow(RandomSource& random, QWidget* parent) : QWidget(parent),
   buildSettings();
   buildResults();
   buildOthers();
+  buildDelayBudget();
   load();
 }
 
@@ -293,6 +295,20 @@ void MainWindow::buildOthers() {
   notice->setObjectName(QStringLiteral("notice"));
 }
 
+void MainWindow::buildDelayBudget() {
+  // In the free strip between the picture and the voice quality group, so
+  // no control of the layout moves.
+  delayBudgetButton_ =
+      placed(new QPushButton(QStringLiteral("Delay budget\u2026"), this), 11400, 1335, 2175, 375);
+  delayBudgetButton_->setObjectName(QStringLiteral("delayBudgetButton"));
+  delayBudget_ = new DelayBudgetPanel(this);
+  connect(delayBudgetButton_, &QPushButton::clicked, this, [this] {
+    delayBudget_->show();
+    delayBudget_->raise();
+    delayBudget_->activateWindow();
+  });
+}
+
 void MainWindow::load() {
   localLan_->select(0);
   remoteLan_->select(0);
@@ -349,11 +365,14 @@ void MainWindow::run() {
   const char separator = decimalSeparatorOf();
   PacketLogFile log("logfile.dat", separator);
   ResultLineEdits fields(resultBoxes_);
-  RunOutputs outputs{log, graph_->canvas(), callquality_->canvas(), fields, separator};
+  DelayBudgetRecorder delayRecorder;
+  RunOutputs outputs{log,       graph_->canvas(), callquality_->canvas(), fields,
+                     separator, nullptr,          &delayRecorder};
   QString failure;
   try {
-    runSimulation(settings, random_, outputs);
+    const RunSummary summary = runSimulation(settings, random_, outputs);
     fields.show();
+    delayBudget_->showRun(summary.delay, summary.results.rating, separator);
   } catch (const std::exception& error) {
     // A RunError names the setting and its text; anything else is shown as
     // it comes, and the window carries on either way.

@@ -15,6 +15,7 @@ class QScrollBar;
 namespace linkwright {
 
 class CanvasView;
+class DelayBudgetPanel;
 class ListBox;
 
 // The program's one window, "mainscreen": the settings of a run, the Run and
@@ -46,12 +47,15 @@ class MainWindow : public QWidget {
 
   CanvasView& delayView() { return *graph_; }
   CanvasView& qualityView() { return *callquality_; }
+  // The delay budget window, which the "Delay budget..." button opens.
+  DelayBudgetPanel& delayBudget() { return *delayBudget_; }
 
  private:
   void buildPlots();
   void buildSettings();
   void buildResults();
   void buildOthers();
+  void buildDelayBudget();
   // The load handler: selects the initial entry of every list, in order.
   void load();
   // The call a run begins with: commits edits in progress and shows a busy
@@ -92,6 +96,8 @@ class MainWindow : public QWidget {
   QScrollBar* hscale_ = nullptr;
   QPushButton* command1_ = nullptr;
   QPushButton* command2_ = nullptr;
+  QPushButton* delayBudgetButton_ = nullptr;
+  DelayBudgetPanel* delayBudget_ = nullptr;
 
   std::array<QLineEdit*, kResultFieldCount> resultBoxes_{};
 };
