@@ -6,6 +6,7 @@
 #include <limits>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace linkwright {
 
@@ -21,75 +22,12 @@ std::size_t nearestRank(std::size_t n, int percent) {
   return std::max<std::size_t>(rank, 1);
 }
 
-double selectBySorting(std::span<const double> values, std::size_t rank) {
+// The rank-th smallest value (from 1), found among all the values.
+double selectAmongAll(std::span<const double> values, std::size_t rank) {
   std::vector<double> copy(values.begin(), values.end());
-  std::nth_element(copy.begin(), copy.begin() + static_cast<std::ptrdiff_t>(rank - 1), copy.end());
-  return copy[rank - 1];
-}
-
-// Buckets over [lo, hi], some 16 values to a bucket: the bucket of a value
-// never decreases as the value grows, so the buckets keep the values' order.
-struct Buckets {
-  Buckets(double low, double high, std::size_t values)
-      : count(static_cast<int>(std::clamp<std::size_t>(values / 16, 16, 4096))),
-        lo(low),
-        scale(count / (high - low)) {}
-  bool usable() const { return std::isfinite(scale) && scale > 0; }
-  int of(double value) const { return std::min(static_cast<int>((value - lo) * scale), count - 1); }
-
-  int count;
-  double lo;
-  double scale;
-};
-
-// The count of values in each bucket.
-std::vector<std::size_t> histogram(std::span<const double> values, const Buckets& buckets) {
-  std::vector<std::size_t> counts(static_cast<std::size_t>(buckets.count), 0);
-  for (const double value : values) ++counts[static_cast<std::size_t>(buckets.of(value))];
-  return counts;
-}
-
-// The values of one bucket, with their range.
-struct Gathered {
-  std::vector<double> values;
-  double lo = std::numeric_limits<double>::infinity();
-  double hi = -std::numeric_limits<double>::infinity();
-};
-
-Gathered gather(std::span<const double> values, const Buckets& buckets, int bucket) {
-  Gathered gathered;
-  for (const double value : values) {
-    if (buckets.of(value) != bucket) continue;
-    gathered.values.push_back(value);
-    gathered.lo = std::min(gathered.lo, value);
-    gathered.hi = std::max(gathered.hi, value);
-  }
-  return gathered;
-}
-
-// The rank-th smallest value (from 1) of values that lie in [lo, hi] and are
-// not NaN, found without a guess: a histogram over [lo, hi] finds the bucket
-// the rank falls in, and the search goes on among that bucket's values.
-double selectRank(std::span<const double> values, std::size_t rank, double lo, double hi) {
-  constexpr std::size_t kFewValues = 256;
-  constexpr int kMostRounds = 6;
-  Gathered kept;
-  for (int round = 0;; ++round) {
-    if (!(lo < hi)) return lo;
-    const Buckets buckets(lo, hi, values.size());
-    if (values.size() <= kFewValues || round == kMostRounds || !buckets.usable()) {
-      return selectBySorting(values, rank);
-    }
-    const std::vector<std::size_t> counts = histogram(values, buckets);
-    int bucket = 0;
-    while (counts[static_cast<std::size_t>(bucket)] < rank) {
-      rank -= counts[static_cast<std::size_t>(bucket++)];
-    }
-    kept = gather(values, buckets, bucket);
-    values = kept.values;
-    lo = kept.lo;
-    hi = kept.hi;
-  }
+  const auto at = copy.begin() + static_cast<std::ptrdiff_t>(rank - 1);
+  std::nth_element(copy.begin(), at, copy.end());
+  return *at;
 }
 
 // Smaller columns are searched whole.
@@ -102,9 +40,9 @@ std::size_t sampleStep(std::size_t n) {
   return std::max<std::size_t>(8, static_cast<std::size_t>(std::cbrt(static_cast<double>(n))));
 }
 
-// Where the rank-th smallest value likely lies, by a sample of the values: some three standard
-// deviations of the sample's rank either side. A miss costs time, not exactness. Without a usable
-// sample, everywhere.
+// Where the rank-th smallest value likely lies, by a sample of the values:
+// some three standard deviations of the sample's rank either side. A miss
+// costs time, not exactness. Without a usable sample, everywhere.
 std::pair<double, double> likelyBracket(std::span<const double> values, std::size_t rank,
                                         std::vector<double>& sample) {
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -198,13 +136,13 @@ template <std::size_t Ranks>
   return (sums[0] + sums[1]) + (sums[2] + sums[3]);
 }
 
-// What a figure needs of a column: its mean, its largest value and the
-// values at one or two ranks.
+// What a figure needs of a column: its mean, the values at one or two ranks
+// and, when asked for, its largest value.
 template <std::size_t Ranks>
 struct ColumnFigures {
   double mean = 0;
-  double maximum = 0;
   std::array<double, Ranks> atRank{};
+  double maximum = 0;
 };
 
 // Room the column figures reuse from column to column.
@@ -216,12 +154,12 @@ struct Scratch {
 
 // One pass over the column finds its mean and the values in the likely
 // bracket of each rank; where a rank falls among them its value is found
-// there, otherwise by the search over the whole column. The last rank's
-// bracket, open above, gives the largest value. NaN throughout for a column
-// that holds a NaN.
+// there, otherwise among all the values. The last rank's bracket, when open
+// above, holds the largest value. NaN throughout for a column that holds a
+// NaN.
 template <std::size_t Ranks>
 ColumnFigures<Ranks> columnFigures(std::span<const double> values,
-                                   const std::array<std::size_t, Ranks>& ranks,
+                                   const std::array<std::size_t, Ranks>& ranks, bool withMaximum,
                                    Scratch<Ranks>& scratch) {
   const std::size_t n = values.size();
   for (std::size_t r = 0; r < Ranks; ++r) {
@@ -249,11 +187,13 @@ ColumnFigures<Ranks> columnFigures(std::span<const double> values,
     return figures;
   }
   figures.mean = sum / static_cast<double>(n);
-  const auto topBegin = top.values.begin();
-  const auto topEnd = topBegin + static_cast<std::ptrdiff_t>(top.count);
-  figures.maximum = top.to == std::numeric_limits<double>::infinity() && top.count > 0
-                        ? *std::max_element(topBegin, topEnd)
-                        : *std::max_element(values.begin(), values.end());
+  if (withMaximum) {
+    const auto topBegin = top.values.begin();
+    const bool holdsTop = top.to == std::numeric_limits<double>::infinity() && top.count > 0;
+    figures.maximum =
+        holdsTop ? *std::max_element(topBegin, topBegin + static_cast<std::ptrdiff_t>(top.count))
+                 : *std::max_element(values.begin(), values.end());
+  }
   for (std::size_t r = 0; r < Ranks; ++r) {
     Bracket& bracket = scratch.brackets[r];
     const std::size_t rank = ranks[r];
@@ -267,8 +207,7 @@ ColumnFigures<Ranks> columnFigures(std::span<const double> values,
         figures.atRank[r] = *at;
       }
     } else {
-      const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
-      figures.atRank[r] = selectRank(values, rank, *lo, *hi);
+      figures.atRank[r] = selectAmongAll(values, rank);
     }
   }
   return figures;
@@ -296,7 +235,7 @@ std::string_view g114Word(G114Band band) {
 
 double nearestRankPercentile(std::span<const double> values, int percent) {
   Scratch<1> scratch;
-  return columnFigures<1>(values, {nearestRank(values.size(), percent)}, scratch).atRank[0];
+  return columnFigures<1>(values, {nearestRank(values.size(), percent)}, false, scratch).atRank[0];
 }
 
 void DelayBudgetRecorder::grow(std::size_t atLeast) {
@@ -333,7 +272,7 @@ std::optional<DelayFigures> DelayBudgetRecorder::figuresFrom(std::size_t first) 
   const std::span<const double> total = column(0, first);
   Scratch<2> totalScratch;
   const ColumnFigures<2> mouthToEar =
-      columnFigures<2>(total, {nearestRank(n, 50), nearestRank(n, 95)}, totalScratch);
+      columnFigures<2>(total, {nearestRank(n, 50), nearestRank(n, 95)}, true, totalScratch);
   figures.mouthToEar.meanMs = mouthToEar.mean;
   figures.mouthToEar.p50Ms = mouthToEar.atRank[0];
   figures.mouthToEar.p95Ms = mouthToEar.atRank[1];
@@ -342,7 +281,7 @@ std::optional<DelayFigures> DelayBudgetRecorder::figuresFrom(std::size_t first) 
   Scratch<1> scratch;
   for (std::size_t c = 0; c < kPacketParts.size(); ++c) {
     const ColumnFigures<1> part =
-        columnFigures<1>(column(c + 1, first), {nearestRank(n, 95)}, scratch);
+        columnFigures<1>(column(c + 1, first), {nearestRank(n, 95)}, false, scratch);
     figures.parts[static_cast<std::size_t>(kPacketParts[c])] = {part.mean, part.atRank[0]};
   }
 

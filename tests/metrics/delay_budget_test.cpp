@@ -267,6 +267,25 @@ TEST(DelayBudgetRecorder, FixedPartsOfRunsWithDifferentParameters) {
             part(*all, DelayPart::kCoreDelay).meanMs);
 }
 
+// A long run whose delays are all alike but for a few that a sample of
+// them can miss: the largest and the percentiles are still exact.
+TEST(DelayBudgetRecorder, RareOutliersInALongRun) {
+  DelayBudgetRecorder recorder;
+  const RunParameters p = parameters();
+  for (int i = 0; i < 4000; ++i) {
+    const double localLanMs = i == 1 ? 300 : (i % 50 == 3 ? 10 : 0);
+    recorder.record(packet(PacketFate::kPlayed, localLanMs, 0), p);
+  }
+  const auto figures = recorder.figures();
+  ASSERT_TRUE(figures.has_value());
+  EXPECT_EQ(figures->mouthToEar.maxMs, 127 + 300);
+  EXPECT_EQ(figures->mouthToEar.p50Ms, 127);
+  EXPECT_EQ(figures->mouthToEar.p95Ms, 127);
+  const PartFigures lan = figures->parts[static_cast<std::size_t>(DelayPart::kLocalLan)];
+  EXPECT_DOUBLE_EQ(lan.meanMs, (300 + 80 * 10) / 4000.0);
+  EXPECT_EQ(lan.p95Ms, 0);
+}
+
 TEST(DelayBudgetRecorder, MeanAbove400IsUnacceptable) {
   DelayBudgetRecorder recorder;
   recorder.record(packet(PacketFate::kPlayed, 300, 0), parameters());
