@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -59,10 +60,13 @@ std::pair<double, double> likelyBracket(std::span<const double> values, std::siz
     if (value < lowest) lowest = value;
     if (value > highest) highest = value;
   }
-  // A sample of one value, as a part that seldom varies gives: look there.
-  if (lowest == highest) return {lowest, highest};
-  const auto m = static_cast<double>(sample.size());
   const double share = static_cast<double>(rank) / static_cast<double>(n);
+  // High ranks leave the top open, so that the bracket holds the largest
+  // value as well.
+  const bool highRank = share >= 0.9;
+  // A sample of one value, as a part that seldom varies gives: look there.
+  if (lowest == highest) return {lowest, highRank ? kInfinity : highest};
+  const auto m = static_cast<double>(sample.size());
   const double centre = share * m - 1;
   const double margin = 3 * std::sqrt(m * share * (1 - share)) + 1;
   const double low = std::floor(centre - margin);
@@ -73,27 +77,31 @@ std::pair<double, double> likelyBracket(std::span<const double> values, std::siz
     std::nth_element(sample.begin(), position, sample.end());
     return *position;
   };
-  // High ranks leave the top open, so that the bracket holds the largest
-  // value as well.
-  const bool openAbove = high >= m || share >= 0.9;
-  return {low < 0 ? -kInfinity : at(low), openAbove ? kInfinity : at(high)};
+  return {low < 0 ? -kInfinity : at(low), highRank || high >= m ? kInfinity : at(high)};
 }
 
-// A bracket around a rank's likely value, and what a pass finds of it: how
-// many values lie below it, and those in it.
+// A bracket (from, to] around a rank's likely value, and what a pass finds
+// of it: how many values lie below from, how many equal it, and those in the
+// bracket. The values equal to from are counted, not kept: delays often
+// repeat one value many times, and the guess often lands on it.
 struct Bracket {
   double from = 0;
   double to = 0;
   std::size_t below = 0;
+  std::size_t atFrom = 0;
   std::size_t count = 0;
-  std::vector<double> values;  // room for every value and one more; count of them kept
+  // Room for every value and one more, left unset: the pass writes what it
+  // reads. The first count of them are kept.
+  std::unique_ptr<double[]> values;
+  std::size_t room = 0;
 };
 
 // One pass over the column: its sum, and what each bracket holds. Four
 // values a step, each with its own sum, and no branch but the loop's: the
-// pass is most of what the figures cost. Kept out of line, where the
-// compiler keeps its running values in registers.
-template <std::size_t Ranks>
+// pass is most of what the figures cost. A bracket open above needs fewer
+// comparisons: what is not in it nor at its foot lies below it. Kept out of
+// line, where the compiler keeps its running values in registers.
+template <std::size_t Ranks, bool OpenAbove>
 [[gnu::noinline]] double passOver(std::span<const double> values,
                                   std::array<Bracket, Ranks>& brackets) {
   double sums[4] = {0, 0, 0, 0};
@@ -101,20 +109,27 @@ template <std::size_t Ranks>
   double to[Ranks];
   double* kept[Ranks];
   std::size_t below[Ranks];
+  std::size_t atFrom[Ranks];
   std::size_t count[Ranks];
   for (std::size_t r = 0; r < Ranks; ++r) {
     from[r] = brackets[r].from;
     to[r] = brackets[r].to;
-    kept[r] = brackets[r].values.data();
+    kept[r] = brackets[r].values.get();
     below[r] = 0;
+    atFrom[r] = 0;
     count[r] = 0;
   }
   const auto take = [&](double value) {
     for (std::size_t r = 0; r < Ranks; ++r) {
-      below[r] += static_cast<std::size_t>(value < from[r]);
+      if constexpr (!OpenAbove) below[r] += static_cast<std::size_t>(value < from[r]);
+      atFrom[r] += static_cast<std::size_t>(value == from[r]);
       // Every value is written, and only those in the bracket kept.
       kept[r][count[r]] = value;
-      count[r] += static_cast<std::size_t>((from[r] <= value) & (value <= to[r]));
+      if constexpr (OpenAbove) {
+        count[r] += static_cast<std::size_t>(from[r] < value);
+      } else {
+        count[r] += static_cast<std::size_t>((from[r] < value) & (value <= to[r]));
+      }
     }
   };
   const std::size_t n = values.size();
@@ -130,7 +145,8 @@ template <std::size_t Ranks>
     take(values[i]);
   }
   for (std::size_t r = 0; r < Ranks; ++r) {
-    brackets[r].below = below[r];
+    brackets[r].below = OpenAbove ? n - atFrom[r] - count[r] : below[r];
+    brackets[r].atFrom = atFrom[r];
     brackets[r].count = count[r];
   }
   return (sums[0] + sums[1]) + (sums[2] + sums[3]);
@@ -162,13 +178,33 @@ ColumnFigures<Ranks> columnFigures(std::span<const double> values,
                                    const std::array<std::size_t, Ranks>& ranks, bool withMaximum,
                                    Scratch<Ranks>& scratch) {
   const std::size_t n = values.size();
+  ColumnFigures<Ranks> figures;
+  // A column that never varies, as a part the path leaves out: its own
+  // value, exactly, and no pass to find it.
+  const double first = values.front();
+  bool constant = true;
+  for (const double value : values) constant &= value == first;
+  if (constant) {
+    figures.mean = first;
+    figures.maximum = first;
+    figures.atRank.fill(first);
+    return figures;
+  }
+
   for (std::size_t r = 0; r < Ranks; ++r) {
     Bracket& bracket = scratch.brackets[r];
     std::tie(bracket.from, bracket.to) = likelyBracket(values, ranks[r], scratch.sample);
-    bracket.values.resize(n + 1);
+    if (bracket.room < n + 1) {
+      bracket.values = std::make_unique_for_overwrite<double[]>(n + 1);
+      bracket.room = n + 1;
+    }
   }
-  const double sum = passOver(values, scratch.brackets);
-  ColumnFigures<Ranks> figures;
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const bool openAbove =
+      std::all_of(scratch.brackets.begin(), scratch.brackets.end(),
+                  [](const Bracket& bracket) { return bracket.to == kInfinity; });
+  const double sum = openAbove ? passOver<Ranks, true>(values, scratch.brackets)
+                               : passOver<Ranks, false>(values, scratch.brackets);
   // A NaN makes the sum NaN; only then is one looked for.
   if (std::isnan(sum) &&
       std::any_of(values.begin(), values.end(), [](double value) { return std::isnan(value); })) {
@@ -179,33 +215,31 @@ ColumnFigures<Ranks> columnFigures(std::span<const double> values,
     return figures;
   }
   const Bracket& top = scratch.brackets[Ranks - 1];
-  if (top.count == n && top.from == top.to) {
-    // A column that never varies, as the fixed parts: its own value, exactly.
-    figures.mean = top.from;
-    figures.maximum = top.from;
-    figures.atRank.fill(top.from);
-    return figures;
-  }
   figures.mean = sum / static_cast<double>(n);
   if (withMaximum) {
-    const auto topBegin = top.values.begin();
-    const bool holdsTop = top.to == std::numeric_limits<double>::infinity() && top.count > 0;
+    // Every value from on is either from or kept.
+    const double* const kept = top.values.get();
+    const bool holdsTop = top.to == std::numeric_limits<double>::infinity() && top.atFrom > 0;
     figures.maximum =
-        holdsTop ? *std::max_element(topBegin, topBegin + static_cast<std::ptrdiff_t>(top.count))
-                 : *std::max_element(values.begin(), values.end());
+        !holdsTop ? *std::max_element(values.begin(), values.end())
+        : top.count > 0
+            ? std::max(top.from,
+                       *std::max_element(kept, kept + static_cast<std::ptrdiff_t>(top.count)))
+            : top.from;
   }
   for (std::size_t r = 0; r < Ranks; ++r) {
     Bracket& bracket = scratch.brackets[r];
     const std::size_t rank = ranks[r];
-    if (bracket.below < rank && rank <= bracket.below + bracket.count) {
-      if (bracket.from == bracket.to) {
-        figures.atRank[r] = bracket.from;
-      } else {
-        const auto begin = bracket.values.begin();
-        const auto at = begin + static_cast<std::ptrdiff_t>(rank - bracket.below - 1);
-        std::nth_element(begin, at, begin + static_cast<std::ptrdiff_t>(bracket.count));
-        figures.atRank[r] = *at;
-      }
+    if (rank <= bracket.below) {
+      figures.atRank[r] = selectAmongAll(values, rank);
+    } else if (rank <= bracket.below + bracket.atFrom) {
+      figures.atRank[r] = bracket.from;
+    } else if (rank <= bracket.below + bracket.atFrom + bracket.count) {
+      double* const begin = bracket.values.get();
+      const auto at =
+          begin + static_cast<std::ptrdiff_t>(rank - bracket.below - bracket.atFrom - 1);
+      std::nth_element(begin, at, begin + static_cast<std::ptrdiff_t>(bracket.count));
+      figures.atRank[r] = *at;
     } else {
       figures.atRank[r] = selectAmongAll(values, rank);
     }
