@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -90,10 +89,7 @@ struct Bracket {
   std::size_t below = 0;
   std::size_t atFrom = 0;
   std::size_t count = 0;
-  // Room for every value and one more, left unset: the pass writes what it
-  // reads. The first count of them are kept.
-  std::unique_ptr<double[]> values;
-  std::size_t room = 0;
+  double* values = nullptr;  // room for every value and one more; the first count are kept
 };
 
 // One pass over the column: its sum, and what each bracket holds. Four
@@ -114,7 +110,7 @@ template <std::size_t Ranks, bool OpenAbove>
   for (std::size_t r = 0; r < Ranks; ++r) {
     from[r] = brackets[r].from;
     to[r] = brackets[r].to;
-    kept[r] = brackets[r].values.get();
+    kept[r] = brackets[r].values;
     below[r] = 0;
     atFrom[r] = 0;
     count[r] = 0;
@@ -161,9 +157,14 @@ struct ColumnFigures {
   double maximum = 0;
 };
 
-// Room the column figures reuse from column to column.
+// Room the column figures reuse from column to column: the sample, and the
+// brackets with room for every value and one more each.
 template <std::size_t Ranks>
 struct Scratch {
+  Scratch(std::vector<double>& room, std::size_t n) {
+    if (room.size() < Ranks * (n + 1)) room.resize(Ranks * (n + 1));
+    for (std::size_t r = 0; r < Ranks; ++r) brackets[r].values = room.data() + r * (n + 1);
+  }
   std::vector<double> sample;
   std::array<Bracket, Ranks> brackets;
 };
@@ -182,9 +183,7 @@ ColumnFigures<Ranks> columnFigures(std::span<const double> values,
   // A column that never varies, as a part the path leaves out: its own
   // value, exactly, and no pass to find it.
   const double first = values.front();
-  bool constant = true;
-  for (const double value : values) constant &= value == first;
-  if (constant) {
+  if (std::all_of(values.begin(), values.end(), [first](double value) { return value == first; })) {
     figures.mean = first;
     figures.maximum = first;
     figures.atRank.fill(first);
@@ -194,10 +193,6 @@ ColumnFigures<Ranks> columnFigures(std::span<const double> values,
   for (std::size_t r = 0; r < Ranks; ++r) {
     Bracket& bracket = scratch.brackets[r];
     std::tie(bracket.from, bracket.to) = likelyBracket(values, ranks[r], scratch.sample);
-    if (bracket.room < n + 1) {
-      bracket.values = std::make_unique_for_overwrite<double[]>(n + 1);
-      bracket.room = n + 1;
-    }
   }
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
   const bool openAbove =
@@ -218,7 +213,7 @@ ColumnFigures<Ranks> columnFigures(std::span<const double> values,
   figures.mean = sum / static_cast<double>(n);
   if (withMaximum) {
     // Every value from on is either from or kept.
-    const double* const kept = top.values.get();
+    const double* const kept = top.values;
     const bool holdsTop = top.to == std::numeric_limits<double>::infinity() && top.atFrom > 0;
     figures.maximum =
         !holdsTop ? *std::max_element(values.begin(), values.end())
@@ -235,7 +230,7 @@ ColumnFigures<Ranks> columnFigures(std::span<const double> values,
     } else if (rank <= bracket.below + bracket.atFrom) {
       figures.atRank[r] = bracket.from;
     } else if (rank <= bracket.below + bracket.atFrom + bracket.count) {
-      double* const begin = bracket.values.get();
+      double* const begin = bracket.values;
       const auto at =
           begin + static_cast<std::ptrdiff_t>(rank - bracket.below - bracket.atFrom - 1);
       std::nth_element(begin, at, begin + static_cast<std::ptrdiff_t>(bracket.count));
@@ -268,7 +263,8 @@ std::string_view g114Word(G114Band band) {
 }
 
 double nearestRankPercentile(std::span<const double> values, int percent) {
-  Scratch<1> scratch;
+  std::vector<double> room;
+  Scratch<1> scratch(room, values.size());
   return columnFigures<1>(values, {nearestRank(values.size(), percent)}, false, scratch).atRank[0];
 }
 
@@ -303,20 +299,19 @@ std::optional<DelayFigures> DelayBudgetRecorder::figuresFrom(std::size_t first) 
   DelayFigures figures;
   const std::size_t n = size_ - first;
   figures.playedPackets = static_cast<std::int64_t>(n);
-  const std::span<const double> total = column(0, first);
-  Scratch<2> totalScratch;
-  const ColumnFigures<2> mouthToEar =
-      columnFigures<2>(total, {nearestRank(n, 50), nearestRank(n, 95)}, true, totalScratch);
-  figures.mouthToEar.meanMs = mouthToEar.mean;
-  figures.mouthToEar.p50Ms = mouthToEar.atRank[0];
-  figures.mouthToEar.p95Ms = mouthToEar.atRank[1];
-  figures.mouthToEar.maxMs = mouthToEar.maximum;
-
-  Scratch<1> scratch;
-  for (std::size_t c = 0; c < kPacketParts.size(); ++c) {
-    const ColumnFigures<1> part =
-        columnFigures<1>(column(c + 1, first), {nearestRank(n, 95)}, false, scratch);
-    figures.parts[static_cast<std::size_t>(kPacketParts[c])] = {part.mean, part.atRank[0]};
+  {
+    Scratch<2> scratch(workspace_, n);
+    const ColumnFigures<2> total =
+        columnFigures<2>(column(0, first), {nearestRank(n, 50), nearestRank(n, 95)}, true, scratch);
+    figures.mouthToEar = {total.mean, total.atRank[0], total.atRank[1], total.maximum};
+  }
+  {
+    Scratch<1> scratch(workspace_, n);
+    for (std::size_t c = 0; c < kPacketParts.size(); ++c) {
+      const ColumnFigures<1> part =
+          columnFigures<1>(column(c + 1, first), {nearestRank(n, 95)}, false, scratch);
+      figures.parts[static_cast<std::size_t>(kPacketParts[c])] = {part.mean, part.atRank[0]};
+    }
   }
 
   // The fixed parts: each stretch's value as many times as it has packets.

@@ -175,6 +175,9 @@ class DelayBudgetRecorder {
   std::size_t capacity_ = 0;
   std::size_t size_ = 0;
   std::vector<Stretch> stretches_;
+  // Room the figures work in, kept from call to call so that a run's figures
+  // take no fresh memory.
+  mutable std::vector<double> workspace_;
 };
 
 }  // namespace linkwright
