@@ -1,5 +1,6 @@
 // The engine alone: set-up, packet loop, jitter buffer and metrics, with the
-// log and plots as null sinks; next to it the cost of the draws by themselves.
+// log and plots as null sinks; next to it the engine with the delay budget
+// recorded, and the cost of the draws by themselves.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -39,6 +40,25 @@ void BM_Engine(benchmark::State& state) {
   setPerPacket(state, packets);
 }
 
+// The same with the delay budget recorded and its figures computed, as
+// --json, --summary and --breakdown ask; the recorder keeps its room from run
+// to run, as the command line's does.
+void BM_EngineWithDelayBudget(benchmark::State& state) {
+  const Scenario scenario = scenarioFor(state.range(0), state.range(1));
+  NullOutputs sinks;
+  DelayBudgetRecorder recorder;
+  sinks.outputs.delayRecorder = &recorder;
+  RandomSource random;
+  std::int64_t packets = 0;
+  for (auto _ : state) {
+    recorder.clear();
+    const RunSummary summary = runSimulation(scenario, random, sinks.outputs);
+    packets = summary.packets;
+    benchmark::DoNotOptimize(summary.delay);
+  }
+  setPerPacket(state, packets);
+}
+
 // The floor for the engine: the same number of std::mt19937 draws, converted
 // as RandomSource converts them.
 void BM_DrawsOnly(benchmark::State& state) {
@@ -60,6 +80,7 @@ void engineArguments(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Engine)->Apply(engineArguments);
+BENCHMARK(BM_EngineWithDelayBudget)->Apply(engineArguments);
 BENCHMARK(BM_DrawsOnly)->Apply(engineArguments);
 
 }  // namespace

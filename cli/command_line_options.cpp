@@ -126,6 +126,11 @@ Options:
                        run's plots as the window draws them
   --svg PREFIX         PREFIX-delay.svg and PREFIX-quality.svg: the same as
                        vector drawings, in twips
+  --breakdown          after the results, where the delay comes from and what
+                       each impairment costs R (not with --json, whose
+                       "delay" and "rating" carry the same)
+  --packets FILE.csv   one CSV row for each packet of every run: its delay
+                       parts, mouth-to-ear and network delay, and running R
   -h, --help           this text
 
 Settings, with the window's opening value in brackets (a setting not given
@@ -156,7 +161,26 @@ Output on standard output, each line as soon as its run ends:
              MOSCQvalue
   --json     for each run one line {"run": k, "fields": {"JitterLevel":
              "2.9mS", ...}, "lost": n, "discarded": n, "played": n,
-             "packets": n}
+             "packets": n, "figures": {...}, "delay": {...}, "rating": {...}}
+             "figures": the twelve figures unrounded, by the keys jitterMs
+             lossPct discardPct peakJitterMs burstLossPct burstLengthMs
+             gapLossPct gapLengthMs rLq rCq mosLq mosCq, null where the run
+             gives none.
+             "delay": over the run's played packets (null when none was
+             played): {"mouthToEarMs": {"mean", "p50", "p95", "max"},
+             "parts": {PART: {"mean", "p95"}, ...}, "g114": BAND}, PART in
+             path order: coreDelay localSerialization localLan localAccess
+             remoteAccess remoteLan pathVariation drainHold coreJitter
+             routeFlap codec jitterBuffer (they add up to each packet's
+             delay); BAND the ITU-T G.114 planning band of the mean:
+             acceptable (up to 150 ms), caution (up to 400 ms), unacceptable.
+             Percentiles by nearest rank.
+             "rating": {"base", "codecIe", "lossImpairment", "rDelayMs",
+             "delayImpairment", "rLq", "rCq"}: R-LQ is base - codecIe -
+             lossImpairment and R-CQ that less delayImpairment (0.1 per ms
+             of rDelayMs above 100), each clamped to 0..100.
+             Numbers in shortest round-trip form with a point, whatever the
+             locale; null where not finite.
   --summary  after the last run, a tab-separated table with the header
              figure unit runs mean sd min max ci95_low ci95_high
              and one line per figure, named by its field: the number behind
@@ -166,11 +190,22 @@ Output on standard output, each line as soon as its run ends:
              Each run is one sample; sd is the sample standard deviation and
              ci95 the 95 % confidence interval of the mean (Student's t);
              three decimals; n/a where there are too few samples (a run in
-             which every packet was lost gives no jitter sample).
+             which every packet was lost gives no jitter sample). Then
+             MouthToEar and MouthToEarP95 (ms): each run's mean and 95th
+             percentile mouth-to-ear delay over its played packets.
+  --breakdown  after the table or the summary, a report of the delay parts
+             (mean, 95th percentile, share of the mean mouth-to-ear delay)
+             over the played packets of all runs, the G.114 band of the mean
+             and the terms of R-LQ and R-CQ (means over the runs).
+  --packets  FILE.csv, with a header row: run,index,fate (played, discarded
+             or lost), the twelve parts as PARTMs, mouthToEarMs,
+             networkDelayMs, runningR; a lost packet's delay cells empty.
 The decimal separator follows the locale of LC_ALL, LC_NUMERIC or LANG.
 
 Every run writes logfile.dat in the current directory, as the window does;
-after the last run it holds that run's packets.
+after the last run it holds that run's packets. The --packets file is
+created before the first run; one that cannot be is a file error before any
+run.
 
 Exit status: 0 when every run ended and everything was written; 1 when a run
 stopped ("linkwright-cli: run K stopped: KIND: ..." on standard error, KIND
@@ -189,7 +224,8 @@ Example:
 std::string usageText() {
   return "usage: linkwright-cli [--set NAME=VALUE]... [--scenario FILE] [--runs N] [--seed N]\n"
          "                      [--plot-width TWIPS] [--json | --summary] [--png PREFIX]"
-         " [--svg PREFIX]\n";
+         " [--svg PREFIX]\n"
+         "                      [--breakdown] [--packets FILE.csv]\n";
 }
 
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
@@ -203,8 +239,10 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   std::string plotWidth;
   std::string pngPrefix;
   std::string svgPrefix;
+  std::string packetsFile;
   bool json = false;
   bool summary = false;
+  bool breakdown = false;
   app.add_flag("-h,--help", help);
   bool listSettings = false;
   bool strict = false;
@@ -219,9 +257,13 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   auto* summaryFlag = app.add_flag("--summary", summary);
   auto* pngOption = app.add_option("--png", pngPrefix);
   auto* svgOption = app.add_option("--svg", svgPrefix);
+  auto* breakdownFlag = app.add_flag("--breakdown", breakdown);
+  auto* packetsOption = app.add_option("--packets", packetsFile);
   jsonFlag->excludes(summaryFlag);
   StudyOptionTexts studyTexts;
   studyTexts.addTo(app);
+  // The report is for people; --json's "delay" and "rating" carry it for programs.
+  jsonFlag->excludes(breakdownFlag);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -264,6 +306,11 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   options.durationSeconds = studyTexts.takeDuration();
   options.logFile = studyTexts.takeLog();
   options.study = studyTexts.takeStudy();
+  options.breakdown = breakdown;
+  if (*packetsOption) {
+    if (packetsFile.empty()) throw UsageError("--packets takes a file name, not \"\"");
+    options.packetsFile = packetsFile;
+  }
   return parsed;
 }
 

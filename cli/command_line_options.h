@@ -28,6 +28,8 @@ struct CommandLineOptions {
   std::optional<double> durationSeconds;               // --duration: sets the plot width by hscale
   std::optional<std::string> logFile = "logfile.dat";  // --log; none: no log
   std::optional<StudyOptions> study;                   // --sweep, --compare or --find
+  bool breakdown = false;                              // the delay budget and R terms report
+  std::optional<std::string> packetsFile;              // --packets: one CSV row per packet
 };
 
 // Either options to run with, or the help text (or --list-settings) to print.

@@ -14,6 +14,8 @@
 #include "output/packet_log_file.h"
 #include "output/svg_canvas.h"
 #include "png_plots.h"
+#include "run/breakdown_report.h"
+#include "run/packet_table_file.h"
 #include "run/run_batch.h"
 #include "run/run_line_format.h"
 #include "run/summary_table.h"
@@ -103,21 +105,31 @@ struct PlotTargets {
 // each ended run's line printed at once.
 class CommandLineSinks final : public BatchSinks {
  public:
-  CommandLineSinks(const CommandLineOptions& options, char separator, StandardOutput& out)
-      : options_(options), separator_(separator), out_(out), plots_(options), nullLog_() {
+  CommandLineSinks(const CommandLineOptions& options, char separator, StandardOutput& out,
+                   PacketTableFile* packets)
+      : options_(options),
+        separator_(separator),
+        out_(out),
+        plots_(options),
+        packets_(packets),
+        recordDelay_(options.breakdown || options.format != OutputFormat::kTable) {
     if (options.logFile) fileLog_.emplace(*options.logFile, separator);
   }
 
-  RunOutputs& outputsFor(std::int64_t /*run*/, bool lastRun) override {
+  RunOutputs& outputsFor(std::int64_t run, bool lastRun) override {
     delay_.emplace();
     quality_.emplace();
     plots_.wire(lastRun, *delay_, *quality_);
     fields_ = FieldTexts{};
-    outputs_.emplace(RunOutputs{log(), delay_->target(), quality_->target(), fields_, separator_});
+    runRecorder_.clear();
+    if (packets_ != nullptr) packets_->setRun(run);
+    outputs_.emplace(RunOutputs{log(), delay_->target(), quality_->target(), fields_, separator_,
+                                packets_, recordDelay_ ? &runRecorder_ : nullptr});
     return *outputs_;
   }
 
   void runEnded(std::int64_t run, const RunSummary& summary) override {
+    if (options_.breakdown) breakdown_.addRun(summary, runRecorder_);
     switch (options_.format) {
       case OutputFormat::kTable:
         out_.writeLine(tableRunLine(fields_));
@@ -133,6 +145,7 @@ class CommandLineSinks final : public BatchSinks {
 
   PlotTargets& plots() { return plots_; }
   const SummaryTable& summaryTable() const { return summaryTable_; }
+  const BreakdownReport& breakdown() const { return breakdown_; }
 
  private:
   const CommandLineOptions& options_;
@@ -148,7 +161,23 @@ class CommandLineSinks final : public BatchSinks {
   FieldTexts fields_;
   std::optional<RunOutputs> outputs_;
   SummaryTable summaryTable_;
+  PacketTableFile* packets_;
+  bool recordDelay_;  // only the outputs that show delay figures pay for them
+  DelayBudgetRecorder runRecorder_;
+  BreakdownReport breakdown_;
 };
+
+// Closes the --packets file; its failure is reported. Returns whether it closed.
+bool closePacketTable(std::optional<PacketTableFile>& packets) {
+  if (!packets) return true;
+  try {
+    packets->close();
+  } catch (const RunError& error) {
+    report(describe(error));
+    return false;
+  }
+  return true;
+}
 
 int runAll(const Scenario& scenario, const CommandLineOptions& options, StandardOutput& out) {
   const char separator = environmentDecimalSeparator();
@@ -158,15 +187,31 @@ int runAll(const Scenario& scenario, const CommandLineOptions& options, Standard
   } else {
     random.emplace();
   }
-  CommandLineSinks sinks(options, separator, out);
+  // Created before any run, so a place it cannot be written stops nothing halfway.
+  std::optional<PacketTableFile> packets;
+  if (options.packetsFile) {
+    try {
+      packets.emplace(*options.packetsFile);
+    } catch (const RunError& error) {
+      report(describe(error));
+      return kFailure;
+    }
+  }
+  CommandLineSinks sinks(options, separator, out, packets ? &*packets : nullptr);
 
   if (options.format == OutputFormat::kTable) out.writeLine(tableHeaderLine());
   if (const auto stop = runBatch(scenario, *random, options.runs, sinks)) {
     report("run " + std::to_string(stop->run) + " stopped: " + stop->detail);
+    closePacketTable(packets);
     return kFailure;
   }
+  if (!closePacketTable(packets)) return kFailure;
   if (options.format == OutputFormat::kSummary) {
     for (const std::string& line : sinks.summaryTable().lines(separator)) out.writeLine(line);
+  }
+  if (options.breakdown) {
+    out.writeLine("");
+    for (const std::string& line : sinks.breakdown().lines(separator)) out.writeLine(line);
   }
 
   PlotTargets& plots = sinks.plots();

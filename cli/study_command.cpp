@@ -6,6 +6,7 @@
 #include "decimal_separator.h"
 #include "run/call_duration.h"
 #include "run/paired_comparison.h"
+#include "run/study_description.h"
 #include "run/study_figure.h"
 #include "run/study_runner.h"
 #include "run/threshold_search.h"
@@ -146,7 +147,7 @@ int runFind(const StudyRequest& request, const CommandLineOptions& options, Stan
     const SampleStatistics& s = row.statistics[index];
     const bool any = s.count > 0;
     const std::string meets = row.stop || !any ? "-" : condition.holds(s.mean) ? "yes" : "no";
-    out.writeLine(shortestNumberText(result.values[i]) + '\t' + std::to_string(row.runs) + '\t' +
+    out.writeLine(studyNumberText(result.values[i]) + '\t' + std::to_string(row.runs) + '\t' +
                   shortText(any ? std::optional(s.mean) : std::nullopt) + '\t' +
                   shortText(s.intervalLow) + '\t' + shortText(s.intervalHigh) + '\t' + meets);
     if (row.stop) {
@@ -154,13 +155,13 @@ int runFind(const StudyRequest& request, const CommandLineOptions& options, Stan
       reportStop(row, {StudyAxis{range.setting, {}}});
     }
   }
-  const std::string low = shortestNumberText(range.low);
-  const std::string high = shortestNumberText(range.high);
+  const std::string low = studyNumberText(range.low);
+  const std::string high = studyNumberText(range.high);
   switch (result.outcome) {
     case SearchOutcome::kCrossing:
       out.writeLine("crossing: " + condition.text + " from " + name + "=" +
-                    shortestNumberText(result.crossing) + " (not at " +
-                    shortestNumberText(result.lastFailing) + ")");
+                    studyNumberText(result.crossing) + " (not at " +
+                    studyNumberText(result.lastFailing) + ")");
       break;
     case SearchOutcome::kHoldsAtLow:
       out.writeLine("crossing: none; " + condition.text + " already holds at " + name + "=" + low);
@@ -174,12 +175,12 @@ int runFind(const StudyRequest& request, const CommandLineOptions& options, Stan
       break;
   }
   if (result.straddleLow) {
-    out.writeLine("uncertain: the 95 % interval holds " + shortestNumberText(condition.threshold) +
-                  " from " + name + "=" + shortestNumberText(*result.straddleLow) + " to " +
-                  shortestNumberText(*result.straddleHigh));
+    out.writeLine("uncertain: the 95 % interval holds " + studyNumberText(condition.threshold) +
+                  " from " + name + "=" + studyNumberText(*result.straddleLow) + " to " +
+                  studyNumberText(*result.straddleHigh));
   } else {
     out.writeLine("uncertain: no evaluated point's 95 % interval holds " +
-                  shortestNumberText(condition.threshold));
+                  studyNumberText(condition.threshold));
   }
   return anyStopped ? 1 : 0;
 }
@@ -204,11 +205,11 @@ void applyDuration(CommandLineOptions& options, int hscale) {
   std::snprintf(seconds, sizeof seconds, "%g", *options.durationSeconds);
   if (!(width <= kMaximumPlotWidthTwips) || width / (hscale / 10.0) < 1) {
     throw UsageError("--duration " + std::string(seconds) + " needs a plot width of " +
-                     shortestNumberText(width) + " twips at hscale " + std::to_string(hscale) +
+                     studyNumberText(width) + " twips at hscale " + std::to_string(hscale) +
                      ", outside 1 packet to 1000000 twips");
   }
   options.plotWidthTwips = width;
-  options.plotWidthText = shortestNumberText(width);
+  options.plotWidthText = studyNumberText(width);
 }
 
 void checkStudy(const CommandLineOptions& options, const Scenario& scenario) {

@@ -37,6 +37,7 @@ struct RunParameters {
   bool remoteDuplexMismatch = false;
 
   // Core network
+  double coreDelayMs = 0;  // the core delay setting; fixedDelay adds the local serialization
   double fixedDelay = 0;
   double nominalDelay = 0;
   double coreLossProbability = 0;

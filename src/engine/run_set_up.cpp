@@ -115,8 +115,8 @@ RunSetUp setUpAfterLogCreated(const Scenario& s, const CodecRow& codec, float pl
                   p.localDataSerializationDelay, "LocalAccOccup", s.localAccessOccupancyPct);
 
   // 7. Fixed delay
-  p.fixedDelay =
-      strictNumber(s.coreDelayMs, "Base_Delay", separator) + p.localVoiceSerializationDelay;
+  p.coreDelayMs = strictNumber(s.coreDelayMs, "Base_Delay", separator);
+  p.fixedDelay = p.coreDelayMs + p.localVoiceSerializationDelay;
   requireDelayInRange(p.fixedDelay, "Base_Delay", s.coreDelayMs);
 
   // 8. Core loss

@@ -24,23 +24,46 @@ double CallQualityModel::effectiveImpairment(double ppl) const {
 
 CallQualityScores CallQualityModel::finalScores(const PacketCounters& counters, double averageDelay,
                                                 double jitterBufferDelay) const {
+  return scoresOf(ratingTerms(counters, averageDelay, jitterBufferDelay));
+}
+
+RatingTerms CallQualityModel::ratingTerms(const PacketCounters& counters, double averageDelay,
+                                          double jitterBufferDelay) const {
   const std::int64_t impaired = counters.lostCount + counters.discardedCount;
   const std::int64_t packets = impaired + counters.playedCount;
   // A run without packets has no loss to charge rather than an undefined one.
   const double ppl =
       packets == 0 ? 0.0 : (100 * static_cast<double>(impaired)) / static_cast<double>(packets);
 
+  RatingTerms terms;
+  terms.baseR = kBaseR;
+  terms.codecIe = ie_;
+  terms.packetLossPct = ppl;
+  const double ieEff = effectiveImpairment(ppl);
+  terms.lossImpairment = ieEff - ie_;
+  terms.rDelayMs = averageDelay + jitterBufferDelay;
+
+  // R-LQ and R-CQ take these very steps, so the terms are the run's own.
+  terms.rLqUnclamped = kBaseR - ieEff;
+  terms.rCqUnclamped = terms.rLqUnclamped;
+  if (terms.rDelayMs > 100) {
+    terms.delayImpairment = 0.1 * (terms.rDelayMs - 100);
+    terms.rCqUnclamped = terms.rCqUnclamped - terms.delayImpairment;
+  }
+
+  terms.rLq = terms.rLqUnclamped;
+  terms.rCq = terms.rCqUnclamped;
+  if (terms.rLq > 100) terms.rLq = 100;
+  if (terms.rLq < 0) terms.rLq = 0;
+  if (terms.rCq > 100) terms.rCq = 100;
+  if (terms.rCq < 0) terms.rCq = 0;
+  return terms;
+}
+
+CallQualityScores CallQualityModel::scoresOf(const RatingTerms& terms) {
   CallQualityScores scores;
-  scores.rLq = kBaseR - effectiveImpairment(ppl);
-  scores.rCq = scores.rLq;
-  const double delay = averageDelay + jitterBufferDelay;
-  if (delay > 100) scores.rCq = scores.rCq - 0.1 * (delay - 100);
-
-  if (scores.rLq > 100) scores.rLq = 100;
-  if (scores.rLq < 0) scores.rLq = 0;
-  if (scores.rCq > 100) scores.rCq = 100;
-  if (scores.rCq < 0) scores.rCq = 0;
-
+  scores.rLq = terms.rLq;
+  scores.rCq = terms.rCq;
   scores.mosLq = mosFromR(scores.rLq);
   scores.mosCq = mosFromR(scores.rCq);
   return scores;

@@ -11,6 +11,22 @@ struct CallQualityScores {
   double mosCq = 0;
 };
 
+// The terms of a run's R factors, each as the model computes it: R-LQ is
+// base - codecIe - lossImpairment, R-CQ that less delayImpairment, each then
+// clamped to 0..100.
+struct RatingTerms {
+  double baseR = 0;
+  double codecIe = 0;          // the codec's equipment impairment Ie
+  double packetLossPct = 0;    // Ppl: lost and discarded packets, % of the run's
+  double lossImpairment = 0;   // Ie_eff - Ie at Ppl
+  double rDelayMs = 0;         // what R-CQ is charged for: average delay plus the jitter buffer's
+  double delayImpairment = 0;  // 0.1 per ms above 100 ms, else 0
+  double rLqUnclamped = 0;
+  double rCqUnclamped = 0;
+  double rLq = 0;  // clamped to 0..100
+  double rCq = 0;  // clamped to 0..100
+};
+
 // Rates the call on the R-factor scale from its impaired packets.
 class CallQualityModel {
  public:
@@ -27,6 +43,11 @@ class CallQualityModel {
   // final average delay (ms); jitterBufferDelay is 0 without a jitter buffer.
   CallQualityScores finalScores(const PacketCounters& counters, double averageDelay,
                                 double jitterBufferDelay) const;
+  // The terms behind finalScores, which computes through them.
+  RatingTerms ratingTerms(const PacketCounters& counters, double averageDelay,
+                          double jitterBufferDelay) const;
+  // The scores of a run from its terms.
+  static CallQualityScores scoresOf(const RatingTerms& terms);
 
   static double mosFromR(double r);
 

@@ -44,7 +44,8 @@ RunResults finishRun(const JitterBufferEmulator& jitterBuffer, const PacketCount
   run.jitterBufferDelayMs = parameters.jitterBufferDelay;
   run.packetsPerSecond = parameters.packetsPerSecond;
   run.lossRuns = lossRuns.finish(counters.lostCount);
-  run.scores = quality.finalScores(counters, run.averageDelayMs, run.jitterBufferDelayMs);
+  run.rating = quality.ratingTerms(counters, run.averageDelayMs, run.jitterBufferDelayMs);
+  run.scores = CallQualityModel::scoresOf(run.rating);
   run.figures = figuresOf(run);
   return run;
 }

@@ -23,6 +23,7 @@ struct RunResults {
   double jitterBufferDelayMs = 0;
   double packetsPerSecond = 0;
   LossRunResult lossRuns;
+  RatingTerms rating;  // the terms behind scores.rLq and scores.rCq
   CallQualityScores scores;
   RunFigures figures;
 };

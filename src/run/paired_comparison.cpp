@@ -47,7 +47,7 @@ std::vector<std::string> comparisonLines(const std::vector<FigureComparison>& co
       "figure",   "unit",      "value",        "against",        "pairs", "mean_difference",
       "ci95_low", "ci95_high", "value_better", "against_better", "ties"};
   const auto number = [](const std::optional<double>& value) {
-    return value ? shortestNumberText(*value) : std::string();
+    return value ? studyNumberText(*value) : std::string();
   };
   std::vector<std::vector<std::string>> table;
   for (const FigureComparison& c : comparisons) {

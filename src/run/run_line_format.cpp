@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "output/result_field_table.h"
+#include "run/run_json_members.h"
 
 namespace linkwright {
 
@@ -66,7 +67,10 @@ std::string jsonRunLine(long long run, const FieldTexts& fields, const RunSummar
   line += "}, \"lost\": " + std::to_string(summary.results.counters.lostCount);
   line += ", \"discarded\": " + std::to_string(summary.results.counters.discardedCount);
   line += ", \"played\": " + std::to_string(summary.results.counters.playedCount);
-  line += ", \"packets\": " + std::to_string(summary.packets) + "}";
+  line += ", \"packets\": " + std::to_string(summary.packets);
+  line += ", \"figures\": " + jsonFigures(summary.results.figures);
+  line += ", \"delay\": " + jsonDelay(summary.delay);
+  line += ", \"rating\": " + jsonRating(summary.results.rating) + "}";
   return line;
 }
 

@@ -14,7 +14,8 @@ std::string tableHeaderLine();
 std::string tableRunLine(const FieldTexts& fields);
 
 // One run as a JSON object on one line: its number (from 1), its field texts
-// by name in fill order, and its packet counts.
+// by name in fill order, its packet counts, then its figures, its delay
+// figures (null unless the summary has them) and its rating terms.
 std::string jsonRunLine(long long run, const FieldTexts& fields, const RunSummary& summary);
 
 // `text` as a JSON string literal, quotes included.

@@ -30,6 +30,9 @@ RunSummary runPackets(Random& random, RunOutputs& outputs, RunSetUp& setUp) {
   // Plots on canvases that keep nothing are prepared but not traced.
   const bool traceDelay = !outputs.delayCanvas.discardsDrawing();
   const bool traceQuality = !outputs.qualityCanvas.discardsDrawing();
+  DelayBudgetRecorder* const recorder = outputs.delayRecorder;
+  const std::size_t firstRecorded = recorder != nullptr ? recorder->playedPackets() : 0;
+  if (outputs.observer != nullptr) outputs.observer->runStarts(p);
 
   const PacketCounters counters =
       runPacketLoop(setUp, random, jitterBuffer, [&](const PacketOutcome& packet) {
@@ -39,13 +42,15 @@ RunSummary runPackets(Random& random, RunOutputs& outputs, RunSetUp& setUp) {
         const double runningR = quality.recordPacket(packet.impaired());
         if (traceQuality) qualityPlot.plotPacket(packet.index, runningR);
         lossRuns.recordPacket(packet.impaired());
-        if (outputs.observer != nullptr) outputs.observer->observe(packet);
+        if (recorder != nullptr) recorder->record(packet, p);
+        if (outputs.observer != nullptr) outputs.observer->observe(packet, runningR);
       });
 
   RunSummary summary;
   summary.packets = counters.packets();
   summary.results = fillResultFields(jitterBuffer, counters, lossRuns, quality, p, outputs.fields,
                                      outputs.decimalSeparator);
+  if (recorder != nullptr) summary.delay = recorder->figuresFrom(firstRecorded);
   return summary;
 }
 

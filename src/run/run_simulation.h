@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/packet_outcome.h"
 #include "engine/random_source.h"
+#include "engine/run_parameters.h"
+#include "metrics/delay_budget.h"
 #include "metrics/run_results.h"
 #include "output/packet_log.h"
 #include "output/plot_canvas.h"
@@ -16,7 +19,10 @@ namespace linkwright {
 class PacketObserver {
  public:
   virtual ~PacketObserver() = default;
-  virtual void observe(const PacketOutcome& packet) = 0;
+  // After set-up, before the run's first packet.
+  virtual void runStarts(const RunParameters& /*parameters*/) {}
+  // runningR: the call-quality plot's running R factor after this packet.
+  virtual void observe(const PacketOutcome& packet, double runningR) = 0;
 };
 
 // Everything a run writes to. The run reads the delay canvas's scaleWidth as
@@ -28,12 +34,18 @@ struct RunOutputs {
   ResultFields& fields;
   char decimalSeparator = '.';  // of the result texts and the log
   PacketObserver* observer = nullptr;
+  // Takes the run's played packets when set; the caller owns it, so a batch
+  // can gather its runs in one.
+  DelayBudgetRecorder* delayRecorder = nullptr;
 };
 
 // What a finished run gives besides its texts, plots and log.
 struct RunSummary {
   std::int64_t packets = 0;
-  RunResults results;
+  RunResults results;  // results.rating: the terms of R-LQ and R-CQ
+  // This run's played packets, when a delay recorder was given and the run
+  // played any.
+  std::optional<DelayFigures> delay;
 };
 
 // One simulated call: set-up, plots prepared, the packet loop, the result

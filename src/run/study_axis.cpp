@@ -58,14 +58,14 @@ int decimalsOf(std::string_view text) {
 // 0:1:0.1 gives 0.3 and not 0.30000000000000004.
 std::string rangeValueText(double from, double step, std::size_t i, int decimals) {
   const double value = from + static_cast<double>(i) * step;
-  if (decimals < 0 || decimals > 17) return shortestNumberText(value);
+  if (decimals < 0 || decimals > 17) return studyNumberText(value);
   char buffer[400];
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  if (result.ec != std::errc()) return shortestNumberText(value);
+  if (result.ec != std::errc()) return studyNumberText(value);
   double rounded = value;
   std::from_chars(buffer, result.ptr, rounded);
-  return shortestNumberText(rounded);
+  return studyNumberText(rounded);
 }
 
 std::vector<std::string> rangeValues(std::string_view option, std::string_view text,
@@ -122,7 +122,7 @@ std::vector<std::string> listValues(std::string_view option, std::string_view te
 
 }  // namespace
 
-std::string shortestNumberText(double value) {
+std::string studyNumberText(double value) {
   if (value == 0) return "0";  // and not "-0"
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

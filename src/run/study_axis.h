@@ -33,8 +33,9 @@ struct SearchRange {
 };
 SearchRange parseSearchRange(std::string_view option, std::string_view text);
 
-// The shortest decimal text that reads back as `value` ("0.25", "3", "-1.5").
-std::string shortestNumberText(double value);
+// The shortest decimal text that reads back as `value` ("0.25", "3", "-1.5"),
+// with no minus sign on a zero: how a study writes its numbers.
+std::string studyNumberText(double value);
 
 // The number of points of a grid of axes; throws StudyInputError naming
 // `option` when it exceeds kMaximumStudyPoints.

@@ -94,7 +94,7 @@ std::string StudyRowFormat::rowLine(const StudyRow& row) const {
   numeric[cells.size() - 2] = true;
   for (const SampleStatistics& statistics : row.statistics) {
     for (const std::optional<double>& value : statisticCells(statistics)) {
-      cells.push_back(value ? shortestNumberText(*value) : std::string());
+      cells.push_back(value ? studyNumberText(*value) : std::string());
       numeric.push_back(true);
     }
   }

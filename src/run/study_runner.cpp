@@ -44,7 +44,9 @@ class StudySinks final : public BatchSinks {
       fileLog_.emplace(logPath(*request_.logDirectory, point_, run), request_.logDecimalSeparator);
       log = &*fileLog_;
     }
-    outputs_.emplace(RunOutputs{*log, delay_, quality_, fields_, request_.logDecimalSeparator});
+    delayRecorder_.clear();
+    outputs_.emplace(RunOutputs{*log, delay_, quality_, fields_, request_.logDecimalSeparator,
+                                nullptr, &delayRecorder_});
     return *outputs_;
   }
 
@@ -64,6 +66,7 @@ class StudySinks final : public BatchSinks {
   NullPacketLog nullLog_;
   std::optional<PacketLogFile> fileLog_;
   FieldTexts fields_;
+  DelayBudgetRecorder delayRecorder_;  // for the mouth-to-ear figures
   std::optional<RunOutputs> outputs_;
   StudyRow& row_;
 };

@@ -39,7 +39,7 @@ SearchResult findThreshold(const StudyRequest& request, const SearchRange& range
   // Runs the values not yet run, together; true when every one ended.
   const auto evaluate = [&](const std::vector<double>& values) {
     std::vector<std::string> texts;
-    for (const double value : values) texts.push_back(shortestNumberText(value));
+    for (const double value : values) texts.push_back(studyNumberText(value));
     const std::size_t first = nextPoint;
     nextPoint += values.size();
     std::size_t k = 0;

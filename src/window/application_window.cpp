@@ -42,6 +42,7 @@
 #include "window/plot_view.h"
 #include "window/run_record.h"
 #include "window/status_texts.h"
+#include "window/study_panel.h"
 
 namespace linkwright {
 
@@ -58,7 +59,9 @@ class SummarySinks final : public BatchSinks {
 
   RunOutputs& outputsFor(std::int64_t, bool) override {
     fields_ = FieldTexts{};
-    outputs_.emplace(RunOutputs{log_, delay_, quality_, fields_, separator_});
+    delayRecorder_.clear();
+    outputs_.emplace(
+        RunOutputs{log_, delay_, quality_, fields_, separator_, nullptr, &delayRecorder_});
     return *outputs_;
   }
   void runEnded(std::int64_t, const RunSummary& summary) override { table_.addRun(summary); }
@@ -71,6 +74,7 @@ class SummarySinks final : public BatchSinks {
   NullCanvas delay_{kDelayCanvasWidthTwips, kDelayCanvasHeightTwips};
   NullCanvas quality_{kQualityCanvasWidthTwips, kQualityCanvasHeightTwips};
   FieldTexts fields_;
+  DelayBudgetRecorder delayRecorder_;  // for the mouth-to-ear rows
   std::optional<RunOutputs> outputs_;
   SummaryTable table_;
 };
@@ -139,6 +143,9 @@ ApplicationWindow::ApplicationWindow(RandomSource& random, QWidget* parent)
   buildStatusBar();
   QDockWidget* plots = addPanel(plotView_, QStringLiteral("Plot view"), QStringLiteral("plotView"));
   plots->toggleViewAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  studyPanel_ = new StudyPanel([this] { return form_->scenario(); });
+  QDockWidget* study = addPanel(studyPanel_, QStringLiteral("Study"), QStringLiteral("studyDock"));
+  study->toggleViewAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
   connect(form_, &MainWindow::runEnded, this, &ApplicationWindow::runEnded);
 
   // Wide enough for the form without a scroll bar where the screen allows.
@@ -200,6 +207,10 @@ void ApplicationWindow::buildMenus() {
 
   viewMenu_ = menuBar()->addMenu(QStringLiteral("&View"));
   viewMenu_->setObjectName(QStringLiteral("viewMenu"));
+  QAction* delayBudget =
+      viewMenu_->addAction(QStringLiteral("&Delay Budget"), form_, &MainWindow::showDelayBudget);
+  delayBudget->setObjectName(QStringLiteral("delayBudgetAction"));
+  delayBudget->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   help->setObjectName(QStringLiteral("helpMenu"));

@@ -16,6 +16,7 @@ namespace linkwright {
 
 class MainWindow;
 class PlotView;
+class StudyPanel;
 class RandomSource;
 
 // The program's window: the classic form in a scroll area (reachable on a
@@ -37,6 +38,7 @@ class ApplicationWindow : public QMainWindow {
   // title that shows and hides it; the dock's object name is `name`.
   QDockWidget* addPanel(QWidget* panel, const QString& title, const QString& name);
   PlotView& plotView() { return *plotView_; }
+  StudyPanel& studyPanel() { return *studyPanel_; }
 
   // File commands without their dialogs. A failure is shown in a message
   // box ("fileError") naming the file, and false is returned.
@@ -87,6 +89,7 @@ class ApplicationWindow : public QMainWindow {
   RandomSource& random_;
   MainWindow* form_ = nullptr;
   PlotView* plotView_ = nullptr;
+  StudyPanel* studyPanel_ = nullptr;
   QMenu* viewMenu_ = nullptr;
   QMenu* recentMenu_ = nullptr;
   QLabel* runLabel_ = nullptr;

@@ -30,6 +30,7 @@
 #include "scenario/setting_registry.h"
 #include "window/canvas_view.h"
 #include "window/decimal_separator.h"
+#include "window/delay_budget_panel.h"
 #include "window/list_box.h"
 #include "window/logo_image.h"
 #include "window/result_line_edits.h"
@@ -157,6 +158,7 @@ MainWindow::MainWindow(RandomSource& random, QWidget* parent) : QWidget(parent),
   buildSettings();
   buildResults();
   buildOthers();
+  buildDelayBudget();
   setScenario(Scenario{});
   marks_ = new SettingMarks(*this);
 }
@@ -335,6 +337,22 @@ void MainWindow::buildOthers() {
   notice->setObjectName(QStringLiteral("notice"));
 }
 
+void MainWindow::buildDelayBudget() {
+  // In the free strip between the picture and the voice quality group, so
+  // no control of the layout moves.
+  delayBudgetButton_ =
+      placed(new QPushButton(QStringLiteral("Delay budget\u2026"), this), 11400, 1335, 2175, 375);
+  delayBudgetButton_->setObjectName(QStringLiteral("delayBudgetButton"));
+  delayBudget_ = new DelayBudgetPanel(this);
+  connect(delayBudgetButton_, &QPushButton::clicked, this, &MainWindow::showDelayBudget);
+}
+
+void MainWindow::showDelayBudget() {
+  delayBudget_->show();
+  delayBudget_->raise();
+  delayBudget_->activateWindow();
+}
+
 Scenario MainWindow::scenario() const {
   Scenario scenario;
   for (const SettingInfo& setting : allSettings()) {
@@ -396,22 +414,25 @@ void MainWindow::run() {
   const Scenario settings = scenario();
   const char separator = decimalSeparatorOf();
   const std::int64_t number = ++runNumber_;
-  auto record = std::make_unique<RunRecord>(number, settings);
+  auto record = std::make_unique<RunRecord>(number);
   QElapsedTimer timer;
   timer.start();
   PacketLogFile log(logPath().toStdString(), separator);
   ResultLineEdits fields(resultBoxes_);
+  DelayBudgetRecorder delayRecorder;
   RunOutputs outputs{log,
                      record->delayTarget(graph_->canvas()),
                      record->qualityTarget(callquality_->canvas()),
                      record->fieldsTarget(fields),
                      separator,
-                     record.get()};
+                     record.get(),
+                     &delayRecorder};
   QString failure;
   QString faultName;
   try {
     const RunSummary summary = runSimulation(settings, random_, outputs);
     fields.show();
+    delayBudget_->showRun(summary.delay, summary.results.rating, separator);
     record->finish(summary, timer.elapsed());
     lastGood_ = std::move(record);
   } catch (const RunError& error) {

@@ -16,6 +16,7 @@ class QPushButton;
 namespace linkwright {
 
 class CanvasView;
+class DelayBudgetPanel;
 class RunRecord;
 class SettingMarks;
 
@@ -52,6 +53,10 @@ class MainWindow : public QWidget {
 
   CanvasView& delayView() { return *graph_; }
   CanvasView& qualityView() { return *callquality_; }
+  // The delay budget window, which the "Delay budget..." button opens.
+  DelayBudgetPanel& delayBudget() { return *delayBudget_; }
+  // Shows the delay budget panel (a window of its own), raised.
+  void showDelayBudget();
 
   // Where runs write logfile.dat: "" is the current directory, as it is
   // when the process looks the file up.
@@ -78,6 +83,7 @@ class MainWindow : public QWidget {
   void buildSettings();
   void buildResults();
   void buildOthers();
+  void buildDelayBudget();
   // The call a run begins with: commits edits in progress and shows a busy
   // cursor until the run returns.
   void prepareForRun();
@@ -92,6 +98,8 @@ class MainWindow : public QWidget {
 
   QPushButton* command1_ = nullptr;
   QPushButton* command2_ = nullptr;
+  QPushButton* delayBudgetButton_ = nullptr;
+  DelayBudgetPanel* delayBudget_ = nullptr;
 
   std::array<QLineEdit*, kResultFieldCount> resultBoxes_{};
   SettingMarks* marks_ = nullptr;

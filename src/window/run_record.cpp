@@ -3,25 +3,11 @@
 #include "output/canvas_geometry.h"
 #include "raster/window_fonts.h"
 #include "run/run_line_format.h"
-#include "scenario/catalogue.h"
-#include "scenario/codec_table.h"
 
 namespace linkwright {
 
-namespace {
-
-std::optional<CallQualityModel> qualityModelFor(const Scenario& scenario) {
-  if (!scenario.codec.selected || *scenario.codec.selected >= kCodecs.size()) return std::nullopt;
-  const CodecRow* codec = findCodec(kCodecs[*scenario.codec.selected].value);
-  if (codec == nullptr) return std::nullopt;
-  return CallQualityModel(codec->ie, codec->bpl);
-}
-
-}  // namespace
-
-RunRecord::RunRecord(std::int64_t number, const Scenario& scenario)
+RunRecord::RunRecord(std::int64_t number)
     : number_(number),
-      quality_(qualityModelFor(scenario)),
       // The command line's images: its default plot width, one pixel to 15
       // twips whatever the screen's scale.
       pngDelay_(kDelayCanvasWidthTwips, kDelayCanvasHeightTwips),
@@ -51,10 +37,8 @@ ResultFields& RunRecord::fieldsTarget(ResultFields& shown) {
   return fields_;
 }
 
-void RunRecord::observe(const PacketOutcome& packet) {
-  PacketPoint point{packet.index, packet.fate, packet.loggedDelay, std::nullopt};
-  if (quality_) point.runningR = quality_->recordPacket(packet.impaired());
-  packets_.push_back(point);
+void RunRecord::observe(const PacketOutcome& packet, double runningR) {
+  packets_.push_back(PacketPoint{packet.index, packet.fate, packet.loggedDelay, runningR});
 }
 
 void RunRecord::finish(const RunSummary& summary, qint64 elapsedMs) {

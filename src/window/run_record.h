@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/packet_outcome.h"
-#include "metrics/call_quality_model.h"
 #include "output/canvas_fan_out.h"
 #include "output/field_texts.h"
 #include "output/svg_canvas.h"
@@ -32,7 +31,7 @@ class RunRecord final : public PacketObserver {
  public:
   // The call quality model is fed the same packets as the run's own, so
   // the running R factor is the run's; without a codec entry it stays empty.
-  RunRecord(std::int64_t number, const Scenario& scenario);
+  explicit RunRecord(std::int64_t number);
 
   // What the run should draw on and write to: the shown canvas or fields
   // first (it sets the run's size), then this record's copies.
@@ -40,7 +39,7 @@ class RunRecord final : public PacketObserver {
   PlotCanvas& qualityTarget(PlotCanvas& shown);
   ResultFields& fieldsTarget(ResultFields& shown);
 
-  void observe(const PacketOutcome& packet) override;
+  void observe(const PacketOutcome& packet, double runningR) override;
   void finish(const RunSummary& summary, qint64 elapsedMs);
 
   std::int64_t number() const { return number_; }
@@ -70,7 +69,6 @@ class RunRecord final : public PacketObserver {
   };
 
   std::int64_t number_;
-  std::optional<CallQualityModel> quality_;
   RasterCanvas pngDelay_;
   RasterCanvas pngQuality_;
   SvgCanvas svgDelay_;

@@ -35,13 +35,25 @@ TEST_P(ConformanceVector, TableOutputAndLogMatch) {
   EXPECT_TRUE(log == expectedLog) << "logfile.dat differs from the vector's";
 }
 
+// Each line holds the vector's line byte for byte up to its closing brace;
+// the figures, delay and rating keys follow it.
 TEST_P(ConformanceVector, JsonOutputMatches) {
   TemporaryDirectory directory;
   std::vector<std::string> args = vectorArguments(GetParam());
   args.push_back("--json");
   const CliResult result = runCli(args, directory.path());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(result.out, readFile(kVectors / GetParam() / "stdout.jsonl"));
+  const auto lines = splitLines(result.out);
+  const auto expected = splitLines(readFile(kVectors / GetParam() / "stdout.jsonl"));
+  ASSERT_EQ(lines.size(), expected.size());
+  EXPECT_EQ(result.out.back(), '\n');
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const std::size_t added = line.find(", \"figures\": ");
+    ASSERT_NE(added, std::string::npos) << line;
+    EXPECT_EQ(line.substr(0, added) + "}", expected[i]);
+    EXPECT_EQ(line.back(), '}');
+  }
 }
 
 std::vector<std::string> vectorNames() {

@@ -2,6 +2,7 @@
 // cannot be written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -28,7 +29,7 @@ CliResult run(const std::vector<std::string>& args,
 // The summary's lines by figure name, cells after the name.
 std::map<std::string, std::vector<std::string>> summaryRows(const std::string& out) {
   const auto lines = splitLines(out);
-  EXPECT_EQ(lines.size(), 13u) << out;
+  EXPECT_EQ(lines.size(), 15u) << out;
   EXPECT_EQ(lines.at(0), "figure\tunit\truns\tmean\tsd\tmin\tmax\tci95_low\tci95_high");
   std::map<std::string, std::vector<std::string>> rows;
   for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -50,7 +51,7 @@ TEST(Summary, AgreesWithThePerRunLines) {
 
   std::vector<std::string> names;
   for (const auto& [name, cells] : rows) names.push_back(name);
-  EXPECT_EQ(rows.size(), 12u);
+  EXPECT_EQ(rows.size(), 14u);
   const std::vector<std::pair<std::string, std::string>> units{
       {"JitterLevel", "ms"},  {"LossRate", "%"},     {"DiscardRate", "%"},  {"PeakJitter", "ms"},
       {"BurstLossRate", "%"}, {"BurstLength", "ms"}, {"GapLossRate", "%"},  {"GapLength", "ms"},
@@ -91,6 +92,36 @@ TEST(Summary, AgreesWithThePerRunLines) {
   EXPECT_NEAR(std::stod(lossRow[6]), mean - halfWidth, 0.0005);
   EXPECT_NEAR(std::stod(lossRow[7]), mean + halfWidth, 0.0005);
   EXPECT_GT(sd, 0.01);  // the runs differ, so the spread is tested
+}
+
+// MouthToEar and MouthToEarP95 follow the twelve: each run's delay figures
+// as --json gives them.
+TEST(Summary, MouthToEarRowsComeFromEachRunsDelay) {
+  const CliResult perRun = run(with(kLossyRuns, {"--json"}));
+  const CliResult summary = run(with(kLossyRuns, {"--summary"}));
+  ASSERT_EQ(perRun.exitStatus, 0) << perRun.err;
+  ASSERT_EQ(summary.exitStatus, 0) << summary.err;
+  const auto lines = splitLines(summary.out);
+  ASSERT_EQ(lines.size(), 15u);
+  EXPECT_EQ(lines[13].rfind("MouthToEar\tms\t5\t", 0), 0u) << lines[13];
+  EXPECT_EQ(lines[14].rfind("MouthToEarP95\tms\t5\t", 0), 0u) << lines[14];
+
+  const auto rows = summaryRows(summary.out);
+  for (const auto& [row, key] : {std::pair{"MouthToEar", "mean"}, {"MouthToEarP95", "p95"}}) {
+    SCOPED_TRACE(row);
+    std::vector<double> values;
+    for (const std::string& line : splitLines(perRun.out)) {
+      values.push_back(
+          nlohmann::json::parse(line).at("delay").at("mouthToEarMs").at(key).get<double>());
+    }
+    double sum = 0;
+    for (const double value : values) sum += value;
+    EXPECT_NEAR(std::stod(rows.at(row)[2]), sum / 5, 0.0005);
+    EXPECT_NEAR(std::stod(rows.at(row)[4]), *std::min_element(values.begin(), values.end()),
+                0.0005);
+    EXPECT_NEAR(std::stod(rows.at(row)[5]), *std::max_element(values.begin(), values.end()),
+                0.0005);
+  }
 }
 
 TEST(Summary, OneRunHasNoSpreadAndLostCallsNoJitter) {
@@ -179,6 +210,21 @@ TEST_F(CommaLocale, VariablesAreReadInTheirOrder) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(splitTabs(lines[1]).at(0), c.jitterLevel);
   }
+}
+
+// Numbers for programs keep the point whatever the locale.
+TEST_F(CommaLocale, JsonAndPacketTableKeepThePoint) {
+  TemporaryDirectory directory;
+  const CliResult result = runCli({"--json", "--packets", "packets.csv"}, directory.path(),
+                                  localeEnvironment({{"LC_ALL", "de_DE.UTF-8"}}));
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const auto object = nlohmann::json::parse(result.out);
+  EXPECT_EQ(object.at("fields").at("JitterLevel"), "2,9mS");
+  EXPECT_NEAR(object.at("figures").at("jitterMs").get<double>(), 2.93, 0.01);
+  EXPECT_GT(object.at("delay").at("mouthToEarMs").at("mean").get<double>(), 100);
+  const auto rows = splitLines(readFile(directory.path() / "packets.csv"));
+  ASSERT_EQ(rows.size(), 2056u);
+  EXPECT_EQ(rows[1].rfind("1,1,played,50,16,0,16,16,0,1.", 0), 0u) << rows[1];
 }
 
 TEST_F(CommaLocale, SummaryTakesTheComma) {

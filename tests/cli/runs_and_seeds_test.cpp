@@ -69,10 +69,10 @@ TEST(RunsAndSeeds, PlotWidthSetsThePacketCount) {
     const char* packets;
   };
   const Case cases[] = {
-      {{}, "\"packets\": 2055}"},
-      {{"--plot-width", "5"}, "\"packets\": 1}"},  // one packet's width at zoom 50
-      {{"--plot-width", "20000", "--set", "hscale=3"}, "\"packets\": 66666}"},
-      {{"--plot-width", "10275.9"}, "\"packets\": 2055}"},
+      {{}, "\"packets\": 2055,"},
+      {{"--plot-width", "5"}, "\"packets\": 1,"},  // one packet's width at zoom 50
+      {{"--plot-width", "20000", "--set", "hscale=3"}, "\"packets\": 66666,"},
+      {{"--plot-width", "10275.9"}, "\"packets\": 2055,"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.packets);

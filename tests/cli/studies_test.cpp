@@ -54,7 +54,7 @@ TEST(Studies, APointsRowHoldsTheNumbersOfSummaryForTheSameSettings) {
   EXPECT_EQ(header[1], "codectype");
   EXPECT_EQ(header[2], "runs");
   EXPECT_EQ(header[3], "stopped");
-  EXPECT_EQ(header.size(), 4u + 12 * 4);
+  EXPECT_EQ(header.size(), 4u + 14 * 4);  // the twelve fields and the two mouth-to-ear figures
   const auto row = splitTabs(lines[2]);
   EXPECT_EQ(row[1], "G.729A");
   EXPECT_EQ(row[2], "4");
@@ -63,7 +63,7 @@ TEST(Studies, APointsRowHoldsTheNumbersOfSummaryForTheSameSettings) {
   const CliResult summary = run(with(kLossyPath, {"--set", "codectype=G.729A", "--summary"}));
   ASSERT_EQ(summary.exitStatus, 0) << summary.err;
   const auto table = splitLines(summary.out);
-  ASSERT_EQ(table.size(), 13u);
+  ASSERT_EQ(table.size(), 15u);  // the same fourteen figures
   for (std::size_t i = 1; i < table.size(); ++i) {
     const auto cells = splitTabs(table[i]);
     SCOPED_TRACE(cells[0]);
@@ -152,7 +152,7 @@ TEST(Studies, CompareReportsPairedDifferencesAndWhichValueDidBetter) {
       run(with(kLossyPath, {"--compare", "codectype=G.711PLC,G.729A", "--format", "jsonl"}));
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   const auto lines = splitLines(result.out);
-  ASSERT_EQ(lines.size(), 12u);
+  ASSERT_EQ(lines.size(), 14u);  // the twelve fields and the two mouth-to-ear figures
   const nlohmann::json mos = nlohmann::json::parse(lines[11]);
   EXPECT_EQ(mos.at("figure"), "MOSCQvalue");
   EXPECT_EQ(mos.at("value"), "G.729A");
@@ -166,9 +166,10 @@ TEST(Studies, CompareReportsPairedDifferencesAndWhichValueDidBetter) {
 
   const CliResult table = run(with(kLossyPath, {"--compare", "codectype=G.711PLC,G.729A"}));
   const auto rows = splitLines(table.out);
-  ASSERT_EQ(rows.size(), 13u);
+  ASSERT_EQ(rows.size(), 15u);
   EXPECT_EQ(rows[0].rfind("figure", 0), 0u);
   EXPECT_EQ(rows[12].rfind("MOSCQvalue", 0), 0u);
+  EXPECT_EQ(rows[14].rfind("MouthToEarP95", 0), 0u);
 }
 
 TEST(Studies, FindPrintsItsPointsAndTheCrossing) {
@@ -217,12 +218,12 @@ TEST(Studies, DurationSetsThePacketCountAndLogNoneWritesNoLog) {
   const CliResult result =
       runCli({"--duration", "3", "--set", "hscale=3", "--json", "--log", "none"}, directory.path());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_NE(result.out.find("\"packets\": 150}"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("\"packets\": 150,"), std::string::npos) << result.out;
   EXPECT_FALSE(std::filesystem::exists(directory.path() / "logfile.dat"));
   const CliResult elsewhere =
       runCli({"--duration", "1", "--json", "--log", "call.dat"}, directory.path());
   ASSERT_EQ(elsewhere.exitStatus, 0) << elsewhere.err;
-  EXPECT_NE(elsewhere.out.find("\"packets\": 50}"), std::string::npos);
+  EXPECT_NE(elsewhere.out.find("\"packets\": 50,"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(directory.path() / "call.dat"));
 }
 

@@ -94,6 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   "--plot-width takes a number of twips, not \"wide\""},
         UsageCase{"JsonAndSummary", {"--json", "--summary"}, "", "--json excludes --summary"},
+        // The report is for people; --json carries its figures for programs.
+        UsageCase{"JsonAndBreakdown", {"--json", "--breakdown"}, "", "--json excludes --breakdown"},
+        UsageCase{
+            "PacketsWithoutName", {"--packets", ""}, "", "--packets takes a file name, not \"\""},
         UsageCase{"UnknownOption",
                   {"--verbose"},
                   "",
@@ -151,8 +155,9 @@ TEST(Help, DocumentsEverySettingAndExitsWithZero) {
   EXPECT_EQ(result.err, "");
   for (const char* text :
        {"usage: linkwright-cli", "--set NAME=VALUE", "--scenario FILE", "--runs N", "--seed N",
-        "--plot-width TWIPS", "--json", "--summary", "--png PREFIX", "--svg PREFIX",
-        "Example:", "logfile.dat", "Exit status", "ci95_low"}) {
+        "--plot-width TWIPS", "--json", "--summary", "--png PREFIX", "--svg PREFIX", "--breakdown",
+        "--packets FILE.csv", "mouthToEarMs", "G.114", "Example:", "logfile.dat", "Exit status",
+        "ci95_low"}) {
     EXPECT_NE(result.out.find(text), std::string::npos) << text;
   }
   for (const char* name : {"LocalLan",

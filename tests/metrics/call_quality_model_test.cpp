@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string_view>
 
 namespace linkwright {
@@ -66,19 +67,20 @@ struct ScoreCase {
   double rLq, rCq;
 };
 
+const ScoreCase kScoreCases[] = {
+    {"no impairment", 0, 34, {0, 0, 2055}, 102, 40, 93, 88.8},
+    {"delay of exactly 100 costs nothing", 11, 17, {20, 10, 970}, 60, 40, 69.4, 69.4},
+    {"delay of 101", 11, 17, {20, 10, 970}, 61, 40, 69.4, 69.3},
+    {"all impaired", 0, 34, {2000, 55, 0}, 102, 0, 93 - 9500.0 / 134, 93 - 9500.0 / 134 - 0.2},
+    {"R-CQ below 0 is clamped", 11, 17, {20, 10, 970}, 1060, 40, 69.4, 0},
+    // The delay charge comes off the unclamped R-LQ.
+    {"R above 100 is clamped after the charge", -20, 17, {0, 0, 100}, 250, 0, 100, 98},
+    // A run without packets has no loss rather than an undefined one.
+    {"no packet", 0, 34, {0, 0, 0}, 102, 40, 93, 88.8},
+};
+
 TEST(CallQualityModelTest, FinalScores) {
-  const ScoreCase cases[] = {
-      {"no impairment", 0, 34, {0, 0, 2055}, 102, 40, 93, 88.8},
-      {"delay of exactly 100 costs nothing", 11, 17, {20, 10, 970}, 60, 40, 69.4, 69.4},
-      {"delay of 101", 11, 17, {20, 10, 970}, 61, 40, 69.4, 69.3},
-      {"all impaired", 0, 34, {2000, 55, 0}, 102, 0, 93 - 9500.0 / 134, 93 - 9500.0 / 134 - 0.2},
-      {"R-CQ below 0 is clamped", 11, 17, {20, 10, 970}, 1060, 40, 69.4, 0},
-      // The delay charge comes off the unclamped R-LQ.
-      {"R above 100 is clamped after the charge", -20, 17, {0, 0, 100}, 250, 0, 100, 98},
-      // A run without packets has no loss rather than an undefined one.
-      {"no packet", 0, 34, {0, 0, 0}, 102, 40, 93, 88.8},
-  };
-  for (const ScoreCase& c : cases) {
+  for (const ScoreCase& c : kScoreCases) {
     SCOPED_TRACE(c.name);
     const CallQualityModel model(c.ie, c.bpl);
     const CallQualityScores scores =
@@ -87,6 +89,46 @@ TEST(CallQualityModelTest, FinalScores) {
     EXPECT_NEAR(scores.rCq, c.rCq, 1e-9);
     EXPECT_EQ(scores.mosLq, CallQualityModel::mosFromR(scores.rLq));
     EXPECT_EQ(scores.mosCq, CallQualityModel::mosFromR(scores.rCq));
+  }
+}
+
+// The terms add up to the unclamped R values, clamp to the run's own, and
+// are what finalScores gives.
+TEST(CallQualityModelTest, RatingTermsReproduceTheScores) {
+  for (const ScoreCase& c : kScoreCases) {
+    SCOPED_TRACE(c.name);
+    const CallQualityModel model(c.ie, c.bpl);
+    const RatingTerms terms = model.ratingTerms(c.counters, c.averageDelay, c.jitterBufferDelay);
+    EXPECT_EQ(terms.baseR, 93);
+    EXPECT_EQ(terms.codecIe, c.ie);
+    EXPECT_EQ(terms.rDelayMs, c.averageDelay + c.jitterBufferDelay);
+    EXPECT_NEAR(terms.codecIe + terms.lossImpairment,
+                model.effectiveImpairment(terms.packetLossPct), 1e-9);
+    EXPECT_NEAR(terms.baseR - terms.codecIe - terms.lossImpairment, terms.rLqUnclamped, 1e-9);
+    EXPECT_NEAR(terms.baseR - terms.codecIe - terms.lossImpairment - terms.delayImpairment,
+                terms.rCqUnclamped, 1e-9);
+    EXPECT_EQ(terms.rLq, std::clamp(terms.rLqUnclamped, 0.0, 100.0));
+    EXPECT_EQ(terms.rCq, std::clamp(terms.rCqUnclamped, 0.0, 100.0));
+
+    const CallQualityScores scores =
+        model.finalScores(c.counters, c.averageDelay, c.jitterBufferDelay);
+    EXPECT_EQ(terms.rLq, scores.rLq);
+    EXPECT_EQ(terms.rCq, scores.rCq);
+  }
+}
+
+TEST(CallQualityModelTest, DelayImpairmentStartsAbove100Ms) {
+  const CallQualityModel model(11, 17);
+  const struct {
+    double delayMs;
+    double impairment;
+  } cases[] = {{0, 0}, {100, 0}, {101, 0.1}, {250, 15}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.delayMs << " ms");
+    const RatingTerms terms = model.ratingTerms({20, 10, 970}, c.delayMs - 40, 40);
+    EXPECT_NEAR(terms.delayImpairment, c.impairment, 1e-12);
+    EXPECT_NEAR(terms.packetLossPct, 3, 1e-12);
+    EXPECT_NEAR(terms.lossImpairment, 12.6, 1e-12);
   }
 }
 

@@ -55,7 +55,7 @@ namespace {
 // end of the last.
 class AllocationsBetweenPackets : public PacketObserver {
  public:
-  void observe(const PacketOutcome& packet) override {
+  void observe(const PacketOutcome& packet, double /*runningR*/) override {
     if (packet.index == 1) countAtFirst = allocationCount;
     countAtLast = allocationCount;
   }

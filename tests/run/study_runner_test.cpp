@@ -49,7 +49,8 @@ class Collect final : public BatchSinks {
       : delay(kDelayCanvasWidthTwips, kDelayCanvasHeightTwips),
         quality(kDelayCanvasWidthTwips, kQualityCanvasHeightTwips) {}
   RunOutputs& outputsFor(std::int64_t, bool) override {
-    outputs.emplace(RunOutputs{log, delay, quality, fields});
+    recorder.clear();
+    outputs.emplace(RunOutputs{log, delay, quality, fields, '.', nullptr, &recorder});
     return *outputs;
   }
   void runEnded(std::int64_t, const RunSummary& summary) override { runs.push_back(summary); }
@@ -58,6 +59,7 @@ class Collect final : public BatchSinks {
   NullCanvas delay;
   NullCanvas quality;
   FieldTexts fields;
+  DelayBudgetRecorder recorder;
   std::optional<RunOutputs> outputs;
   std::vector<RunSummary> runs;
 };

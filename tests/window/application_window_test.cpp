@@ -144,7 +144,11 @@ class ApplicationWindowTest : public QObject {
     QVERIFY(window_->exportResults(tsv, false));
     QVERIFY(window_->exportResults(json, true));
     QCOMPARE(readFile(tsv), vectorLine("stdout.tsv", 0) + vectorLine("stdout.tsv", 1));
-    QCOMPARE(readFile(json), vectorLine("stdout.jsonl", 0));
+    // The vector's keys first, byte for byte; the figures, delay and rating
+    // follow (compared whole with the command line's own line below).
+    const QByteArray vectorJson = vectorLine("stdout.jsonl", 0);
+    QVERIFY(readFile(json).startsWith(vectorJson.left(vectorJson.lastIndexOf('}')) +
+                                      ", \"figures\": "));
 
     window_->copyResults();
     QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), readFile(tsv));
@@ -160,6 +164,12 @@ class ApplicationWindowTest : public QObject {
     QVERIFY(cli.waitForFinished(60000));
     QCOMPARE(cli.exitCode(), 0);
     QCOMPARE(cli.readAllStandardOutput(), readFile(tsv));
+    QProcess cliJson;
+    cliJson.setWorkingDirectory(cliDirectory.path());
+    cliJson.start(QStringLiteral(LINKWRIGHT_CLI_PATH),
+                  {QStringLiteral("--seed"), QStringLiteral("42"), QStringLiteral("--json")});
+    QVERIFY(cliJson.waitForFinished(60000));
+    QCOMPARE(cliJson.readAllStandardOutput(), readFile(json));
     for (const char* name : {"-delay.png", "-quality.png", "-delay.svg", "-quality.svg"}) {
       const QByteArray mine = readFile(directory_->filePath(QStringLiteral("window") + name));
       QVERIFY2(mine != "<missing>", name);

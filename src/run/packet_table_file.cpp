@@ -1,0 +1,115 @@
+#include "run/packet_table_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#include "engine/run_error.h"
+#include "metrics/delay_budget.h"
+#include "output/shortest_number_text.h"
+
+namespace linkwright {
+
+namespace {
+
+// Written out once this much is buffered; a row is far shorter than the rest.
+constexpr std::size_t kFlushBytes = std::size_t{64} * 1024;
+constexpr std::size_t kBufferBytes = kFlushBytes + 1024;
+
+std::string_view fateWord(PacketFate fate) {
+  switch (fate) {
+    case PacketFate::kPlayed:
+      return "played";
+    case PacketFate::kDiscarded:
+      return "discarded";
+    case PacketFate::kLost:
+      return "lost";
+  }
+  return {};
+}
+
+}  // namespace
+
+PacketTableFile::PacketTableFile(std::string path)
+    : path_(std::move(path)), buffer_(std::make_unique<char[]>(kBufferBytes)) {
+  int fd = -1;
+  do {
+    fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) fail(errno);
+  fd_ = fd;
+
+  append("run,index,fate");
+  for (const DelayPartInfo& part : kDelayPartTable) {
+    append(",");
+    append(part.key);
+    append("Ms");
+  }
+  append(",mouthToEarMs,networkDelayMs,runningR\n");
+}
+
+PacketTableFile::~PacketTableFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void PacketTableFile::observe(const PacketOutcome& packet, double runningR) {
+  char* out = buffer_.get() + buffered_;
+  out = std::to_chars(out, out + 24, run_).ptr;
+  *out++ = ',';
+  out = std::to_chars(out, out + 24, packet.index).ptr;
+  *out++ = ',';
+  const std::string_view fate = fateWord(packet.fate);
+  std::memcpy(out, fate.data(), fate.size());
+  buffered_ = static_cast<std::size_t>(out - buffer_.get()) + fate.size();
+
+  if (packet.lost()) {
+    append(",,,,,,,,,,,,,,");
+  } else {
+    for (const double part : delayPartsOf(packet, parameters_)) appendNumber(part);
+    appendNumber(packet.loggedDelay);
+    appendNumber(packet.networkDelay);
+  }
+  appendNumber(runningR);
+  append("\n");
+  if (buffered_ >= kFlushBytes) flush();
+}
+
+void PacketTableFile::close() {
+  if (fd_ < 0) return;
+  flush();
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0 && errno != EINTR) fail(errno);
+}
+
+void PacketTableFile::append(std::string_view text) {
+  std::memcpy(buffer_.get() + buffered_, text.data(), text.size());
+  buffered_ += text.size();
+}
+
+void PacketTableFile::appendNumber(double value) {
+  buffer_[buffered_++] = ',';
+  buffered_ += writeShortestNumber(buffer_.get() + buffered_, value);
+}
+
+void PacketTableFile::flush() {
+  std::size_t done = 0;
+  while (done < buffered_) {
+    const ::ssize_t written = ::write(fd_, buffer_.get() + done, buffered_ - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) fail(written == 0 ? ENOSPC : errno);
+    done += static_cast<std::size_t>(written);
+  }
+  buffered_ = 0;
+}
+
+void PacketTableFile::fail(int errorNumber) {
+  buffered_ = 0;
+  throw RunError(RunErrorKind::kFileError, "", path_, std::generic_category().message(errorNumber));
+}
+
+}  // namespace linkwright

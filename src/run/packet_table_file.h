@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/run_parameters.h"
+#include "run/run_simulation.h"
+
+namespace linkwright {
+
+// --packets: one CSV row for each packet of every run, streamed to a file:
+//   run,index,fate,<the twelve delay parts>Ms,mouthToEarMs,networkDelayMs,runningR
+// fate is played, discarded or lost; a lost packet's delay cells are empty.
+// Numbers are the shortest texts that read back as the same double, with a
+// point. Every failure throws RunError of kind kFileError naming the path.
+class PacketTableFile final : public PacketObserver {
+ public:
+  // Creates or truncates the file and writes the header row.
+  explicit PacketTableFile(std::string path);
+  ~PacketTableFile() override;
+
+  PacketTableFile(const PacketTableFile&) = delete;
+  PacketTableFile& operator=(const PacketTableFile&) = delete;
+
+  // The number (from 1) of the run whose packets come next.
+  void setRun(std::int64_t run) { run_ = run; }
+  void runStarts(const RunParameters& parameters) override { parameters_ = parameters; }
+  void observe(const PacketOutcome& packet, double runningR) override;
+  // Writes out what is buffered and closes the file.
+  void close();
+
+ private:
+  void append(std::string_view text);
+  void appendNumber(double value);
+  void flush();
+  [[noreturn]] void fail(int errorNumber);
+
+  std::string path_;
+  int fd_ = -1;
+  std::int64_t run_ = 1;
+  RunParameters parameters_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t buffered_ = 0;
+};
+
+}  // namespace linkwright

@@ -1,0 +1,81 @@
+#include "run/run_json_members.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+
+#include "output/result_field_table.h"
+#include "output/shortest_number_text.h"
+
+namespace linkwright {
+
+namespace {
+
+using Member = std::pair<std::string_view, double>;
+
+// {"a": 1, "b": 2} from names that need no escaping.
+std::string jsonObject(std::initializer_list<Member> members) {
+  std::string object = "{";
+  for (const auto& [name, value] : members) {
+    if (object.size() > 1) object += ", ";
+    object += '"';
+    object += name;
+    object += "\": ";
+    object += jsonNumber(value);
+  }
+  return object + "}";
+}
+
+}  // namespace
+
+std::string jsonNumber(double value) {
+  if (!std::isfinite(value)) return "null";
+  return shortestNumberText(value);
+}
+
+std::string jsonFigures(const RunFigures& figures) {
+  std::string object = "{";
+  for (const ResultFieldInfo& info : kResultFieldTable) {
+    if (object.size() > 1) object += ", ";
+    const std::optional<double> value = figureValue(figures, info);
+    object += '"';
+    object += info.figureKey;
+    object += "\": ";
+    object += value ? jsonNumber(*value) : "null";
+  }
+  return object + "}";
+}
+
+std::string jsonDelay(const std::optional<DelayFigures>& delay) {
+  if (!delay) return "null";
+  const MouthToEarFigures& total = delay->mouthToEar;
+  std::string object = "{\"mouthToEarMs\": " +
+                       jsonObject({{"mean", total.meanMs},
+                                   {"p50", total.p50Ms},
+                                   {"p95", total.p95Ms},
+                                   {"max", total.maxMs}}) +
+                       ", \"parts\": {";
+  for (std::size_t i = 0; i < kDelayPartCount; ++i) {
+    if (i > 0) object += ", ";
+    object += '"';
+    object += kDelayPartTable[i].key;
+    object += "\": ";
+    object += jsonObject({{"mean", delay->parts[i].meanMs}, {"p95", delay->parts[i].p95Ms}});
+  }
+  object += "}, \"g114\": \"";
+  object += g114Word(delay->g114);
+  return object + "\"}";
+}
+
+std::string jsonRating(const RatingTerms& rating) {
+  return jsonObject({{"base", rating.baseR},
+                     {"codecIe", rating.codecIe},
+                     {"lossImpairment", rating.lossImpairment},
+                     {"rDelayMs", rating.rDelayMs},
+                     {"delayImpairment", rating.delayImpairment},
+                     {"rLq", rating.rLq},
+                     {"rCq", rating.rCq}});
+}
+
+}  // namespace linkwright

@@ -1,0 +1,370 @@
+#include "window/study_panel.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <charconv>
+#include <exception>
+#include <string>
+
+#include "chart/study_chart.h"
+#include "output/canvas_geometry.h"
+#include "run/study_description.h"
+#include "run/study_figure.h"
+#include "run/study_input_error.h"
+#include "run/study_row_format.h"
+#include "run/study_runner.h"
+#include "scenario/setting_registry.h"
+#include "scenario/settings_layer.h"
+
+namespace linkwright {
+
+namespace {
+
+constexpr int kChartWidthPixels = 1200;
+constexpr int kChartHeightPixels = 800;
+// Rebuilding the chart for every row of a long study would cost more than
+// the study: past this many rows it is rebuilt every so many.
+constexpr std::size_t kRowsDrawnOneByOne = 200;
+constexpr std::size_t kRowsBetweenRedraws = 50;
+
+QString qText(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::optional<std::uint32_t> parseSeed(const QString& text, bool* ok) {
+  *ok = true;
+  const std::string digits = text.trimmed().toStdString();
+  if (digits.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc() || end != digits.data() + digits.size() || value > 4294967295u) {
+    *ok = false;
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace
+
+StudyPanel::StudyPanel(std::function<Scenario()> currentScenario, QWidget* parent)
+    : QWidget(parent), currentScenario_(std::move(currentScenario)) {
+  setObjectName(QStringLiteral("study"));
+  setWindowTitle(tr("Study"));
+
+  firstSetting_ = new QComboBox(this);
+  firstSetting_->setObjectName(QStringLiteral("studyFirstSetting"));
+  firstSpec_ = new QLineEdit(this);
+  firstSpec_->setObjectName(QStringLiteral("studyFirstSpec"));
+  secondSetting_ = new QComboBox(this);
+  secondSetting_->setObjectName(QStringLiteral("studySecondSetting"));
+  secondSpec_ = new QLineEdit(this);
+  secondSpec_->setObjectName(QStringLiteral("studySecondSpec"));
+  fillSettingChoices(firstSetting_, false);
+  fillSettingChoices(secondSetting_, true);
+  const QString specHelp =
+      tr("Values: a comma list, * for every entry of a list, or FROM:TO:STEP for a number");
+  firstSpec_->setToolTip(specHelp);
+  secondSpec_->setToolTip(specHelp);
+  connect(firstSetting_, &QComboBox::currentIndexChanged, this,
+          [this] { suggestSpec(firstSetting_, firstSpec_); });
+  connect(secondSetting_, &QComboBox::currentIndexChanged, this,
+          [this] { suggestSpec(secondSetting_, secondSpec_); });
+  firstSetting_->setCurrentIndex(firstSetting_->findData(QStringLiteral("CoreLossRate")));
+  suggestSpec(secondSetting_, secondSpec_);
+
+  runs_ = new QSpinBox(this);
+  runs_->setObjectName(QStringLiteral("studyRuns"));
+  runs_->setRange(1, 10000);
+  runs_->setValue(10);
+  runs_->setToolTip(tr("Runs per point; every point starts the random sequence afresh"));
+  seed_ = new QLineEdit(this);
+  seed_->setObjectName(QStringLiteral("studySeed"));
+  seed_->setPlaceholderText(tr("the generator's default state"));
+  seed_->setToolTip(tr("Each point starts as std::mt19937(seed), 0 to 4294967295"));
+  figure_ = new QComboBox(this);
+  figure_->setObjectName(QStringLiteral("studyFigure"));
+  for (const StudyFigure& figure : studyFigures()) figure_->addItem(qText(figure.name));
+  figure_->setCurrentText(QStringLiteral("MOSCQvalue"));
+  connect(figure_, &QComboBox::currentIndexChanged, this, [this] { redrawChart(); });
+
+  auto* form = new QFormLayout;
+  auto* first = new QHBoxLayout;
+  first->addWidget(firstSetting_);
+  first->addWidget(firstSpec_, 1);
+  auto* second = new QHBoxLayout;
+  second->addWidget(secondSetting_);
+  second->addWidget(secondSpec_, 1);
+  form->addRow(tr("Sweep"), first);
+  form->addRow(tr("and"), second);
+  form->addRow(tr("Runs per point"), runs_);
+  form->addRow(tr("Seed"), seed_);
+  form->addRow(tr("Figure"), figure_);
+
+  run_ = new QPushButton(tr("Run study"), this);
+  run_->setObjectName(QStringLiteral("runStudy"));
+  cancel_ = new QPushButton(tr("Cancel"), this);
+  cancel_->setObjectName(QStringLiteral("cancelStudy"));
+  cancel_->setEnabled(false);
+  auto* exportPng = new QPushButton(tr("PNG…"), this);
+  auto* exportSvg = new QPushButton(tr("SVG…"), this);
+  auto* exportCsvButton = new QPushButton(tr("CSV…"), this);
+  exportPng->setToolTip(tr("Export the chart as PNG"));
+  exportSvg->setToolTip(tr("Export the chart as SVG"));
+  exportCsvButton->setToolTip(tr("Export the table as CSV, as --format csv writes it"));
+  connect(run_, &QPushButton::clicked, this, [this] { startStudy(); });
+  connect(cancel_, &QPushButton::clicked, this, &StudyPanel::cancelStudy);
+  connect(exportPng, &QPushButton::clicked, this,
+          [this] { askAndExport(tr("PNG image (*.png)"), QStringLiteral(".png")); });
+  connect(exportSvg, &QPushButton::clicked, this,
+          [this] { askAndExport(tr("SVG drawing (*.svg)"), QStringLiteral(".svg")); });
+  connect(exportCsvButton, &QPushButton::clicked, this,
+          [this] { askAndExport(tr("CSV table (*.csv)"), QStringLiteral(".csv")); });
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(run_);
+  buttons->addWidget(cancel_);
+  buttons->addStretch(1);
+  buttons->addWidget(new QLabel(tr("Export:"), this));
+  buttons->addWidget(exportPng);
+  buttons->addWidget(exportSvg);
+  buttons->addWidget(exportCsvButton);
+
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName(QStringLiteral("studyProgress"));
+  progress_->setRange(0, 1);
+  progress_->setValue(0);
+  status_ = new QLabel(this);
+  status_->setObjectName(QStringLiteral("studyStatus"));
+  status_->setWordWrap(true);
+
+  chartView_ = new QChartView(this);
+  chartView_->setObjectName(QStringLiteral("studyChart"));
+  chartView_->setRenderHint(QPainter::Antialiasing);
+  chartView_->setMinimumSize(480, 320);
+  table_ = new QTableWidget(this);
+  table_->setObjectName(QStringLiteral("studyTable"));
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  auto* split = new QSplitter(Qt::Vertical, this);
+  split->addWidget(chartView_);
+  split->addWidget(table_);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addLayout(buttons);
+  layout->addWidget(progress_);
+  layout->addWidget(status_);
+  layout->addWidget(split, 1);
+}
+
+StudyPanel::~StudyPanel() {
+  cancelFlag_ = true;
+  if (worker_.joinable()) worker_.join();
+}
+
+void StudyPanel::fillSettingChoices(QComboBox* choice, bool optional) {
+  if (optional) choice->addItem(tr("(none)"), QString());
+  for (const SettingInfo& setting : allSettings()) {
+    choice->addItem(
+        qText(setting.label) + QStringLiteral(" (") + qText(setting.name) + QStringLiteral(")"),
+        qText(setting.name));
+  }
+}
+
+void StudyPanel::suggestSpec(QComboBox* choice, QLineEdit* spec) {
+  const SettingInfo* setting = findSetting(choice->currentData().toString().toStdString());
+  spec->setEnabled(setting != nullptr);
+  if (setting == nullptr) {
+    spec->clear();
+    return;
+  }
+  switch (setting->kind) {
+    case SettingKind::kList:
+    case SettingKind::kCheck:
+      spec->setText(QStringLiteral("*"));
+      break;
+    case SettingKind::kZoom:
+      spec->setText(QStringLiteral("10:50:10"));
+      break;
+    case SettingKind::kText:
+      spec->setText(setting->unit == "%" ? QStringLiteral("0:10:1") : QStringLiteral("0:100:20"));
+      break;
+  }
+}
+
+bool StudyPanel::startStudy() {
+  if (isRunning()) return false;
+  if (worker_.joinable()) worker_.join();
+  StudyRequest request;
+  try {
+    std::vector<StudyAxis> axes;
+    for (const auto& [choice, spec] :
+         {std::pair{firstSetting_, firstSpec_}, std::pair{secondSetting_, secondSpec_}}) {
+      const QString name = choice->currentData().toString();
+      if (name.isEmpty()) continue;
+      axes.push_back(
+          parseStudyAxis("Sweep", (name + QLatin1Char('=') + spec->text()).toStdString()));
+    }
+    gridPointCount(axes, "Sweep");
+    request.axes = std::move(axes);
+  } catch (const StudyInputError& error) {
+    status_->setText(QString::fromStdString(error.what()));
+    return false;
+  }
+  bool seedOk = false;
+  request.seed = parseSeed(seed_->text(), &seedOk);
+  if (!seedOk) {
+    status_->setText(
+        tr("Seed takes a whole number from 0 to 4294967295, not \"%1\"").arg(seed_->text()));
+    return false;
+  }
+  request.base = currentScenario_();
+  request.runs = runs_->value();
+  request.plotWidthTwips = kDelayCanvasWidthTwips;
+
+  axes_ = request.axes;
+  scenario_ = request.base;
+  runsPerPoint_ = request.runs;
+  rows_.clear();
+  const StudyRowFormat format(StudyFormat::kTsv, axes_);
+  const std::vector<std::string> columns = format.columns();
+  table_->clear();
+  table_->setRowCount(0);
+  table_->setColumnCount(static_cast<int>(columns.size()));
+  QStringList headers;
+  for (const std::string& column : columns) headers << QString::fromStdString(column);
+  table_->setHorizontalHeaderLabels(headers);
+  const std::size_t total = gridPointCount(axes_, "Sweep");
+  progress_->setRange(0, static_cast<int>(total));
+  progress_->setValue(0);
+  status_->setText(tr("Running %n point(s)…", nullptr, static_cast<int>(total)));
+  redrawChart();
+
+  cancelFlag_ = false;
+  finished_ = false;
+  run_->setEnabled(false);
+  cancel_->setEnabled(true);
+  StudyControl control;
+  control.cancel = &cancelFlag_;
+  worker_ = std::thread([this, request, control] {
+    bool completed = false;
+    QString failure;
+    try {
+      completed = runStudy(
+          request,
+          [this](const StudyRow& row) {
+            QMetaObject::invokeMethod(
+                this, [this, row] { takeRow(row); }, Qt::QueuedConnection);
+          },
+          control);
+    } catch (const std::exception& error) {
+      failure = QString::fromStdString(error.what());
+    }
+    QMetaObject::invokeMethod(
+        this, [this, completed, failure] { finish(completed, failure); }, Qt::QueuedConnection);
+  });
+  return true;
+}
+
+void StudyPanel::cancelStudy() {
+  cancelFlag_ = true;
+}
+
+void StudyPanel::takeRow(const StudyRow& row) {
+  rows_.push_back(row);
+  const StudyRowFormat format(StudyFormat::kTsv, axes_);
+  const QStringList cells = QString::fromStdString(format.rowLine(row)).split(QLatin1Char('\t'));
+  const int at = table_->rowCount();
+  table_->insertRow(at);
+  for (int column = 0; column < cells.size(); ++column) {
+    table_->setItem(at, column, new QTableWidgetItem(cells[column]));
+  }
+  progress_->setValue(static_cast<int>(rows_.size()));
+  if (rows_.size() <= kRowsDrawnOneByOne || rows_.size() % kRowsBetweenRedraws == 0) {
+    redrawChart();
+  }
+}
+
+void StudyPanel::finish(bool completed, const QString& failure) {
+  if (worker_.joinable()) worker_.join();
+  finished_ = true;
+  run_->setEnabled(true);
+  cancel_->setEnabled(false);
+  redrawChart();
+  std::size_t stopped = 0;
+  for (const StudyRow& row : rows_) stopped += row.stop ? 1u : 0u;
+  if (!failure.isEmpty()) {
+    status_->setText(tr("The study stopped: %1").arg(failure));
+  } else if (!completed) {
+    status_->setText(tr("Cancelled after %n point(s).", nullptr, static_cast<int>(rows_.size())));
+  } else {
+    QString text = tr("%n point(s), ", nullptr, static_cast<int>(rows_.size())) +
+                   tr("%n run(s) each.", nullptr, static_cast<int>(runsPerPoint_));
+    if (stopped > 0) {
+      text += QLatin1Char(' ') + tr("%n point(s) stopped: see the stopped column.", nullptr,
+                                    static_cast<int>(stopped));
+    }
+    status_->setText(text);
+  }
+  emit studyFinished();
+}
+
+void StudyPanel::redrawChart() {
+  const StudyFigure* figure = findStudyFigure(figure_->currentText().toStdString());
+  if (figure == nullptr || axes_.empty()) return;
+  const StudyChartData chartData = studyChartData(
+      rows_, axes_, *figure, studyPathDescription(scenario_, axes_), runsPerPoint_, std::nullopt);
+  QChart* old = chartView_->chart();
+  chartView_->setChart(buildStudyChart(chartData).release());
+  delete old;
+}
+
+QByteArray StudyPanel::csvText() const {
+  const StudyRowFormat format(StudyFormat::kCsv, axes_);
+  std::string text = format.headerLine() + "\n";
+  for (const StudyRow& row : rows_) text += format.rowLine(row) + "\n";
+  return QByteArray::fromStdString(text);
+}
+
+bool StudyPanel::exportCsv(const QString& file) const {
+  QFile out(file);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  const QByteArray text = csvText();
+  return out.write(text) == text.size() && out.flush();
+}
+
+bool StudyPanel::exportChart(const QString& file) const {
+  const StudyFigure* figure = findStudyFigure(figure_->currentText().toStdString());
+  if (figure == nullptr || axes_.empty()) return false;
+  const StudyChartData chartData = studyChartData(
+      rows_, axes_, *figure, studyPathDescription(scenario_, axes_), runsPerPoint_, std::nullopt);
+  const std::unique_ptr<QChart> chart = buildStudyChart(chartData);
+  return saveStudyChart(*chart, file, kChartWidthPixels, kChartHeightPixels);
+}
+
+void StudyPanel::askAndExport(const QString& filter, const QString& suffix) {
+  if (rows_.empty()) {
+    status_->setText(tr("Nothing to export yet: run a study first."));
+    return;
+  }
+  QString file = QFileDialog::getSaveFileName(this, tr("Export"), QString(), filter);
+  if (file.isEmpty()) return;
+  if (!file.endsWith(suffix, Qt::CaseInsensitive)) file += suffix;
+  const bool written = suffix == QStringLiteral(".csv") ? exportCsv(file) : exportChart(file);
+  status_->setText(written ? tr("Wrote %1").arg(file) : tr("Cannot write %1").arg(file));
+}
+
+}  // namespace linkwright

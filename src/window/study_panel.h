@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QWidget>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "run/study_axis.h"
+#include "run/study_row.h"
+#include "scenario/scenario.h"
+
+class QChartView;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace linkwright {
+
+// The Study panel ("study"): sweeps one or two settings of the form's
+// scenario, runs each point off the interface thread, and shows the chart and
+// the table the command line's --sweep and --plot give for the same scenario
+// and seed. The scenario comes from `currentScenario` when Run study is
+// pressed.
+class StudyPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit StudyPanel(std::function<Scenario()> currentScenario, QWidget* parent = nullptr);
+  ~StudyPanel() override;
+
+  // Starts the study as the controls describe it; false (with the reason in
+  // the status line) when they do not describe one.
+  bool startStudy();
+  void cancelStudy();
+  bool isRunning() const { return worker_.joinable() && !finished_; }
+
+  // The rows as the command line's --format csv writes them, header first.
+  QByteArray csvText() const;
+  bool exportCsv(const QString& file) const;
+  bool exportChart(const QString& file) const;  // .png or .svg by the ending
+
+  const std::vector<StudyRow>& rows() const { return rows_; }
+
+ signals:
+  void studyFinished();
+
+ private:
+  void fillSettingChoices(QComboBox* choice, bool optional);
+  void suggestSpec(QComboBox* choice, QLineEdit* spec);
+  void takeRow(const StudyRow& row);
+  void finish(bool completed, const QString& failure);
+  void redrawChart();
+  void askAndExport(const QString& filter, const QString& suffix);
+
+  std::function<Scenario()> currentScenario_;
+
+  QComboBox* firstSetting_ = nullptr;
+  QLineEdit* firstSpec_ = nullptr;
+  QComboBox* secondSetting_ = nullptr;
+  QLineEdit* secondSpec_ = nullptr;
+  QSpinBox* runs_ = nullptr;
+  QLineEdit* seed_ = nullptr;
+  QComboBox* figure_ = nullptr;
+  QPushButton* run_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QLabel* status_ = nullptr;
+  QChartView* chartView_ = nullptr;
+  QTableWidget* table_ = nullptr;
+
+  // The study shown: its axes, scenario and runs, for the chart and exports.
+  std::vector<StudyAxis> axes_;
+  Scenario scenario_;
+  std::int64_t runsPerPoint_ = 0;
+  std::vector<StudyRow> rows_;
+
+  std::thread worker_;
+  std::atomic<bool> cancelFlag_{false};
+  bool finished_ = true;
+};
+
+}  // namespace linkwright
