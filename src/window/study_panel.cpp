@@ -42,6 +42,14 @@ constexpr int kChartHeightPixels = 800;
 constexpr std::size_t kRowsDrawnOneByOne = 200;
 constexpr std::size_t kRowsBetweenRedraws = 50;
 
+// "1 point", "3 points".
+QString counted(std::size_t count, const char* noun) {
+  return QStringLiteral("%1 %2%3")
+      .arg(count)
+      .arg(QString::fromLatin1(noun))
+      .arg(count == 1 ? QString() : QStringLiteral("s"));
+}
+
 QString qText(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -250,7 +258,7 @@ bool StudyPanel::startStudy() {
   const std::size_t total = gridPointCount(axes_, "Sweep");
   progress_->setRange(0, static_cast<int>(total));
   progress_->setValue(0);
-  status_->setText(tr("Running %n point(s)…", nullptr, static_cast<int>(total)));
+  status_->setText(QStringLiteral("Running ") + counted(total, "point") + QStringLiteral("…"));
   redrawChart();
 
   cancelFlag_ = false;
@@ -309,13 +317,15 @@ void StudyPanel::finish(bool completed, const QString& failure) {
   if (!failure.isEmpty()) {
     status_->setText(tr("The study stopped: %1").arg(failure));
   } else if (!completed) {
-    status_->setText(tr("Cancelled after %n point(s).", nullptr, static_cast<int>(rows_.size())));
+    status_->setText(QStringLiteral("Cancelled after ") + counted(rows_.size(), "point") +
+                     QLatin1Char('.'));
   } else {
-    QString text = tr("%n point(s), ", nullptr, static_cast<int>(rows_.size())) +
-                   tr("%n run(s) each.", nullptr, static_cast<int>(runsPerPoint_));
+    QString text = counted(rows_.size(), "point") + QStringLiteral(", ") +
+                   counted(static_cast<std::size_t>(runsPerPoint_), "run") +
+                   QStringLiteral(" each.");
     if (stopped > 0) {
-      text += QLatin1Char(' ') + tr("%n point(s) stopped: see the stopped column.", nullptr,
-                                    static_cast<int>(stopped));
+      text += QLatin1Char(' ') + counted(stopped, "point") +
+              QStringLiteral(" stopped: see the stopped column.");
     }
     status_->setText(text);
   }

@@ -1,0 +1,131 @@
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "scenario/scenario.h"
+#include "scenario/settings_layer.h"
+#include "window/study_panel.h"
+
+using linkwright::Scenario;
+using linkwright::StudyPanel;
+
+// The Study panel: it runs the study off the interface thread and shows the
+// same rows the command line prints for the same scenario and seed.
+class StudyPanelTest : public QObject {
+  Q_OBJECT
+
+ private:
+  static Scenario lossyPath() {
+    Scenario scenario;
+    linkwright::setSettingText(scenario, "CoreLossRate", "2");
+    linkwright::setSettingText(scenario, "LocalLink", "ADSL");
+    return scenario;
+  }
+
+  static void describe(StudyPanel& panel, const QString& setting, const QString& spec, int runs,
+                       const QString& seed) {
+    auto* first = panel.findChild<QComboBox*>(QStringLiteral("studyFirstSetting"));
+    first->setCurrentIndex(first->findData(setting));
+    panel.findChild<QLineEdit*>(QStringLiteral("studyFirstSpec"))->setText(spec);
+    panel.findChild<QSpinBox*>(QStringLiteral("studyRuns"))->setValue(runs);
+    panel.findChild<QLineEdit*>(QStringLiteral("studySeed"))->setText(seed);
+  }
+
+  static QString status(StudyPanel& panel) {
+    return panel.findChild<QLabel*>(QStringLiteral("studyStatus"))->text();
+  }
+
+ private slots:
+  void rowsAreTheCommandLinesForTheSameScenarioAndSeed() {
+    StudyPanel panel(lossyPath);
+    describe(panel, QStringLiteral("codectype"), QStringLiteral("*"), 3, QStringLiteral("7"));
+    QSignalSpy finished(&panel, &StudyPanel::studyFinished);
+    QVERIFY(panel.startStudy());
+    QVERIFY(finished.wait(120000));
+    QCOMPARE(panel.rows().size(), std::size_t{3});
+    QCOMPARE(panel.findChild<QTableWidget*>(QStringLiteral("studyTable"))->rowCount(), 3);
+    QVERIFY2(status(panel).startsWith(QStringLiteral("3 points")), qPrintable(status(panel)));
+
+    QChart* chart = panel.findChild<QChartView*>(QStringLiteral("studyChart"))->chart();
+    QVERIFY(chart != nullptr);
+    QVERIFY2(chart->title().contains(QStringLiteral("CoreLossRate=2")), qPrintable(chart->title()));
+
+    QProcess cli;
+    cli.start(QStringLiteral(LINKWRIGHT_CLI_PATH),
+              {QStringLiteral("--sweep"), QStringLiteral("codectype=*"), QStringLiteral("--runs"),
+               QStringLiteral("3"), QStringLiteral("--seed"), QStringLiteral("7"),
+               QStringLiteral("--set"), QStringLiteral("CoreLossRate=2"), QStringLiteral("--set"),
+               QStringLiteral("LocalLink=ADSL"), QStringLiteral("--format"), QStringLiteral("csv"),
+               QStringLiteral("--jobs"), QStringLiteral("1")});
+    QVERIFY(cli.waitForFinished(120000));
+    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(panel.csvText(), cli.readAllStandardOutput());
+
+    QTemporaryDir directory;
+    for (const char* name : {"study.csv", "study.svg", "study.png"}) {
+      const QString file = directory.filePath(QString::fromLatin1(name));
+      QVERIFY(file.endsWith(QStringLiteral(".csv")) ? panel.exportCsv(file)
+                                                    : panel.exportChart(file));
+      QVERIFY2(QFile(file).size() > 0, name);
+    }
+    QFile csv(directory.filePath(QStringLiteral("study.csv")));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QCOMPARE(csv.readAll(), panel.csvText());
+  }
+
+  void cancelStopsBeforeTheLastPoint() {
+    StudyPanel panel([] { return Scenario{}; });
+    describe(panel, QStringLiteral("CoreLossRate"), QStringLiteral("0:20:0.1"), 50, QString());
+    QSignalSpy finished(&panel, &StudyPanel::studyFinished);
+    QVERIFY(panel.startStudy());
+    QVERIFY(panel.isRunning());
+    panel.cancelStudy();
+    QVERIFY(finished.wait(120000));
+    QVERIFY(panel.rows().size() < 201);
+    QVERIFY2(status(panel).startsWith(QStringLiteral("Cancelled")), qPrintable(status(panel)));
+    // The panel takes the next study.
+    describe(panel, QStringLiteral("jitterbuff"), QStringLiteral("Disabled,20mS"), 1, QString());
+    QVERIFY(panel.startStudy());
+    QVERIFY(finished.wait(120000));
+    QCOMPARE(panel.rows().size(), std::size_t{2});
+  }
+
+  void badInputIsNamedAndNothingRuns_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("seed");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("step 0") << "CoreLossRate"
+                            << "0:5:0" << QString() << "0:5:0";
+    QTest::newRow("empty value") << "CoreLossRate"
+                                 << "1,,2" << QString() << "1,,2";
+    QTest::newRow("seed") << "codectype"
+                          << "*"
+                          << "-3"
+                          << "Seed takes a whole number";
+  }
+  void badInputIsNamedAndNothingRuns() {
+    QFETCH(QString, setting);
+    QFETCH(QString, spec);
+    QFETCH(QString, seed);
+    QFETCH(QString, words);
+    StudyPanel panel([] { return Scenario{}; });
+    describe(panel, setting, spec, 2, seed);
+    QVERIFY(!panel.startStudy());
+    QVERIFY(!panel.isRunning());
+    QVERIFY2(status(panel).contains(words), qPrintable(status(panel)));
+    QVERIFY(panel.rows().empty());
+  }
+};
+
+QTEST_MAIN(StudyPanelTest)
+#include "study_panel_test.moc"
