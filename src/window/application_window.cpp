@@ -41,6 +41,7 @@
 #include "window/main_window.h"
 #include "window/plot_view.h"
 #include "window/run_record.h"
+#include "window/setting_marks.h"
 #include "window/status_texts.h"
 #include "window/study_panel.h"
 
@@ -147,6 +148,16 @@ ApplicationWindow::ApplicationWindow(RandomSource& random, QWidget* parent)
   QDockWidget* study = addPanel(studyPanel_, QStringLiteral("Study"), QStringLiteral("studyDock"));
   study->toggleViewAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
   connect(form_, &MainWindow::runEnded, this, &ApplicationWindow::runEnded);
+  // A warning about a box stays in the status bar until its text is fixed.
+  connect(&form_->settingMarks(), &SettingMarks::warningsChanged, this,
+          [this](const QStringList& warnings) {
+            if (warnings.isEmpty()) {
+              statusBar()->clearMessage();
+            } else {
+              statusBar()->showMessage(QStringLiteral("Warning: ") +
+                                       warnings.join(QStringLiteral("; ")));
+            }
+          });
 
   // Wide enough for the form without a scroll bar where the screen allows.
   resize(form_->width() + 24, form_->height() + 80);

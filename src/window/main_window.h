@@ -57,6 +57,8 @@ class MainWindow : public QWidget {
   DelayBudgetPanel& delayBudget() { return *delayBudget_; }
   // Shows the delay budget panel (a window of its own), raised.
   void showDelayBudget();
+  // The marks and tooltips of the settings' boxes.
+  SettingMarks& settingMarks() { return *marks_; }
 
   // Where runs write logfile.dat: "" is the current directory, as it is
   // when the process looks the file up.

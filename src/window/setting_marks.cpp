@@ -73,6 +73,19 @@ void SettingMarks::check(const Box& box) {
     box.edit->setToolTip(QString::fromStdString(warning));
   }
   box.edit->setProperty("warned", !warning.empty());
+  QStringList now = warnings();
+  if (now != lastWarnings_) {
+    lastWarnings_ = now;
+    emit warningsChanged(lastWarnings_);
+  }
+}
+
+QStringList SettingMarks::warnings() const {
+  QStringList list;
+  for (const Box& box : boxes_) {
+    if (box.edit->property("warned").toBool()) list << box.edit->toolTip();
+  }
+  return list;
 }
 
 }  // namespace linkwright

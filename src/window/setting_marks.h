@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 #include <vector>
 
 class QLineEdit;
@@ -22,6 +23,12 @@ class SettingMarks : public QObject {
 
   // Marks or clears every text box, as its text stands now.
   void refresh();
+  // The warnings of the marked boxes now, in the settings' order.
+  QStringList warnings() const;
+
+ signals:
+  // The marked boxes' warnings changed (empty: none is marked).
+  void warningsChanged(const QStringList& warnings);
 
  private:
   struct Box {
@@ -31,6 +38,7 @@ class SettingMarks : public QObject {
   void check(const Box& box);
 
   std::vector<Box> boxes_;
+  QStringList lastWarnings_;
 };
 
 }  // namespace linkwright

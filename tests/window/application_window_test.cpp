@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
@@ -187,6 +188,17 @@ class ApplicationWindowTest : public QObject {
   }
 
   // Each key runs once, wherever the focus is on the form.
+  // A box whose text a run reads other than as typed is named in the status
+  // bar until the text is fixed.
+  void aWarnedBoxIsNamedInTheStatusBar() {
+    auto* loss = form().findChild<QLineEdit*>(QStringLiteral("CoreLossRate"));
+    loss->setText(QStringLiteral("0.5abc"));
+    QCOMPARE(window_->statusBar()->currentMessage(),
+             QStringLiteral("Warning: Core loss (CoreLossRate): \"0.5abc\" is read as 0.5"));
+    loss->setText(QStringLiteral("0.5"));
+    QCOMPARE(window_->statusBar()->currentMessage(), QString());
+  }
+
   void keysRun_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
