@@ -1,7 +1,11 @@
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
+#include <QEventLoop>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QSpinBox>
 #include <QString>
 #include <QStringList>
 #include <csignal>
@@ -9,8 +13,10 @@
 
 #include "engine/random_source.h"
 #include "window/application_window.h"
+#include "window/delay_budget_panel.h"
 #include "window/main_window.h"
 #include "window/plot_view.h"
+#include "window/study_panel.h"
 #include "window/twips.h"
 
 namespace {
@@ -43,6 +49,28 @@ bool save(const QPixmap& picture, const QString& path) {
   return false;
 }
 
+// MOS-CQ against core loss for both G.711 variants and G.729A, in the Study
+// panel, floating at a size that shows chart and table.
+bool saveStudyScreenshot(linkwright::ApplicationWindow& window, const QString& path) {
+  auto* dock = window.findChild<QDockWidget*>(QStringLiteral("studyDock"));
+  linkwright::StudyPanel& panel = window.studyPanel();
+  auto* first = panel.findChild<QComboBox*>(QStringLiteral("studyFirstSetting"));
+  first->setCurrentIndex(first->findData(QStringLiteral("CoreLossRate")));
+  panel.findChild<QLineEdit*>(QStringLiteral("studyFirstSpec"))->setText(QStringLiteral("0:8:1"));
+  auto* second = panel.findChild<QComboBox*>(QStringLiteral("studySecondSetting"));
+  second->setCurrentIndex(second->findData(QStringLiteral("codectype")));
+  panel.findChild<QSpinBox*>(QStringLiteral("studyRuns"))->setValue(5);
+  QEventLoop wait;
+  QObject::connect(&panel, &linkwright::StudyPanel::studyFinished, &wait, &QEventLoop::quit);
+  if (!panel.startStudy()) return false;
+  wait.exec();
+  dock->setFloating(true);
+  dock->show();
+  dock->resize(1000, 900);
+  QApplication::processEvents();
+  return save(dock->grab(), path);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -68,7 +96,10 @@ int main(int argc, char* argv[]) {
 
   const QString screenshot = optionValue(arguments, QStringLiteral("--screenshot"));
   const QString plotShot = optionValue(arguments, QStringLiteral("--screenshot-plot-view"));
-  if (!screenshot.isEmpty() || !plotShot.isEmpty()) {
+  const QString budgetShot = optionValue(arguments, QStringLiteral("--screenshot-delay-budget"));
+  const QString studyShot = optionValue(arguments, QStringLiteral("--screenshot-study"));
+  if (!screenshot.isEmpty() || !plotShot.isEmpty() || !budgetShot.isEmpty() ||
+      !studyShot.isEmpty()) {
     QApplication::processEvents();
     window.form().run();
     QApplication::processEvents();
@@ -80,7 +111,17 @@ int main(int argc, char* argv[]) {
       dock->resize(900, 640);
       QApplication::processEvents();
       if (!save(dock->grab(), plotShot)) return 1;
+      dock->hide();
     }
+    if (!budgetShot.isEmpty()) {
+      window.form().showDelayBudget();
+      QWidget& panel = window.form().delayBudget();
+      panel.resize(760, 620);
+      QApplication::processEvents();
+      if (!save(panel.grab(), budgetShot)) return 1;
+      panel.hide();
+    }
+    if (!studyShot.isEmpty() && !saveStudyScreenshot(window, studyShot)) return 1;
     return 0;
   }
   return QApplication::exec();

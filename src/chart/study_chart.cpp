@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <map>
 
 #include "run/study_figure.h"
@@ -154,16 +155,23 @@ std::unique_ptr<QChart> buildStudyChart(const StudyChartData& data) {
     series->attachAxis(xAxis);
     series->attachAxis(yAxis);
   };
+  // Fixed colours, one a series, so that the legend tells them apart (the
+  // error bars, each a series of their own, would otherwise use up the
+  // theme's colours).
+  static const QColor kSeriesColours[] = {
+      QColor(31, 119, 180),  QColor(214, 39, 40), QColor(44, 160, 44),   QColor(255, 127, 14),
+      QColor(148, 103, 189), QColor(140, 86, 75), QColor(227, 119, 194), QColor(23, 190, 207),
+  };
+  std::size_t seriesIndex = 0;
   for (const StudyChartSeries& data_series : data.series) {
     auto* line = new QLineSeries;
     line->setName(data_series.name);
     line->setPointsVisible(true);
     for (const StudyChartPoint& point : data_series.points) line->append(point.x, point.mean);
     attach(line);
-    QPen pen = line->pen();
-    pen.setWidthF(2);
-    line->setPen(pen);
-    const QColor colour = pen.color();
+    const QColor colour = kSeriesColours[seriesIndex++ % std::size(kSeriesColours)];
+    line->setPen(QPen(colour, 2));
+    line->setColor(colour);
     // An error bar is a series of its own, so each shows as one line.
     for (const StudyChartPoint& point : data_series.points) {
       if (!point.low || !point.high) continue;

@@ -166,6 +166,7 @@ StudyPanel::StudyPanel(std::function<Scenario()> currentScenario, QWidget* paren
   table_ = new QTableWidget(this);
   table_->setObjectName(QStringLiteral("studyTable"));
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setWordWrap(false);
   auto* split = new QSplitter(Qt::Vertical, this);
   split->addWidget(chartView_);
   split->addWidget(table_);
