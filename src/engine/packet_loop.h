@@ -29,11 +29,10 @@ PacketCounters runPacketLoop(RunSetUp& setUp, Random& random, JitterBufferEmulat
   // any integer range.
   const double packetCount = static_cast<double>(p.packetCount);
   for (std::int64_t index = 1; static_cast<double>(index) <= packetCount; ++index) {
-    PacketOutcome packet;
-    packet.index = index;
+    bool startsSecond = false;
     tickAccumulatorMs += p.packetInterval;
     if (tickAccumulatorMs == 1000) {
-      packet.startsSecond = true;
+      startsSecond = true;
       tickAccumulatorMs = 0;
     }
 
@@ -55,40 +54,53 @@ PacketCounters runPacketLoop(RunSetUp& setUp, Random& random, JitterBufferEmulat
     if (duplexMismatchLoss(p.remoteDuplexMismatch, random)) lost = true;
 
     const float r = random.draw();
-    packet.localLanMs = localLan.delayMs;
-    packet.localAccessMs = localAccess.delayMs;
-    packet.remoteAccessMs = remoteAccess.delayMs;
-    packet.remoteLanMs = remoteLan.delayMs;
-    packet.pathVariationMs = static_cast<double>(3.0f * r);
+    const double pathVariationMs = static_cast<double>(3.0f * r);
     const double queueingSum = localLan.delayMs + localAccess.delayMs + remoteAccess.delayMs +
-                               remoteLan.delayMs + packet.pathVariationMs;
+                               remoteLan.delayMs + pathVariationMs;
     double queueingDelay = queueingSum;
     // Queues drain by at most one packet interval: no packet overtakes the
     // one sent before it.
     if (queueingDelay < previousQueueingDelayMs - p.packetInterval) {
       queueingDelay = previousQueueingDelayMs - p.packetInterval;
     }
-    packet.drainHoldMs = queueingDelay - queueingSum;
+    const double drainHoldMs = queueingDelay - queueingSum;
     previousQueueingDelayMs = queueingDelay;
 
-    packet.coreJitter = setUp.core.jitterMs(random);
-    packet.flapOffset = core.flapOffsetMs;
+    const double coreJitter = setUp.core.jitterMs(random);
+    PacketFate fate = PacketFate::kPlayed;
+    double networkDelay = 0;
     if (lost) {
-      packet.fate = PacketFate::kLost;
+      fate = PacketFate::kLost;
       ++counters.lostCount;
       queueingDelay = kLostQueueingDelayMs;
     } else {
-      packet.networkDelay = queueingDelay + packet.flapOffset + p.fixedDelay + packet.coreJitter;
-      if (jitterBuffer.receive(index, packet.networkDelay)) {
-        packet.fate = PacketFate::kDiscarded;
+      networkDelay = queueingDelay + core.flapOffsetMs + p.fixedDelay + coreJitter;
+      if (jitterBuffer.receive(index, networkDelay)) {
+        fate = PacketFate::kDiscarded;
         ++counters.discardedCount;
       } else {
         ++counters.playedCount;
       }
     }
-    packet.queueingDelay = queueingDelay;
-    packet.loggedDelay = p.fixedDelay + queueingDelay + packet.coreJitter + packet.flapOffset +
-                         p.codecDelay + p.jitterBufferDelay;
+    // Built whole once the packet is classified, so that its parts can stay
+    // in registers until then.
+    const PacketOutcome packet{
+        .index = index,
+        .fate = fate,
+        .startsSecond = startsSecond,
+        .localLanMs = localLan.delayMs,
+        .localAccessMs = localAccess.delayMs,
+        .remoteAccessMs = remoteAccess.delayMs,
+        .remoteLanMs = remoteLan.delayMs,
+        .pathVariationMs = pathVariationMs,
+        .drainHoldMs = drainHoldMs,
+        .queueingDelay = queueingDelay,
+        .flapOffset = core.flapOffsetMs,
+        .coreJitter = coreJitter,
+        .networkDelay = networkDelay,
+        .loggedDelay = p.fixedDelay + queueingDelay + coreJitter + core.flapOffsetMs +
+                       p.codecDelay + p.jitterBufferDelay,
+    };
     sink(packet);
   }
   return counters;
