@@ -61,26 +61,13 @@ double parsePlotWidth(const std::string& text) {
   return width;
 }
 
-std::string kindText(const SettingInfo& info) {
-  switch (info.kind) {
-    case SettingKind::kList:
-      return "list";
-    case SettingKind::kText:
-      return "text";
-    case SettingKind::kCheck:
-      return "check";
-    case SettingKind::kZoom:
-      return "zoom";
-  }
-  return {};
-}
-
 std::string settingsHelp() {
   std::string text;
   for (const SettingInfo& info : allSettings()) {
     std::string line = "  " + std::string(info.name);
     line.resize(std::max<std::size_t>(line.size() + 1, 21), ' ');
-    line += kindText(info) + " [" + openingValueText(info) + "]  " + std::string(info.label);
+    line += std::string(settingKindWord(info.kind)) + " [" + openingValueText(info) + "]  " +
+            std::string(info.label);
     text += line + '\n';
     if (info.kind == SettingKind::kList) {
       // The entries, wrapped under the name within 79 columns.

@@ -5,31 +5,13 @@
 #include <cstdlib>
 
 #include "engine/run_error.h"
+#include "image_application.h"
 #include "output/canvas_geometry.h"
 #include "raster/raster_canvas.h"
 #include "raster/window_fonts.h"
 #include "standard_output.h"
 
 namespace linkwright {
-
-namespace {
-
-// Qt keeps references to these for the application's lifetime.
-int qtArgc = 1;
-char qtProgramName[] = "linkwright-cli";
-char* qtArgv[] = {qtProgramName, nullptr};
-
-// Qt's notes about its environment (no runtime directory, no display) are
-// noise on a script's standard error; only its errors are passed on. A fatal
-// one (a platform named in QT_QPA_PLATFORM that cannot start) ends the
-// program with status 1 instead of an abort.
-void reportQtErrors(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type != QtCriticalMsg && type != QtFatalMsg) return;
-  std::fprintf(stderr, "linkwright-cli: %s\n", message.toLocal8Bit().constData());
-  if (type == QtFatalMsg) std::_Exit(1);
-}
-
-}  // namespace
 
 struct PngPlots::State {
   explicit State(float widthTwips)
@@ -42,11 +24,7 @@ struct PngPlots::State {
   }
 
   static std::unique_ptr<QGuiApplication> makeApplication() {
-    // No display is needed to draw into images; a platform the caller names
-    // is still honoured.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    qInstallMessageHandler(reportQtErrors);
-    return std::make_unique<QGuiApplication>(qtArgc, qtArgv);
+    return startImageApplication<QGuiApplication>();
   }
 
   std::unique_ptr<QGuiApplication> application;

@@ -194,4 +194,18 @@ std::string openingValueText(const SettingInfo& setting) {
   return settingValueText(Scenario{}, setting);
 }
 
+std::string_view settingKindWord(SettingKind kind) {
+  switch (kind) {
+    case SettingKind::kList:
+      return "list";
+    case SettingKind::kText:
+      return "text";
+    case SettingKind::kCheck:
+      return "check";
+    case SettingKind::kZoom:
+      return "zoom";
+  }
+  return "";
+}
+
 }  // namespace linkwright

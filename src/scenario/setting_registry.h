@@ -58,6 +58,9 @@ std::span<const SettingInfo> allSettings();
 // The setting of that control name, or nullptr.
 const SettingInfo* findSetting(std::string_view name);
 
+// The kind in one word for people: "list", "text", "check", "zoom".
+std::string_view settingKindWord(SettingKind kind);
+
 // The value of a setting in the form --set takes it: a list's text, a text
 // as it stands, "1" or "0" for a check, the zoom's number.
 std::string settingValueText(const Scenario& scenario, const SettingInfo& setting);

@@ -9,20 +9,6 @@ namespace linkwright {
 
 namespace {
 
-std::string_view kindWord(SettingKind kind) {
-  switch (kind) {
-    case SettingKind::kList:
-      return "list";
-    case SettingKind::kText:
-      return "text";
-    case SettingKind::kCheck:
-      return "check";
-    case SettingKind::kZoom:
-      return "zoom";
-  }
-  return "";
-}
-
 std::string numberText(double value) {
   char buffer[32];
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -61,7 +47,7 @@ std::string settingsListing() {
   std::string text;
   for (const SettingInfo& info : allSettings()) {
     text += std::string(info.name) + "  " + std::string(info.label) + '\n';
-    text += "  kind: " + std::string(kindWord(info.kind));
+    text += "  kind: " + std::string(settingKindWord(info.kind));
     if (!info.unit.empty()) text += "  unit: " + std::string(info.unit);
     if (info.range) text += "  range: " + rangeText(info);
     text += "  opening value: " + quotedForMessage(openingValueText(info)) + '\n';
