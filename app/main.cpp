@@ -56,7 +56,7 @@ bool saveStudyScreenshot(linkwright::ApplicationWindow& window, const QString& p
   linkwright::StudyPanel& panel = window.studyPanel();
   auto* first = panel.findChild<QComboBox*>(QStringLiteral("studyFirstSetting"));
   first->setCurrentIndex(first->findData(QStringLiteral("CoreLossRate")));
-  panel.findChild<QLineEdit*>(QStringLiteral("studyFirstSpec"))->setText(QStringLiteral("0:8:1"));
+  panel.findChild<QLineEdit*>(QStringLiteral("studyFirstValues"))->setText(QStringLiteral("0:8:1"));
   auto* second = panel.findChild<QComboBox*>(QStringLiteral("studySecondSetting"));
   second->setCurrentIndex(second->findData(QStringLiteral("codectype")));
   panel.findChild<QSpinBox*>(QStringLiteral("studyRuns"))->setValue(5);

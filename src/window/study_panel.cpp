@@ -76,24 +76,24 @@ StudyPanel::StudyPanel(std::function<Scenario()> currentScenario, QWidget* paren
 
   firstSetting_ = new QComboBox(this);
   firstSetting_->setObjectName(QStringLiteral("studyFirstSetting"));
-  firstSpec_ = new QLineEdit(this);
-  firstSpec_->setObjectName(QStringLiteral("studyFirstSpec"));
+  firstValues_ = new QLineEdit(this);
+  firstValues_->setObjectName(QStringLiteral("studyFirstValues"));
   secondSetting_ = new QComboBox(this);
   secondSetting_->setObjectName(QStringLiteral("studySecondSetting"));
-  secondSpec_ = new QLineEdit(this);
-  secondSpec_->setObjectName(QStringLiteral("studySecondSpec"));
+  secondValues_ = new QLineEdit(this);
+  secondValues_->setObjectName(QStringLiteral("studySecondValues"));
   fillSettingChoices(firstSetting_, false);
   fillSettingChoices(secondSetting_, true);
-  const QString specHelp =
+  const QString valuesHelp =
       tr("Values: a comma list, * for every entry of a list, or FROM:TO:STEP for a number");
-  firstSpec_->setToolTip(specHelp);
-  secondSpec_->setToolTip(specHelp);
+  firstValues_->setToolTip(valuesHelp);
+  secondValues_->setToolTip(valuesHelp);
   connect(firstSetting_, &QComboBox::currentIndexChanged, this,
-          [this] { suggestSpec(firstSetting_, firstSpec_); });
+          [this] { suggestValues(firstSetting_, firstValues_); });
   connect(secondSetting_, &QComboBox::currentIndexChanged, this,
-          [this] { suggestSpec(secondSetting_, secondSpec_); });
+          [this] { suggestValues(secondSetting_, secondValues_); });
   firstSetting_->setCurrentIndex(firstSetting_->findData(QStringLiteral("CoreLossRate")));
-  suggestSpec(secondSetting_, secondSpec_);
+  suggestValues(secondSetting_, secondValues_);
 
   runs_ = new QSpinBox(this);
   runs_->setObjectName(QStringLiteral("studyRuns"));
@@ -113,10 +113,10 @@ StudyPanel::StudyPanel(std::function<Scenario()> currentScenario, QWidget* paren
   auto* form = new QFormLayout;
   auto* first = new QHBoxLayout;
   first->addWidget(firstSetting_);
-  first->addWidget(firstSpec_, 1);
+  first->addWidget(firstValues_, 1);
   auto* second = new QHBoxLayout;
   second->addWidget(secondSetting_);
-  second->addWidget(secondSpec_, 1);
+  second->addWidget(secondValues_, 1);
   form->addRow(tr("Sweep"), first);
   form->addRow(tr("and"), second);
   form->addRow(tr("Runs per point"), runs_);
@@ -193,23 +193,23 @@ void StudyPanel::fillSettingChoices(QComboBox* choice, bool optional) {
   }
 }
 
-void StudyPanel::suggestSpec(QComboBox* choice, QLineEdit* spec) {
+void StudyPanel::suggestValues(QComboBox* choice, QLineEdit* values) {
   const SettingInfo* setting = findSetting(choice->currentData().toString().toStdString());
-  spec->setEnabled(setting != nullptr);
+  values->setEnabled(setting != nullptr);
   if (setting == nullptr) {
-    spec->clear();
+    values->clear();
     return;
   }
   switch (setting->kind) {
     case SettingKind::kList:
     case SettingKind::kCheck:
-      spec->setText(QStringLiteral("*"));
+      values->setText(QStringLiteral("*"));
       break;
     case SettingKind::kZoom:
-      spec->setText(QStringLiteral("10:50:10"));
+      values->setText(QStringLiteral("10:50:10"));
       break;
     case SettingKind::kText:
-      spec->setText(setting->unit == "%" ? QStringLiteral("0:10:1") : QStringLiteral("0:100:20"));
+      values->setText(setting->unit == "%" ? QStringLiteral("0:10:1") : QStringLiteral("0:100:20"));
       break;
   }
 }
@@ -220,12 +220,12 @@ bool StudyPanel::startStudy() {
   StudyRequest request;
   try {
     std::vector<StudyAxis> axes;
-    for (const auto& [choice, spec] :
-         {std::pair{firstSetting_, firstSpec_}, std::pair{secondSetting_, secondSpec_}}) {
+    for (const auto& [choice, values] :
+         {std::pair{firstSetting_, firstValues_}, std::pair{secondSetting_, secondValues_}}) {
       const QString name = choice->currentData().toString();
       if (name.isEmpty()) continue;
       axes.push_back(
-          parseStudyAxis("Sweep", (name + QLatin1Char('=') + spec->text()).toStdString()));
+          parseStudyAxis("Sweep", (name + QLatin1Char('=') + values->text()).toStdString()));
     }
     gridPointCount(axes, "Sweep");
     request.axes = std::move(axes);

@@ -53,7 +53,7 @@ class StudyPanel : public QWidget {
 
  private:
   void fillSettingChoices(QComboBox* choice, bool optional);
-  void suggestSpec(QComboBox* choice, QLineEdit* spec);
+  void suggestValues(QComboBox* choice, QLineEdit* values);
   void takeRow(const StudyRow& row);
   void finish(bool completed, const QString& failure);
   void redrawChart();
@@ -62,9 +62,9 @@ class StudyPanel : public QWidget {
   std::function<Scenario()> currentScenario_;
 
   QComboBox* firstSetting_ = nullptr;
-  QLineEdit* firstSpec_ = nullptr;
+  QLineEdit* firstValues_ = nullptr;
   QComboBox* secondSetting_ = nullptr;
-  QLineEdit* secondSpec_ = nullptr;
+  QLineEdit* secondValues_ = nullptr;
   QSpinBox* runs_ = nullptr;
   QLineEdit* seed_ = nullptr;
   QComboBox* figure_ = nullptr;

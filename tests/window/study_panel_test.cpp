@@ -31,11 +31,11 @@ class StudyPanelTest : public QObject {
     return scenario;
   }
 
-  static void describe(StudyPanel& panel, const QString& setting, const QString& spec, int runs,
+  static void describe(StudyPanel& panel, const QString& setting, const QString& values, int runs,
                        const QString& seed) {
     auto* first = panel.findChild<QComboBox*>(QStringLiteral("studyFirstSetting"));
     first->setCurrentIndex(first->findData(setting));
-    panel.findChild<QLineEdit*>(QStringLiteral("studyFirstSpec"))->setText(spec);
+    panel.findChild<QLineEdit*>(QStringLiteral("studyFirstValues"))->setText(values);
     panel.findChild<QSpinBox*>(QStringLiteral("studyRuns"))->setValue(runs);
     panel.findChild<QLineEdit*>(QStringLiteral("studySeed"))->setText(seed);
   }
@@ -101,7 +101,7 @@ class StudyPanelTest : public QObject {
 
   void badInputIsNamedAndNothingRuns_data() {
     QTest::addColumn<QString>("setting");
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("values");
     QTest::addColumn<QString>("seed");
     QTest::addColumn<QString>("words");
     QTest::newRow("step 0") << "CoreLossRate"
@@ -115,11 +115,11 @@ class StudyPanelTest : public QObject {
   }
   void badInputIsNamedAndNothingRuns() {
     QFETCH(QString, setting);
-    QFETCH(QString, spec);
+    QFETCH(QString, values);
     QFETCH(QString, seed);
     QFETCH(QString, words);
     StudyPanel panel([] { return Scenario{}; });
-    describe(panel, setting, spec, 2, seed);
+    describe(panel, setting, values, 2, seed);
     QVERIFY(!panel.startStudy());
     QVERIFY(!panel.isRunning());
     QVERIFY2(status(panel).contains(words), qPrintable(status(panel)));
