@@ -1,5 +1,6 @@
 #include "window/canvas_view.h"
 
+#include <QColor>
 #include <QPainter>
 
 #include "raster/window_fonts.h"
@@ -28,6 +29,16 @@ void CanvasView::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
   QPainter painter(this);
   painter.drawImage(contentsRect().topLeft(), canvas_->image());
+  if (staleNote_.isEmpty()) return;
+  painter.fillRect(contentsRect(), QColor(255, 255, 255, 150));
+  painter.setPen(QColor(96, 96, 96));
+  painter.drawText(contentsRect().adjusted(0, 2, -6, 0), Qt::AlignRight | Qt::AlignTop, staleNote_);
+}
+
+void CanvasView::setStaleNote(const QString& note) {
+  if (note == staleNote_) return;
+  staleNote_ = note;
+  update();
 }
 
 }  // namespace linkwright

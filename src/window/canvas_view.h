@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QString>
 #include <memory>
 
 #include "raster/raster_canvas.h"
@@ -18,6 +19,10 @@ class CanvasView : public QFrame {
   ~CanvasView() override;
 
   RasterCanvas& canvas() { return *canvas_; }
+  // Greys the shown plot under a note (e.g. "from run 3") while it is stale;
+  // an empty note shows the plot as it is. The canvas itself is untouched.
+  void setStaleNote(const QString& note);
+  const QString& staleNote() const { return staleNote_; }
   const RasterCanvas& canvas() const { return *canvas_; }
 
  protected:
@@ -25,6 +30,7 @@ class CanvasView : public QFrame {
 
  private:
   std::unique_ptr<RasterCanvas> canvas_;
+  QString staleNote_;
 };
 
 }  // namespace linkwright

@@ -466,6 +466,10 @@ void MainWindow::markStale(bool stale) {
     box->setProperty("stale", stale);
     box->setStyleSheet(stale ? QStringLiteral("QLineEdit { color: #909090; }") : QString());
   }
+  const QString note =
+      stale ? QStringLiteral("stale: from run %1").arg(lastGood_->number()) : QString();
+  graph_->setStaleNote(note);
+  callquality_->setStaleNote(note);
 }
 
 void MainWindow::showRunError(const QString& message, const QString& controlName) {

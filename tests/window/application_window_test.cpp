@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStatusBar>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
@@ -19,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXYSeries>
@@ -30,6 +30,7 @@
 #include "output/result_field_table.h"
 #include "scenario/catalogue.h"
 #include "window/application_window.h"
+#include "window/canvas_view.h"
 #include "window/list_box.h"
 #include "window/main_window.h"
 #include "window/plot_view.h"
@@ -260,6 +261,8 @@ class ApplicationWindowTest : public QObject {
     form().run();
     auto* jitter = form().findChild<QLineEdit*>(QStringLiteral("JitterLevel"));
     QVERIFY(jitter->property("stale").toBool());
+    QCOMPARE(form().delayView().staleNote(), QStringLiteral("stale: from run 1"));
+    QCOMPARE(form().qualityView().staleNote(), QStringLiteral("stale: from run 1"));
     QVERIFY2(runStatus().startsWith(QStringLiteral("Run 2 stopped: Type mismatch: Local LAN "
                                                    "occupancy (LocalLanOccup)")),
              qPrintable(runStatus()));
@@ -271,6 +274,7 @@ class ApplicationWindowTest : public QObject {
     occupancy->setText(QStringLiteral("0"));
     form().run();
     QVERIFY(!jitter->property("stale").toBool());
+    QVERIFY(form().delayView().staleNote().isEmpty());
     QVERIFY(!occupancy->property("runFault").toBool());
     QVERIFY2(runStatus().startsWith(QStringLiteral("Run 3: 2,055 packets, 41.1 s, took ")),
              qPrintable(runStatus()));
