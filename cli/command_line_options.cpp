@@ -212,7 +212,13 @@ std::string usageText() {
   return "usage: linkwright-cli [--set NAME=VALUE]... [--scenario FILE] [--runs N] [--seed N]\n"
          "                      [--plot-width TWIPS] [--json | --summary] [--png PREFIX]"
          " [--svg PREFIX]\n"
-         "                      [--breakdown] [--packets FILE.csv]\n";
+         "                      [--breakdown] [--packets FILE.csv] [--duration SECONDS]"
+         " [--log FILE|none]\n"
+         "                      [--strict] [--list-settings]\n"
+         "       linkwright-cli (--sweep NAME=VALUES... | --compare NAME=A,B... |"
+         " --find NAME=LO:HI --until COND)\n"
+         "                      [--runs N] [--jobs N] [--shard K/N] [--format tsv|csv|jsonl]\n"
+         "                      [--no-header] [--plot FILE] [--plot-figure NAME]\n";
 }
 
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
