@@ -11,7 +11,7 @@
 
 #include "engine/run_error.h"
 #include "metrics/delay_budget.h"
-#include "output/shortest_number_text.h"
+#include "scenario/shortest_number_text.h"
 
 namespace linkwright {
 

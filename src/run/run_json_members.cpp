@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "output/result_field_table.h"
-#include "output/shortest_number_text.h"
+#include "scenario/shortest_number_text.h"
 
 namespace linkwright {
 

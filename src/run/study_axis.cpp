@@ -8,6 +8,7 @@
 #include "scenario/message_text.h"
 #include "scenario/setting_error.h"
 #include "scenario/settings_layer.h"
+#include "scenario/shortest_number_text.h"
 
 namespace linkwright {
 
@@ -123,10 +124,7 @@ std::vector<std::string> listValues(std::string_view option, std::string_view te
 }  // namespace
 
 std::string studyNumberText(double value) {
-  if (value == 0) return "0";  // and not "-0"
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  return shortestNumberText(value == 0 ? 0.0 : value);  // and not "-0"
 }
 
 StudyAxis parseStudyAxis(std::string_view option, std::string_view text) {

@@ -1,25 +1,19 @@
 #include "scenario/setting_warning.h"
 
-#include <charconv>
 #include <type_traits>
 #include <variant>
 
 #include "scenario/entry_suggestion.h"
 #include "scenario/message_text.h"
 #include "scenario/number_parsing.h"
+#include "scenario/shortest_number_text.h"
 
 namespace linkwright {
 
 namespace {
 
-std::string numberText(double value) {
-  char buffer[32];
-  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return error == std::errc() ? std::string(buffer, end) : std::string("?");
-}
-
 std::string withUnit(double value, std::string_view unit) {
-  return numberText(value) + (unit.empty() ? "" : " " + std::string(unit));
+  return shortestNumberText(value) + (unit.empty() ? "" : " " + std::string(unit));
 }
 
 // "150 lies outside 0 to 100 %: <what the model does>", or "" when in range.
@@ -28,9 +22,9 @@ std::string rangeProblem(const SettingInfo& setting, double value) {
   const bool below = range.lowestIncluded ? value < range.lowest : value <= range.lowest;
   const bool above = range.highest && value > *range.highest;
   if (!below && !above) return {};
-  std::string text = numberText(value);
+  std::string text = shortestNumberText(value);
   if (range.highest) {
-    text += " lies outside " + numberText(range.lowest) + " to " +
+    text += " lies outside " + shortestNumberText(range.lowest) + " to " +
             withUnit(*range.highest, setting.unit);
   } else if (range.lowestIncluded) {
     text += " lies below " + withUnit(range.lowest, setting.unit);
@@ -52,7 +46,8 @@ std::string numberWarning(const SettingInfo& setting, const std::string& text, c
     if (setting.rule == NumberRule::kStrictAndLeading) {
       const ParsedNumber leading = parseLeadingNumber(text);
       if (leading.status == ParsedNumber::Status::kOk && leading.value != value) {
-        partly = shown + " is read as " + numberText(leading.value) + " for the nominal delay";
+        partly =
+            shown + " is read as " + shortestNumberText(leading.value) + " for the nominal delay";
       }
     }
   } else {
@@ -60,7 +55,7 @@ std::string numberWarning(const SettingInfo& setting, const std::string& text, c
     if (leading.status != ParsedNumber::Status::kOk) return {};
     value = leading.value;
     if (parseStrictNumber(text).status != ParsedNumber::Status::kOk) {
-      partly = shown + " is read as " + numberText(value);
+      partly = shown + " is read as " + shortestNumberText(value);
     }
   }
   const std::string outside = rangeProblem(setting, value);

@@ -1,29 +1,22 @@
 #include "scenario/settings_listing.h"
 
-#include <charconv>
-
 #include "scenario/message_text.h"
 #include "scenario/setting_registry.h"
+#include "scenario/shortest_number_text.h"
 
 namespace linkwright {
 
 namespace {
-
-std::string numberText(double value) {
-  char buffer[32];
-  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return error == std::errc() ? std::string(buffer, end) : std::string("?");
-}
 
 std::string rangeText(const SettingInfo& info) {
   if (!info.range) return "-";
   const SettingRange& range = *info.range;
   const std::string unit = info.unit.empty() ? "" : " " + std::string(info.unit);
   if (range.highest) {
-    return numberText(range.lowest) + " to " + numberText(*range.highest) + unit;
+    return shortestNumberText(range.lowest) + " to " + shortestNumberText(*range.highest) + unit;
   }
-  if (range.lowestIncluded) return numberText(range.lowest) + unit + " or more";
-  return "above " + numberText(range.lowest) + unit;
+  if (range.lowestIncluded) return shortestNumberText(range.lowest) + unit + " or more";
+  return "above " + shortestNumberText(range.lowest) + unit;
 }
 
 std::string_view ruleWords(NumberRule rule) {

@@ -1,4 +1,4 @@
-#include "output/shortest_number_text.h"
+#include "scenario/shortest_number_text.h"
 
 #include <charconv>
 
