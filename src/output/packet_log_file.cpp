@@ -1,6 +1,5 @@
 #include "output/packet_log_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <utility>
 
 #include "engine/run_error.h"
+#include "output/file_writing.h"
 #include "output/number_text.h"
 
 namespace linkwright {
@@ -20,21 +20,6 @@ namespace {
 // Written out once the buffer holds this much: some 2,000 lines per write.
 constexpr std::size_t kFlushBytes = std::size_t{64} * 1024;
 constexpr std::size_t kZoneWidth = 14;
-
-// Writes all of text; returns 0 or the errno of the failure.
-int writeAll(int fd, std::string_view text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ::ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (written == 0) return ENOSPC;
-    done += static_cast<std::size_t>(written);
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -52,10 +37,7 @@ void PacketLogFile::create() {
   closeQuietly();
   failed_ = false;
   buffered_ = 0;
-  int fd = -1;
-  do {
-    fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = openForWriting(path_);
   if (fd < 0) fail(errno);
   fd_ = fd;
 }

@@ -1,6 +1,5 @@
 #include "run/packet_table_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 
 #include "engine/run_error.h"
 #include "metrics/delay_budget.h"
+#include "output/file_writing.h"
 #include "scenario/shortest_number_text.h"
 
 namespace linkwright {
@@ -37,10 +37,7 @@ std::string_view fateWord(PacketFate fate) {
 
 PacketTableFile::PacketTableFile(std::string path)
     : path_(std::move(path)), buffer_(std::make_unique<char[]>(kBufferBytes)) {
-  int fd = -1;
-  do {
-    fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = openForWriting(path_);
   if (fd < 0) fail(errno);
   fd_ = fd;
 
@@ -97,13 +94,8 @@ void PacketTableFile::appendNumber(double value) {
 }
 
 void PacketTableFile::flush() {
-  std::size_t done = 0;
-  while (done < buffered_) {
-    const ::ssize_t written = ::write(fd_, buffer_.get() + done, buffered_ - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) fail(written == 0 ? ENOSPC : errno);
-    done += static_cast<std::size_t>(written);
-  }
+  const int error = writeAll(fd_, std::string_view(buffer_.get(), buffered_));
+  if (error != 0) fail(error);
   buffered_ = 0;
 }
 
