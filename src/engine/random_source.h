@@ -13,8 +13,11 @@ class RandomSource {
  public:
   RandomSource() = default;  // std::mt19937's default state (seed 5489)
   explicit RandomSource(std::uint32_t seed) : engine_(seed) {}
-  RandomSource(const RandomSource&) = delete;
   RandomSource& operator=(const RandomSource&) = delete;
+
+  // A second source that goes on from this one's position, for replaying a
+  // run exactly; the program's own source is never copied by accident.
+  RandomSource snapshot() const { return RandomSource(*this); }
 
   // One 32-bit output; its top 24 bits, exact in a float and always below 1.
   float draw() { return static_cast<float>(engine_() >> 8) * 0x1p-24f; }
@@ -25,6 +28,8 @@ class RandomSource {
   void reset() { engine_ = std::mt19937(); }
 
  private:
+  RandomSource(const RandomSource&) = default;
+
   std::mt19937 engine_;
 };
 

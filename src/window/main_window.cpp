@@ -414,19 +414,15 @@ void MainWindow::run() {
   const Scenario settings = scenario();
   const char separator = decimalSeparatorOf();
   const std::int64_t number = ++runNumber_;
-  auto record = std::make_unique<RunRecord>(number);
+  auto record = std::make_unique<RunRecord>(number, settings, random_, separator);
   QElapsedTimer timer;
   timer.start();
   PacketLogFile log(logPath().toStdString(), separator);
   ResultLineEdits fields(resultBoxes_);
   DelayBudgetRecorder delayRecorder;
-  RunOutputs outputs{log,
-                     record->delayTarget(graph_->canvas()),
-                     record->qualityTarget(callquality_->canvas()),
-                     record->fieldsTarget(fields),
-                     separator,
-                     record.get(),
-                     &delayRecorder};
+  RunOutputs outputs{
+      log,       graph_->canvas(), callquality_->canvas(), record->fieldsTarget(fields),
+      separator, record.get(),     &delayRecorder};
   QString failure;
   QString faultName;
   try {

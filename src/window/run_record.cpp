@@ -1,36 +1,20 @@
 #include "window/run_record.h"
 
+#include "output/canvas_fan_out.h"
 #include "output/canvas_geometry.h"
+#include "output/svg_canvas.h"
+#include "raster/raster_canvas.h"
 #include "raster/window_fonts.h"
 #include "run/run_line_format.h"
 
 namespace linkwright {
 
-RunRecord::RunRecord(std::int64_t number)
+RunRecord::RunRecord(std::int64_t number, const Scenario& scenario, const RandomSource& random,
+                     char decimalSeparator)
     : number_(number),
-      // The command line's images: its default plot width, one pixel to 15
-      // twips whatever the screen's scale.
-      pngDelay_(kDelayCanvasWidthTwips, kDelayCanvasHeightTwips),
-      pngQuality_(kQualityCanvasWidthTwips, kQualityCanvasHeightTwips),
-      svgDelay_(kDelayCanvasWidthTwips, kDelayCanvasHeightTwips),
-      svgQuality_(kQualityCanvasWidthTwips, kQualityCanvasHeightTwips) {
-  pngDelay_.setFont(standardFont());
-  pngQuality_.setFont(standardFont());
-}
-
-PlotCanvas& RunRecord::delayTarget(PlotCanvas& shown) {
-  delay_.add(shown);
-  delay_.add(pngDelay_);
-  delay_.add(svgDelay_);
-  return delay_;
-}
-
-PlotCanvas& RunRecord::qualityTarget(PlotCanvas& shown) {
-  qualityFan_.add(shown);
-  qualityFan_.add(pngQuality_);
-  qualityFan_.add(svgQuality_);
-  return qualityFan_;
-}
+      scenario_(scenario),
+      start_(random.snapshot()),
+      decimalSeparator_(decimalSeparator) {}
 
 ResultFields& RunRecord::fieldsTarget(ResultFields& shown) {
   fields_.shown = &shown;
@@ -47,10 +31,30 @@ void RunRecord::finish(const RunSummary& summary, qint64 elapsedMs) {
 }
 
 void RunRecord::savePlots(const std::string& prefix) const {
-  pngDelay_.savePng(prefix + "-delay.png");
-  pngQuality_.savePng(prefix + "-quality.png");
-  svgDelay_.save(prefix + "-delay.svg");
-  svgQuality_.save(prefix + "-quality.svg");
+  // The command line's images: its default plot width, one pixel to 15
+  // twips whatever the screen's scale.
+  RasterCanvas pngDelay(kDelayCanvasWidthTwips, kDelayCanvasHeightTwips);
+  RasterCanvas pngQuality(kQualityCanvasWidthTwips, kQualityCanvasHeightTwips);
+  pngDelay.setFont(standardFont());
+  pngQuality.setFont(standardFont());
+  SvgCanvas svgDelay(kDelayCanvasWidthTwips, kDelayCanvasHeightTwips);
+  SvgCanvas svgQuality(kQualityCanvasWidthTwips, kQualityCanvasHeightTwips);
+  CanvasFanOut delay;
+  delay.add(pngDelay);
+  delay.add(svgDelay);
+  CanvasFanOut quality;
+  quality.add(pngQuality);
+  quality.add(svgQuality);
+  NullPacketLog log;
+  FieldTexts fields;
+  RandomSource random = start_.snapshot();
+  RunOutputs outputs{log, delay, quality, fields, decimalSeparator_};
+  runSimulation(scenario_, random, outputs);
+
+  pngDelay.savePng(prefix + "-delay.png");
+  pngQuality.savePng(prefix + "-quality.png");
+  svgDelay.save(prefix + "-delay.svg");
+  svgQuality.save(prefix + "-quality.svg");
 }
 
 std::string RunRecord::tableText() const {

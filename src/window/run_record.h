@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "engine/packet_outcome.h"
-#include "output/canvas_fan_out.h"
+#include "engine/random_source.h"
 #include "output/field_texts.h"
-#include "output/svg_canvas.h"
-#include "raster/raster_canvas.h"
 #include "run/run_simulation.h"
 #include "scenario/scenario.h"
 
@@ -25,18 +23,18 @@ struct PacketPoint {
 };
 
 // What one run of the window leaves for the menus and the plot view: its
-// texts and counts, copies of its plots as the command line draws them for
-// --png and --svg, and every packet's delay and running R factor.
+// texts and counts, every packet's delay and running R factor, and what it
+// takes to draw its plots again as the command line draws them for --png
+// and --svg.
 class RunRecord final : public PacketObserver {
  public:
-  // The call quality model is fed the same packets as the run's own, so
-  // the running R factor is the run's; without a codec entry it stays empty.
-  explicit RunRecord(std::int64_t number);
+  // Made before the run: `random` is the source the run is about to draw
+  // from, whose position the record keeps for replaying the run.
+  RunRecord(std::int64_t number, const Scenario& scenario, const RandomSource& random,
+            char decimalSeparator);
 
-  // What the run should draw on and write to: the shown canvas or fields
-  // first (it sets the run's size), then this record's copies.
-  PlotCanvas& delayTarget(PlotCanvas& shown);
-  PlotCanvas& qualityTarget(PlotCanvas& shown);
+  // What the run should write its fields to: the shown ones, and this
+  // record's copy.
   ResultFields& fieldsTarget(ResultFields& shown);
 
   void observe(const PacketOutcome& packet, double runningR) override;
@@ -49,7 +47,9 @@ class RunRecord final : public PacketObserver {
   const std::vector<PacketPoint>& packets() const { return packets_; }
 
   // prefix-delay.png, prefix-quality.png, prefix-delay.svg and
-  // prefix-quality.svg; throws RunError naming the file that failed.
+  // prefix-quality.svg, drawn by running the same call again from the same
+  // position of the random sequence, so that no run pays for copies it may
+  // never export; throws RunError naming the file that failed.
   void savePlots(const std::string& prefix) const;
   // The command line's table header and this run's line, each ending in a
   // newline.
@@ -69,12 +69,9 @@ class RunRecord final : public PacketObserver {
   };
 
   std::int64_t number_;
-  RasterCanvas pngDelay_;
-  RasterCanvas pngQuality_;
-  SvgCanvas svgDelay_;
-  SvgCanvas svgQuality_;
-  CanvasFanOut delay_;
-  CanvasFanOut qualityFan_;
+  Scenario scenario_;
+  RandomSource start_;
+  char decimalSeparator_;
   FieldsFanOut fields_;
   RunSummary summary_;
   qint64 elapsedMs_ = 0;
