@@ -4,9 +4,9 @@
 #include <iostream>
 
 #include "decimal_separator.h"
+#include "report/comparison_table.h"
+#include "report/study_description.h"
 #include "run/call_duration.h"
-#include "run/paired_comparison.h"
-#include "run/study_description.h"
 #include "run/study_figure.h"
 #include "run/study_runner.h"
 #include "run/threshold_search.h"

@@ -8,7 +8,7 @@
 
 #include "run/figure_condition.h"
 #include "run/study_axis.h"
-#include "run/study_row_format.h"
+#include "report/study_row_format.h"
 
 namespace CLI {
 class App;

@@ -9,7 +9,10 @@ packages=(
   # Qt Charts needs the OpenGL module's CMake files, which its package omits.
   libqt6opengl6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev libpcap-dev
+  # tshark reads our captures independently in the tests; parallel runs the
+  # sharding recipe.
+  tshark parallel
   fonts-dejavu-core xvfb xauth
 )
 

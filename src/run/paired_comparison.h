@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "metrics/sample_statistics.h"
@@ -24,14 +23,5 @@ struct FigureComparison {
 // Every figure of every value after the first against the first. `rows` are
 // the points of one --compare axis, in its order.
 std::vector<FigureComparison> comparePaired(const std::vector<StudyRow>& rows);
-
-enum class ComparisonLayout { kTable, kCsv, kJsonl };
-
-// The comparison as lines: a table aligned for reading, or CSV or JSON lines
-// with the columns figure, value, against, pairs, mean_difference, ci95_low,
-// ci95_high, value_better, against_better, ties.
-std::vector<std::string> comparisonLines(const std::vector<FigureComparison>& comparisons,
-                                         const std::vector<std::string>& values,
-                                         ComparisonLayout layout);
 
 }  // namespace linkwright

@@ -33,7 +33,7 @@
 #include "output/canvas_geometry.h"
 #include "output/null_canvas.h"
 #include "run/run_batch.h"
-#include "run/summary_table.h"
+#include "report/summary_table.h"
 #include "scenario/scenario_file.h"
 #include "scenario/settings_layer.h"
 #include "scenario/settings_listing.h"

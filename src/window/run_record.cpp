@@ -5,7 +5,7 @@
 #include "output/svg_canvas.h"
 #include "raster/raster_canvas.h"
 #include "raster/window_fonts.h"
-#include "run/run_line_format.h"
+#include "report/run_line_format.h"
 
 namespace linkwright {
 

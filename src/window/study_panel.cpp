@@ -23,10 +23,10 @@
 
 #include "chart/study_chart.h"
 #include "output/canvas_geometry.h"
-#include "run/study_description.h"
+#include "report/study_description.h"
 #include "run/study_figure.h"
 #include "run/study_input_error.h"
-#include "run/study_row_format.h"
+#include "report/study_row_format.h"
 #include "run/study_runner.h"
 #include "scenario/setting_registry.h"
 #include "scenario/settings_layer.h"

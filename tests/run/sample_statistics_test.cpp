@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "run/summary_table.h"
+#include "report/summary_table.h"
 
 namespace linkwright {
 namespace {

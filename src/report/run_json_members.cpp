@@ -1,4 +1,4 @@
-#include "run/run_json_members.h"
+#include "report/run_json_members.h"
 
 #include <cmath>
 #include <initializer_list>

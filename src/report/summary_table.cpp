@@ -1,4 +1,4 @@
-#include "run/summary_table.h"
+#include "report/summary_table.h"
 
 #include <cstdio>
 #include <initializer_list>

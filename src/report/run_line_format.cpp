@@ -1,9 +1,9 @@
-#include "run/run_line_format.h"
+#include "report/run_line_format.h"
 
 #include <cstdio>
 
 #include "output/result_field_table.h"
-#include "run/run_json_members.h"
+#include "report/run_json_members.h"
 
 namespace linkwright {
 

@@ -1,4 +1,4 @@
-#include "run/study_row_format.h"
+#include "report/study_row_format.h"
 
 #include <cstdio>
 

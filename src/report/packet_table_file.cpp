@@ -1,4 +1,4 @@
-#include "run/packet_table_file.h"
+#include "report/packet_table_file.h"
 
 #include <unistd.h>
 

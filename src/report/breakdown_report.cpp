@@ -1,9 +1,9 @@
-#include "run/breakdown_report.h"
+#include "report/breakdown_report.h"
 
 #include <cstdio>
 #include <string_view>
 
-#include "run/summary_table.h"
+#include "report/summary_table.h"
 
 namespace linkwright {
 

@@ -1,4 +1,4 @@
-#include "run/study_description.h"
+#include "report/study_description.h"
 
 #include "scenario/setting_registry.h"
 
