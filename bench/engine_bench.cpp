@@ -1,6 +1,7 @@
 // The engine alone: set-up, packet loop, jitter buffer and metrics, with the
 // log and plots as null sinks; next to it the engine with the delay budget
-// recorded, and the cost of the draws by themselves.
+// recorded, with the planning figures, and the cost of the draws by
+// themselves.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -59,6 +60,22 @@ void BM_EngineWithDelayBudget(benchmark::State& state) {
   setPerPacket(state, packets);
 }
 
+// The same with the planning figures (the standard rating and the loss
+// budget) asked for; goal: at most 1.05 times BM_Engine.
+void BM_EngineWithPlanningFigures(benchmark::State& state) {
+  const Scenario scenario = scenarioFor(state.range(0), state.range(1));
+  NullOutputs sinks;
+  sinks.outputs.planningFigures = true;
+  RandomSource random;
+  std::int64_t packets = 0;
+  for (auto _ : state) {
+    const RunSummary summary = runSimulation(scenario, random, sinks.outputs);
+    packets = summary.packets;
+    benchmark::DoNotOptimize(summary.planning);
+  }
+  setPerPacket(state, packets);
+}
+
 // The floor for the engine: the same number of std::mt19937 draws, converted
 // as RandomSource converts them.
 void BM_DrawsOnly(benchmark::State& state) {
@@ -81,6 +98,7 @@ void engineArguments(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Engine)->Apply(engineArguments);
 BENCHMARK(BM_EngineWithDelayBudget)->Apply(engineArguments);
+BENCHMARK(BM_EngineWithPlanningFigures)->Apply(engineArguments);
 BENCHMARK(BM_DrawsOnly)->Apply(engineArguments);
 
 }  // namespace

@@ -74,6 +74,30 @@ std::string checkFields(const MemoryFields& fields) {
   return {};
 }
 
+// Every lost packet has a first stage, and is counted at each stage that lost it.
+std::string checkPlanningFigures(const RunSummary& summary) {
+  if (!summary.planning) return "no planning figures although asked for";
+  const PacketCounters& c = summary.results.counters;
+  const LossBudget& loss = summary.planning->loss;
+  if (loss.packets != summary.packets || loss.lostPackets != c.lostCount) {
+    return "the loss budget's counts differ from the run's";
+  }
+  std::int64_t firstSum = 0;
+  for (std::size_t i = 0; i < kLossStageCount; ++i) {
+    firstSum += loss.firstStage[i];
+    if (loss.everyStage[i] < loss.firstStage[i]) return "a stage lost fewer than it lost first";
+    if (loss.everyStage[i] > loss.lostPackets) return "a stage lost more than were lost";
+  }
+  if (firstSum != c.lostCount) return "the first stages do not add up to the lost packets";
+  if (loss.discardedEarly + loss.discardedLate != c.discardedCount) {
+    return "the discard reasons do not add up to the discarded packets";
+  }
+  if (summary.planning->standard.has_value() != (c.playedCount > 0)) {
+    return "a standard rating without played packets, or none with them";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string checkRunInvariants(const Scenario& scenario, float plotWidthTwips, DrawSource& random,
@@ -83,6 +107,7 @@ std::string checkRunInvariants(const Scenario& scenario, float plotWidthTwips, D
   NullCanvas quality(plotWidthTwips, kQualityCanvasHeightTwips);
   MemoryFields fields;
   RunOutputs outputs{log, delay, quality, fields};
+  outputs.planningFigures = true;
   RunSummary summary;
   try {
     summary = runSimulation(scenario, random, outputs);
@@ -126,6 +151,7 @@ std::string checkRunInvariants(const Scenario& scenario, float plotWidthTwips, D
   if (lostFlags != c.lostCount || discardedFlags != c.discardedCount) {
     return "the log's flags disagree with the counts";
   }
+  if (std::string problem = checkPlanningFigures(summary); !problem.empty()) return problem;
   return checkFields(fields);
 }
 

@@ -15,6 +15,8 @@ enum class CoreVerdict {
 struct CoreStep {
   double flapOffsetMs = 0;  // the route-flap delay in force for this packet
   CoreVerdict verdict = CoreVerdict::kPassed;
+  bool randomLoss = false;   // the core loss draw lost the packet
+  bool linkFailure = false;  // a link failure was in progress (verdict kLost)
 };
 
 // The core IP network: route flaps that switch a delay step on and off, core
@@ -50,15 +52,19 @@ class CoreNetworkModel {
     step.flapOffsetMs = flapOffsetMs_;
     if (static_cast<double>(random.draw()) < config_.lossProbability) {
       step.verdict = CoreVerdict::kLost;
+      step.randomLoss = true;
     }
     failureCounter_ += 1;
     if (failureCounter_ > config_.failureIntervalPackets) {
       step.verdict = CoreVerdict::kLost;
+      step.linkFailure = true;
       outageCounter_ += 1;
       if (outageCounter_ > config_.outagePackets) {
         failureCounter_ = 0;
         outageCounter_ = 0;
         step.verdict = CoreVerdict::kThroughOutage;
+        step.randomLoss = false;
+        step.linkFailure = false;
       }
     }
     return step;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/loss_stage.h"
+
 namespace linkwright {
 
 // The far endpoint's jitter buffer: follows a running average of the network
@@ -17,7 +19,11 @@ class JitterBufferEmulator {
 
   // One packet that was not lost, in packet order; packetIndex counts lost
   // packets too (from 1). Returns whether the packet is discarded.
-  bool receive(std::int64_t packetIndex, double networkDelayMs);
+  bool receive(std::int64_t packetIndex, double networkDelayMs) {
+    return receiveWithReason(packetIndex, networkDelayMs) != DiscardReason::kNone;
+  }
+  // The same, saying why a discarded packet was discarded.
+  DiscardReason receiveWithReason(std::int64_t packetIndex, double networkDelayMs);
 
   // jitterSum / jitterCount; only meaningful when jitterCount() > 0.
   double meanJitter() const { return jitterSum_ / static_cast<double>(jitterCount_); }

@@ -36,22 +36,30 @@ PacketCounters runPacketLoop(RunSetUp& setUp, Random& random, JitterBufferEmulat
       tickAccumulatorMs = 0;
     }
 
-    bool lost = false;
+    // Every stage that loses the packet leaves its bit; the packet is lost
+    // when any bit is left.
+    LossStageMask stages = 0;
+    const auto lostAt = [&stages](bool lostHere, LossStage stage) {
+      if (lostHere) stages |= lossStageBit(stage);
+    };
     const SegmentStep localLan = setUp.localLan.advance(random);
-    lost = lost || localLan.lost;
-    if (duplexMismatchLoss(p.localDuplexMismatch, random)) lost = true;
+    lostAt(localLan.lost, LossStage::kLocalLan);
+    lostAt(duplexMismatchLoss(p.localDuplexMismatch, random), LossStage::kLocalDuplexMismatch);
     const SegmentStep localAccess = setUp.localAccess.advance(random);
-    lost = lost || localAccess.lost;
+    lostAt(localAccess.lost, LossStage::kLocalAccess);
 
     const CoreStep core = setUp.core.advance(random);
-    if (core.verdict == CoreVerdict::kLost) lost = true;
-    if (core.verdict == CoreVerdict::kThroughOutage) lost = false;
+    lostAt(core.randomLoss, LossStage::kCoreRandomLoss);
+    lostAt(core.linkFailure, LossStage::kCoreLinkFailure);
+    // The packet that ends an outage gets through whatever came before it.
+    if (core.verdict == CoreVerdict::kThroughOutage) stages = 0;
 
     const SegmentStep remoteAccess = setUp.remoteAccess.advance(random);
-    lost = lost || remoteAccess.lost;
+    lostAt(remoteAccess.lost, LossStage::kRemoteAccess);
     const SegmentStep remoteLan = setUp.remoteLan.advance(random);
-    lost = lost || remoteLan.lost;
-    if (duplexMismatchLoss(p.remoteDuplexMismatch, random)) lost = true;
+    lostAt(remoteLan.lost, LossStage::kRemoteLan);
+    lostAt(duplexMismatchLoss(p.remoteDuplexMismatch, random), LossStage::kRemoteDuplexMismatch);
+    const bool lost = stages != 0;
 
     const float r = random.draw();
     const double pathVariationMs = static_cast<double>(3.0f * r);
@@ -68,6 +76,7 @@ PacketCounters runPacketLoop(RunSetUp& setUp, Random& random, JitterBufferEmulat
 
     const double coreJitter = setUp.core.jitterMs(random);
     PacketFate fate = PacketFate::kPlayed;
+    DiscardReason discardReason = DiscardReason::kNone;
     double networkDelay = 0;
     if (lost) {
       fate = PacketFate::kLost;
@@ -75,7 +84,8 @@ PacketCounters runPacketLoop(RunSetUp& setUp, Random& random, JitterBufferEmulat
       queueingDelay = kLostQueueingDelayMs;
     } else {
       networkDelay = queueingDelay + core.flapOffsetMs + p.fixedDelay + coreJitter;
-      if (jitterBuffer.receive(index, networkDelay)) {
+      discardReason = jitterBuffer.receiveWithReason(index, networkDelay);
+      if (discardReason != DiscardReason::kNone) {
         fate = PacketFate::kDiscarded;
         ++counters.discardedCount;
       } else {
@@ -88,6 +98,8 @@ PacketCounters runPacketLoop(RunSetUp& setUp, Random& random, JitterBufferEmulat
         .index = index,
         .fate = fate,
         .startsSecond = startsSecond,
+        .lossStages = stages,
+        .discardReason = discardReason,
         .localLanMs = localLan.delayMs,
         .localAccessMs = localAccess.delayMs,
         .remoteAccessMs = remoteAccess.delayMs,

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/loss_stage.h"
+
 namespace linkwright {
 
 // What became of a packet: played out, discarded by the jitter buffer after
@@ -14,6 +16,9 @@ struct PacketOutcome {
   std::int64_t index = 0;  // from 1
   PacketFate fate = PacketFate::kPlayed;
   bool startsSecond = false;  // the packet begins a new second of the call
+  // The stages that lost the packet; not 0 exactly when it is lost.
+  LossStageMask lossStages = 0;
+  DiscardReason discardReason = DiscardReason::kNone;  // kNone unless discarded
 
   // The queueing sum's terms, as each segment returned them (ms).
   double localLanMs = 0;

@@ -16,6 +16,8 @@ struct RunParameters {
   double codecIe = 0;
   double codecBpl = 0;
   double codecDelay = 0;
+  double codecG113Ie = 0;  // the standard rating's Ie and Bpl of the codec
+  double codecG113Bpl = 0;
 
   // Packet constants
   double voicePacketBytes = 256;

@@ -208,6 +208,8 @@ RunSetUp setUpRun(const Scenario& s, float plotWidthTwips, Random& random,
   p.codecIe = codec.ie;
   p.codecBpl = codec.bpl;
   p.codecDelay = codec.delayMs;
+  p.codecG113Ie = codec.g113Ie;
+  p.codecG113Bpl = codec.g113Bpl;
 
   // 3. The packet log, emptied before any other setting is read.
   createLog();

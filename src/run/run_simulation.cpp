@@ -32,6 +32,8 @@ RunSummary runPackets(Random& random, RunOutputs& outputs, RunSetUp& setUp) {
   const bool traceQuality = !outputs.qualityCanvas.discardsDrawing();
   DelayBudgetRecorder* const recorder = outputs.delayRecorder;
   const std::size_t firstRecorded = recorder != nullptr ? recorder->playedPackets() : 0;
+  std::optional<PlanningFiguresRecorder> planning;
+  if (outputs.planningFigures) planning.emplace();
   if (outputs.observer != nullptr) outputs.observer->runStarts(p);
 
   const PacketCounters counters =
@@ -43,6 +45,7 @@ RunSummary runPackets(Random& random, RunOutputs& outputs, RunSetUp& setUp) {
         if (traceQuality) qualityPlot.plotPacket(packet.index, runningR);
         lossRuns.recordPacket(packet.impaired());
         if (recorder != nullptr) recorder->record(packet, p);
+        if (planning) planning->record(packet);
         if (outputs.observer != nullptr) outputs.observer->observe(packet, runningR);
       });
 
@@ -51,6 +54,7 @@ RunSummary runPackets(Random& random, RunOutputs& outputs, RunSetUp& setUp) {
   summary.results = fillResultFields(jitterBuffer, counters, lossRuns, quality, p, outputs.fields,
                                      outputs.decimalSeparator);
   if (recorder != nullptr) summary.delay = recorder->figuresFrom(firstRecorded);
+  if (planning) summary.planning = planning->figures(p);
   return summary;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/random_source.h"
 #include "engine/run_parameters.h"
 #include "metrics/delay_budget.h"
+#include "metrics/planning_figures_recorder.h"
 #include "metrics/run_results.h"
 #include "output/packet_log.h"
 #include "output/plot_canvas.h"
@@ -37,6 +38,9 @@ struct RunOutputs {
   // Takes the run's played packets when set; the caller owns it, so a batch
   // can gather its runs in one.
   DelayBudgetRecorder* delayRecorder = nullptr;
+  // Whether the run computes its planning figures (the standard rating and
+  // the loss budget); a run that does not ask does not pay for them.
+  bool planningFigures = false;
 };
 
 // What a finished run gives besides its texts, plots and log.
@@ -46,6 +50,8 @@ struct RunSummary {
   // This run's played packets, when a delay recorder was given and the run
   // played any.
   std::optional<DelayFigures> delay;
+  // When the outputs asked for them.
+  std::optional<PlanningFigures> planning;
 };
 
 // One simulated call: set-up, plots prepared, the packet loop, the result

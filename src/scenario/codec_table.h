@@ -15,12 +15,16 @@ struct CodecRow {
   double delayMs = 0;     // codec delay
   double frameMs = 20;    // voice carried by one packet
   double payloadBytes = 256;
+  // The standard rating's constants for the codec, from ITU-T G.113
+  // Appendix I; the model keeps its own ie and bpl above.
+  double g113Ie = 0;
+  double g113Bpl = 0;
 };
 
 inline constexpr std::array<CodecRow, 3> kCodecTable{{
-    {"G.711noPLC", 7110, 0, 10, 20, 20, 256},
-    {"G.711PLC", 7111, 0, 34, 20, 20, 256},
-    {"G.729A", 7291, 11, 17, 20, 20, 256},
+    {"G.711noPLC", 7110, 0, 10, 20, 20, 256, 0, 4.3},
+    {"G.711PLC", 7111, 0, 34, 20, 20, 256, 0, 25.1},
+    {"G.729A", 7291, 11, 17, 20, 20, 256, 11, 19.0},
 }};
 
 // The row of a codec id, or nullptr when no row has it.

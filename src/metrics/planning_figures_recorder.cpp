@@ -1,0 +1,22 @@
+#include "metrics/planning_figures_recorder.h"
+
+namespace linkwright {
+
+PlanningFigures PlanningFiguresRecorder::figures(const RunParameters& parameters) const {
+  PlanningFigures figures;
+  figures.loss = lossBudget_.budget();
+  if (playedPackets_ > 0) {
+    const LossBudget& loss = figures.loss;
+    StandardRatingInputs inputs;
+    inputs.taMs = playedDelaySumMs_ / static_cast<double>(playedPackets_);
+    inputs.pplPct =
+        (100 * static_cast<double>(loss.impairedPackets())) / static_cast<double>(loss.packets);
+    inputs.burstR = burstRatio_.burstRatio();
+    inputs.codecIe = parameters.codecG113Ie;
+    inputs.codecBpl = parameters.codecG113Bpl;
+    figures.standard = standardRating(inputs);
+  }
+  return figures;
+}
+
+}  // namespace linkwright
