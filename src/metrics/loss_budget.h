@@ -24,29 +24,22 @@ struct LossBudget {
   void add(const LossBudget& other);
 };
 
-// Counts a call's packets into a LossBudget; constant work per packet.
+// Counts a call's packets into a LossBudget: one count per packet, by the
+// set of stages that lost it and by the jitter buffer's reason, so that the
+// run's loop takes no branch for it.
 class LossBudgetCounter {
  public:
   // Called once per packet.
   void record(const PacketOutcome& packet) {
-    ++budget_.packets;
-    if (packet.lossStages != 0) {
-      ++budget_.lostPackets;
-      ++budget_.firstStage[static_cast<std::size_t>(firstLossStage(packet.lossStages))];
-      for (std::size_t i = 0; i < kLossStageCount; ++i) {
-        budget_.everyStage[i] += (packet.lossStages >> i) & 1u;
-      }
-    } else if (packet.discardReason == DiscardReason::kEarly) {
-      ++budget_.discardedEarly;
-    } else if (packet.discardReason == DiscardReason::kLate) {
-      ++budget_.discardedLate;
-    }
+    ++byStages_[packet.lossStages];
+    ++byDiscardReason_[static_cast<std::size_t>(packet.discardReason)];
   }
 
-  const LossBudget& budget() const { return budget_; }
+  LossBudget budget() const;
 
  private:
-  LossBudget budget_;
+  std::array<std::int64_t, 256> byStages_{};       // indexed by LossStageMask
+  std::array<std::int64_t, 3> byDiscardReason_{};  // indexed by DiscardReason
 };
 
 }  // namespace linkwright

@@ -5,10 +5,11 @@ namespace linkwright {
 PlanningFigures PlanningFiguresRecorder::figures(const RunParameters& parameters) const {
   PlanningFigures figures;
   figures.loss = lossBudget_.budget();
-  if (playedPackets_ > 0) {
-    const LossBudget& loss = figures.loss;
+  const LossBudget& loss = figures.loss;
+  const std::int64_t played = loss.packets - loss.impairedPackets();
+  if (played > 0) {
     StandardRatingInputs inputs;
-    inputs.taMs = playedDelaySumMs_ / static_cast<double>(playedPackets_);
+    inputs.taMs = playedDelaySumMs_ / static_cast<double>(played);
     inputs.pplPct =
         (100 * static_cast<double>(loss.impairedPackets())) / static_cast<double>(loss.packets);
     inputs.burstR = burstRatio_.burstRatio();

@@ -26,10 +26,7 @@ class PlanningFiguresRecorder {
   void record(const PacketOutcome& packet) {
     burstRatio_.recordPacket(packet.impaired());
     lossBudget_.record(packet);
-    if (packet.fate == PacketFate::kPlayed) {
-      playedDelaySumMs_ += packet.loggedDelay;
-      ++playedPackets_;
-    }
+    playedDelaySumMs_ += packet.fate == PacketFate::kPlayed ? packet.loggedDelay : 0.0;
   }
 
   PlanningFigures figures(const RunParameters& parameters) const;
@@ -38,7 +35,6 @@ class PlanningFiguresRecorder {
   BurstRatioCounter burstRatio_;
   LossBudgetCounter lossBudget_;
   double playedDelaySumMs_ = 0;
-  std::int64_t playedPackets_ = 0;
 };
 
 }  // namespace linkwright
