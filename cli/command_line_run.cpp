@@ -16,9 +16,9 @@
 #include "png_plots.h"
 #include "report/breakdown_report.h"
 #include "report/packet_table_file.h"
-#include "run/run_batch.h"
 #include "report/run_line_format.h"
 #include "report/summary_table.h"
+#include "run/run_batch.h"
 #include "scenario/scenario_file.h"
 #include "scenario/setting_error.h"
 #include "scenario/setting_warning.h"
@@ -125,6 +125,7 @@ class CommandLineSinks final : public BatchSinks {
     if (packets_ != nullptr) packets_->setRun(run);
     outputs_.emplace(RunOutputs{log(), delay_->target(), quality_->target(), fields_, separator_,
                                 packets_, recordDelay_ ? &runRecorder_ : nullptr});
+    outputs_->planningFigures = recordDelay_;
     return *outputs_;
   }
 
@@ -162,7 +163,9 @@ class CommandLineSinks final : public BatchSinks {
   std::optional<RunOutputs> outputs_;
   SummaryTable summaryTable_;
   PacketTableFile* packets_;
-  bool recordDelay_;  // only the outputs that show delay figures pay for them
+  // Only the outputs that show delay, standard rating and loss figures pay
+  // for them.
+  bool recordDelay_;
   DelayBudgetRecorder runRecorder_;
   BreakdownReport breakdown_;
 };

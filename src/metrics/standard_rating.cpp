@@ -7,9 +7,7 @@ namespace linkwright {
 namespace {
 
 // G.107's default values.
-constexpr double kRo = 94.77;  // basic signal-to-noise ratio
-constexpr double kIs = 1.41;   // simultaneous impairment
-constexpr double kRoe = 94.77;
+constexpr double kRoe = kStandardRo;
 constexpr double kTelrDb = 65;
 constexpr double kWeplDb = 110;
 
@@ -24,7 +22,7 @@ double talkerEcho(double tMs) {
 
 double listenerEcho(double trMs) {
   const double rle = 10.5 * (kWeplDb + 7) * std::pow(trMs + 1, -0.25);
-  const double half = (kRo - rle) / 2;
+  const double half = (kStandardRo - rle) / 2;
   return half + std::sqrt(half * half + 169);
 }
 
@@ -48,13 +46,15 @@ StandardRating standardRating(const StandardRatingInputs& inputs) {
   rating.taMs = inputs.taMs;
   rating.ppl = inputs.pplPct;
   rating.burstR = inputs.burstR;
+  rating.codecIe = inputs.codecIe;
+  rating.codecBpl = inputs.codecBpl;
   rating.idte = talkerEcho(inputs.taMs);
   rating.idle = listenerEcho(2 * inputs.taMs);
   rating.idd = absoluteDelay(inputs.taMs);
   const double ppl = inputs.pplPct;
   rating.ieEff =
       inputs.codecIe + (95 - inputs.codecIe) * ppl / (ppl / inputs.burstR + inputs.codecBpl);
-  rating.r = kRo - kIs - rating.idte - rating.idle - rating.idd - rating.ieEff;
+  rating.r = kStandardRo - kStandardIs - rating.idte - rating.idle - rating.idd - rating.ieEff;
   rating.mos = standardMosFromR(rating.r);
   return rating;
 }

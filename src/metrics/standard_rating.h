@@ -2,6 +2,11 @@
 
 namespace linkwright {
 
+// G.107's basic signal-to-noise ratio and simultaneous impairment at its
+// default values.
+inline constexpr double kStandardRo = 94.77;
+inline constexpr double kStandardIs = 1.41;
+
 // What the standard rating of a call is computed from.
 struct StandardRatingInputs {
   double taMs = 0;      // mean mouth-to-ear delay of the played packets; T = Ta, Tr = 2 Ta
@@ -17,6 +22,8 @@ struct StandardRating {
   double taMs = 0;
   double ppl = 0;  // %
   double burstR = 1;
+  double codecIe = 0;
+  double codecBpl = 0;
   double idte = 0;   // talker echo
   double idle = 0;   // listener echo
   double idd = 0;    // absolute delay

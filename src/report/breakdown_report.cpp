@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "report/summary_table.h"
+#include "scenario/shortest_number_text.h"
 
 namespace linkwright {
 
@@ -90,6 +91,97 @@ void addRatingLines(std::vector<std::string>& lines, const RatingTerms& mean, st
   lines.push_back("  plus the jitter buffer's, charged 0.1 per ms above 100 ms");
 }
 
+// A constant as its shortest text, with the report's separator.
+std::string constantText(double value, char separator) {
+  std::string text = shortestNumberText(value);
+  for (char& c : text) {
+    if (c == '.') c = separator;
+  }
+  return text;
+}
+
+void addStandardLines(std::vector<std::string>& lines, const StandardRating& standard,
+                      std::int64_t standardRuns, std::int64_t runs, const RatingTerms& model,
+                      double modelMosCq, char separator) {
+  std::string title = "Standard rating (ITU-T G.107) beside R-CQ";
+  if (standardRuns != runs) {
+    title += ", each the mean over the " + runsText(standardRuns) + " of " + std::to_string(runs) +
+             " that played packets";
+  } else if (runs > 1) {
+    title += ", each the mean over " + runsText(runs);
+  }
+  lines.push_back(title);
+  const auto row = [&](std::string_view label, const std::string& g107, const std::string& cq) {
+    lines.push_back(padded(label, kLabelWidth, false) + padded(g107, kNumberWidth, true) +
+                    padded(cq, kNumberWidth, true));
+  };
+  const auto num = [separator](double value) { return summaryNumberText(value, separator); };
+  row("", "G.107", "R-CQ");
+  row("Delay rated (ms)", num(standard.taMs), num(model.rDelayMs));
+  row("Loss rated Ppl (%)", num(standard.ppl), num(model.packetLossPct));
+  row("Burst ratio BurstR", num(standard.burstR), "-");
+  row("Base", num(kStandardRo - kStandardIs), num(model.baseR));
+  row("Talker echo Idte", num(-standard.idte), "-");
+  row("Listener echo Idle", num(-standard.idle), "-");
+  row("Absolute delay Idd", num(-standard.idd), num(-model.delayImpairment));
+  row("Equipment and loss Ie,eff", num(-standard.ieEff),
+      num(-(model.codecIe + model.lossImpairment)));
+  row("R", num(standard.r), num(model.rCq));
+  row("MOS", num(standard.mos), num(modelMosCq));
+  lines.push_back("  G.107 with its default values (narrowband, A = 0): the delay is Ta, the");
+  lines.push_back("  mean mouth-to-ear delay of the played packets (T = Ta, Tr = 2 Ta); base Ro");
+  lines.push_back("  94.77 less Is 1.41; the codec's Ie " +
+                  constantText(standard.codecIe, separator) + " and Bpl " +
+                  constantText(standard.codecBpl, separator) + " from ITU-T G.113 Appendix I;");
+  lines.push_back("  R not clamped; MOS = 1 + 0.035 R + 7e-6 R (R - 60) (100 - R) for R 0 to 100");
+  lines.push_back("  R-CQ: the delay is the jitter buffer's running average of the arriving");
+  lines.push_back("  packets' network delay (each weighted 1/16) as it stands after the last");
+  lines.push_back("  packet, plus the buffer, charged 0.1 per ms above 100 ms in the Idd row;");
+  lines.push_back("  base 93; no burst ratio; R clamped to 0..100;");
+  lines.push_back("  MOS = 1 + 0.033 R + 7e-6 R (R - 60) (100 - R)");
+}
+
+std::string percentText(std::int64_t count, std::int64_t total, int decimals, char separator) {
+  if (total == 0) return "n/a";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f %%", decimals,
+                100 * static_cast<double>(count) / static_cast<double>(total));
+  std::string text(buffer);
+  for (char& c : text) {
+    if (c == '.') c = separator;
+  }
+  return text;
+}
+
+void addLossLines(std::vector<std::string>& lines, const LossBudget& loss, std::int64_t runs,
+                  char separator) {
+  lines.push_back("Where the loss comes from, over " + std::to_string(loss.packets) +
+                  " packets of " + runsText(runs));
+  const std::int64_t impaired = loss.impairedPackets();
+  const auto row = [&](std::string_view label, const std::string& packets,
+                       const std::string& ofPackets, const std::string& share,
+                       const std::string& every) {
+    std::string line = padded(label, kLabelWidth, false) + padded(packets, kNumberWidth, true) +
+                       padded(ofPackets, 14, true) + padded(share, 10, true);
+    if (!every.empty()) line += padded(every, kNumberWidth, true);
+    lines.push_back(line);
+  };
+  const auto counted = [&](std::string_view label, std::int64_t count, const std::string& every) {
+    row(label, std::to_string(count), percentText(count, loss.packets, 3, separator),
+        percentText(count, impaired, 1, separator), every);
+  };
+  row("stage", "packets", "% of packets", "share", "any");
+  for (std::size_t i = 0; i < kLossStageCount; ++i) {
+    counted(kLossStageTable[i].label, loss.firstStage[i], std::to_string(loss.everyStage[i]));
+  }
+  counted("Jitter buffer, early", loss.discardedEarly, "");
+  counted("Jitter buffer, late", loss.discardedLate, "");
+  counted("Lost and discarded", impaired, "");
+  lines.push_back("  packets: each lost packet at the first stage on the path that lost it;");
+  lines.push_back("  any: every stage that lost it, so a packet lost twice counts twice there;");
+  lines.push_back("  share: of the lost and discarded packets");
+}
+
 }  // namespace
 
 void BreakdownReport::addRun(const RunSummary& summary, const DelayBudgetRecorder& recorder) {
@@ -106,6 +198,24 @@ void BreakdownReport::addRun(const RunSummary& summary, const DelayBudgetRecorde
   sums_.rCqUnclamped += run.rCqUnclamped;
   sums_.rLq += run.rLq;
   sums_.rCq += run.rCq;
+  mosCqSum_ += summary.results.scores.mosCq;
+  if (!summary.planning) return;
+  hasPlanning_ = true;
+  loss_.add(summary.planning->loss);
+  if (const auto& standard = summary.planning->standard) {
+    ++standardRuns_;
+    standardSums_.taMs += standard->taMs;
+    standardSums_.ppl += standard->ppl;
+    standardSums_.burstR += standard->burstR;
+    standardSums_.idte += standard->idte;
+    standardSums_.idle += standard->idle;
+    standardSums_.idd += standard->idd;
+    standardSums_.ieEff += standard->ieEff;
+    standardSums_.r += standard->r;
+    standardSums_.mos += standard->mos;
+    codecG113Ie_ = standard->codecIe;
+    codecG113Bpl_ = standard->codecBpl;
+  }
 }
 
 std::vector<std::string> BreakdownReport::lines(char decimalSeparator) const {
@@ -131,6 +241,30 @@ std::vector<std::string> BreakdownReport::lines(char decimalSeparator) const {
   mean.rLq = sums_.rLq / n;
   mean.rCq = sums_.rCq / n;
   addRatingLines(lines, mean, runs_, decimalSeparator);
+  if (!hasPlanning_) return lines;
+
+  lines.emplace_back();
+  if (standardRuns_ == 0) {
+    lines.push_back("Standard rating: no packet was played in " + runsText(runs_) +
+                    ", so there is no mouth-to-ear delay to rate");
+  } else {
+    const auto k = static_cast<double>(standardRuns_);
+    StandardRating standard;
+    standard.taMs = standardSums_.taMs / k;
+    standard.ppl = standardSums_.ppl / k;
+    standard.burstR = standardSums_.burstR / k;
+    standard.codecIe = codecG113Ie_;
+    standard.codecBpl = codecG113Bpl_;
+    standard.idte = standardSums_.idte / k;
+    standard.idle = standardSums_.idle / k;
+    standard.idd = standardSums_.idd / k;
+    standard.ieEff = standardSums_.ieEff / k;
+    standard.r = standardSums_.r / k;
+    standard.mos = standardSums_.mos / k;
+    addStandardLines(lines, standard, standardRuns_, runs_, mean, mosCqSum_ / n, decimalSeparator);
+  }
+  lines.emplace_back();
+  addLossLines(lines, loss_, runs_, decimalSeparator);
   return lines;
 }
 

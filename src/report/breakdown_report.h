@@ -6,13 +6,16 @@
 
 #include "metrics/call_quality_model.h"
 #include "metrics/delay_budget.h"
+#include "metrics/loss_budget.h"
+#include "metrics/standard_rating.h"
 #include "run/run_simulation.h"
 
 namespace linkwright {
 
 // --breakdown: where the delay comes from and what each impairment costs, for
-// people. Over the played packets of all runs together; the R terms are means
-// over the runs.
+// people. Over the played packets of all runs together; the R terms and the
+// standard rating's are means over the runs; the loss budget counts the
+// packets of all runs.
 class BreakdownReport {
  public:
   // An ended run: its rating terms, and its played packets as `recorder`
@@ -25,6 +28,13 @@ class BreakdownReport {
   DelayBudgetRecorder packets_;
   std::int64_t runs_ = 0;
   RatingTerms sums_;
+  double mosCqSum_ = 0;
+  StandardRating standardSums_{.burstR = 0};  // over the runs that played a packet
+  std::int64_t standardRuns_ = 0;
+  double codecG113Ie_ = 0;  // of the last run
+  double codecG113Bpl_ = 0;
+  LossBudget loss_;  // every run's
+  bool hasPlanning_ = false;
 };
 
 }  // namespace linkwright

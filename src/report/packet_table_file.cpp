@@ -33,6 +33,23 @@ std::string_view fateWord(PacketFate fate) {
   return {};
 }
 
+// The first stage on the path that lost the packet, or the jitter buffer's
+// reason for discarding it; empty for a played packet.
+std::string_view lossStageWord(const PacketOutcome& packet) {
+  if (packet.lossStages != 0) {
+    return kLossStageTable[static_cast<std::size_t>(firstLossStage(packet.lossStages))].key;
+  }
+  switch (packet.discardReason) {
+    case DiscardReason::kEarly:
+      return "jitterBufferEarly";
+    case DiscardReason::kLate:
+      return "jitterBufferLate";
+    case DiscardReason::kNone:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
 PacketTableFile::PacketTableFile(std::string path)
@@ -47,7 +64,7 @@ PacketTableFile::PacketTableFile(std::string path)
     append(part.key);
     append("Ms");
   }
-  append(",mouthToEarMs,networkDelayMs,runningR\n");
+  append(",mouthToEarMs,networkDelayMs,runningR,lossStage\n");
 }
 
 PacketTableFile::~PacketTableFile() {
@@ -72,6 +89,8 @@ void PacketTableFile::observe(const PacketOutcome& packet, double runningR) {
     appendNumber(packet.networkDelay);
   }
   appendNumber(runningR);
+  append(",");
+  append(lossStageWord(packet));
   append("\n");
   if (buffered_ >= kFlushBytes) flush();
 }

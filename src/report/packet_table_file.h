@@ -12,8 +12,10 @@
 namespace linkwright {
 
 // --packets: one CSV row for each packet of every run, streamed to a file:
-//   run,index,fate,<the twelve delay parts>Ms,mouthToEarMs,networkDelayMs,runningR
+//   run,index,fate,<the twelve delay parts>Ms,mouthToEarMs,networkDelayMs,runningR,lossStage
 // fate is played, discarded or lost; a lost packet's delay cells are empty.
+// lossStage is the first stage on the path that lost the packet, or
+// jitterBufferEarly or jitterBufferLate for a discarded one, else empty.
 // Numbers are the shortest texts that read back as the same double, with a
 // point. Every failure throws RunError of kind kFileError naming the path.
 class PacketTableFile final : public PacketObserver {

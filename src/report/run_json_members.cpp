@@ -78,4 +78,37 @@ std::string jsonRating(const RatingTerms& rating) {
                      {"rCq", rating.rCq}});
 }
 
+std::string jsonStandard(const std::optional<StandardRating>& standard) {
+  if (!standard) return "null";
+  return jsonObject({{"taMs", standard->taMs},
+                     {"ppl", standard->ppl},
+                     {"burstR", standard->burstR},
+                     {"idte", standard->idte},
+                     {"idle", standard->idle},
+                     {"idd", standard->idd},
+                     {"ieEff", standard->ieEff},
+                     {"r", standard->r},
+                     {"mos", standard->mos}});
+}
+
+std::string jsonLoss(const LossBudget& loss) {
+  const auto stages = [](const std::array<std::int64_t, kLossStageCount>& counts) {
+    std::string object = "{";
+    for (std::size_t i = 0; i < kLossStageCount; ++i) {
+      if (i > 0) object += ", ";
+      object += '"';
+      object += kLossStageTable[i].key;
+      object += "\": ";
+      object += std::to_string(counts[i]);
+    }
+    return object + "}";
+  };
+  return "{\"packets\": " + std::to_string(loss.packets) +
+         ", \"lost\": " + std::to_string(loss.lostPackets) +
+         ", \"firstStage\": " + stages(loss.firstStage) +
+         ", \"everyStage\": " + stages(loss.everyStage) +
+         ", \"discarded\": {\"early\": " + std::to_string(loss.discardedEarly) +
+         ", \"late\": " + std::to_string(loss.discardedLate) + "}}";
+}
+
 }  // namespace linkwright

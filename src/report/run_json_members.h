@@ -5,7 +5,9 @@
 
 #include "metrics/call_quality_model.h"
 #include "metrics/delay_budget.h"
+#include "metrics/loss_budget.h"
 #include "metrics/run_figures.h"
+#include "metrics/standard_rating.h"
 
 namespace linkwright {
 
@@ -24,5 +26,13 @@ std::string jsonDelay(const std::optional<DelayFigures>& delay);
 // {"base", "codecIe", "lossImpairment", "rDelayMs", "delayImpairment", "rLq",
 // "rCq"}.
 std::string jsonRating(const RatingTerms& rating);
+
+// {"taMs", "ppl", "burstR", "idte", "idle", "idd", "ieEff", "r", "mos"}, or
+// null without a standard rating.
+std::string jsonStandard(const std::optional<StandardRating>& standard);
+
+// {"packets", "lost", "firstStage": {"localLan": n, ...}, "everyStage": {...},
+// "discarded": {"early", "late"}}.
+std::string jsonLoss(const LossBudget& loss);
 
 }  // namespace linkwright

@@ -70,7 +70,12 @@ std::string jsonRunLine(long long run, const FieldTexts& fields, const RunSummar
   line += ", \"packets\": " + std::to_string(summary.packets);
   line += ", \"figures\": " + jsonFigures(summary.results.figures);
   line += ", \"delay\": " + jsonDelay(summary.delay);
-  line += ", \"rating\": " + jsonRating(summary.results.rating) + "}";
+  line += ", \"rating\": " + jsonRating(summary.results.rating);
+  if (summary.planning) {
+    line += ", \"standard\": " + jsonStandard(summary.planning->standard);
+    line += ", \"loss\": " + jsonLoss(summary.planning->loss);
+  }
+  line += "}";
   return line;
 }
 

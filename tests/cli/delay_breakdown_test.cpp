@@ -56,8 +56,9 @@ TEST(JsonDelay, KeysFollowTheExistingOnesInOrder) {
   const auto runs = jsonRuns(kBusyRuns);
   ASSERT_EQ(runs.size(), 2u);
   for (const OrderedJson& run : runs) {
-    EXPECT_EQ(keysOf(run), (std::vector<std::string>{"run", "fields", "lost", "discarded", "played",
-                                                     "packets", "figures", "delay", "rating"}));
+    EXPECT_EQ(keysOf(run),
+              (std::vector<std::string>{"run", "fields", "lost", "discarded", "played", "packets",
+                                        "figures", "delay", "rating", "standard", "loss"}));
     EXPECT_EQ(keysOf(run.at("figures")),
               (std::vector<std::string>{"jitterMs", "lossPct", "discardPct", "peakJitterMs",
                                         "burstLossPct", "burstLengthMs", "gapLossPct",
@@ -165,7 +166,7 @@ TEST(PacketTable, ReadsBackToTheRunsFigures) {
   ASSERT_FALSE(lines.empty());
   std::string header = "run,index,fate";
   for (const std::string& key : kPartKeys) header += "," + key + "Ms";
-  header += ",mouthToEarMs,networkDelayMs,runningR";
+  header += ",mouthToEarMs,networkDelayMs,runningR,lossStage";
   EXPECT_EQ(lines[0], header);
   EXPECT_EQ(csv.find('\r'), std::string::npos);
 
@@ -176,15 +177,17 @@ TEST(PacketTable, ReadsBackToTheRunsFigures) {
     SCOPED_TRACE("run " + std::to_string(r + 1));
     const auto run = OrderedJson::parse(runs[r]);
     std::map<std::string, long> fates;
+    std::map<std::string, long> lossStages;  // by fate and stage
     std::vector<double> played;
     for (long index = 1; index <= run.at("packets").get<long>(); ++index, ++line) {
       ASSERT_LT(line, lines.size());
       const auto cells = splitCommas(lines[line]);
-      ASSERT_EQ(cells.size(), 18u) << lines[line];
+      ASSERT_EQ(cells.size(), 19u) << lines[line];
       ASSERT_EQ(cells[0], std::to_string(r + 1));
       ASSERT_EQ(cells[1], std::to_string(index));
       ++fates[cells[2]];
       exactNumber(cells[17]);
+      ++lossStages[cells[2] + " " + cells[18]];
       if (cells[2] == "lost") {
         for (std::size_t c = 3; c < 17; ++c) ASSERT_EQ(cells[c], "") << lines[line];
         continue;
@@ -200,6 +203,20 @@ TEST(PacketTable, ReadsBackToTheRunsFigures) {
     EXPECT_EQ(fates["discarded"], run.at("discarded").get<long>());
     EXPECT_EQ(fates["played"], run.at("played").get<long>());
     ASSERT_FALSE(played.empty());
+    // Each row's stage is the one --json's loss budget counts it at first.
+    const OrderedJson& loss = run.at("loss");
+    long charged = 0;
+    for (const auto& [stage, count] : loss.at("firstStage").items()) {
+      EXPECT_EQ(lossStages["lost " + stage], count.get<long>()) << stage;
+      charged += lossStages["lost " + stage];
+    }
+    EXPECT_EQ(charged, fates["lost"]);
+    EXPECT_GT(charged, 0);
+    EXPECT_EQ(lossStages["discarded jitterBufferEarly"],
+              loss.at("discarded").at("early").get<long>());
+    EXPECT_EQ(lossStages["discarded jitterBufferLate"],
+              loss.at("discarded").at("late").get<long>());
+    EXPECT_EQ(lossStages["played "], fates["played"]);
 
     // The same doubles as the run's: its percentiles and maximum come out
     // exactly.
