@@ -113,11 +113,14 @@ Options:
                        run's plots as the window draws them
   --svg PREFIX         PREFIX-delay.svg and PREFIX-quality.svg: the same as
                        vector drawings, in twips
-  --breakdown          after the results, where the delay comes from and what
-                       each impairment costs R (not with --json, whose
-                       "delay" and "rating" carry the same)
+  --breakdown          after the results, where the delay comes from, what
+                       each impairment costs R, the standard rating beside
+                       R-CQ and where the loss comes from (not with --json,
+                       whose "delay", "rating", "standard" and "loss" carry
+                       the same)
   --packets FILE.csv   one CSV row for each packet of every run: its delay
-                       parts, mouth-to-ear and network delay, and running R
+                       parts, mouth-to-ear and network delay, running R and
+                       the stage that lost it
   -h, --help           this text
 
 Settings, with the window's opening value in brackets (a setting not given
@@ -148,7 +151,8 @@ Output on standard output, each line as soon as its run ends:
              MOSCQvalue
   --json     for each run one line {"run": k, "fields": {"JitterLevel":
              "2.9mS", ...}, "lost": n, "discarded": n, "played": n,
-             "packets": n, "figures": {...}, "delay": {...}, "rating": {...}}
+             "packets": n, "figures": {...}, "delay": {...}, "rating": {...},
+             "standard": {...}, "loss": {...}}
              "figures": the twelve figures unrounded, by the keys jitterMs
              lossPct discardPct peakJitterMs burstLossPct burstLengthMs
              gapLossPct gapLengthMs rLq rCq mosLq mosCq, null where the run
@@ -165,7 +169,28 @@ Output on standard output, each line as soon as its run ends:
              "rating": {"base", "codecIe", "lossImpairment", "rDelayMs",
              "delayImpairment", "rLq", "rCq"}: R-LQ is base - codecIe -
              lossImpairment and R-CQ that less delayImpairment (0.1 per ms
-             of rDelayMs above 100), each clamped to 0..100.
+             of rDelayMs above 100), each clamped to 0..100. rDelayMs is
+             the jitter buffer's running average of the arriving packets'
+             network delay (each weighted 1/16) as it stands after the last
+             packet, plus the buffer: it follows the call's last seconds, so
+             it spreads far more from run to run than the mean delay does.
+             MOS = 1 + 0.033 R + 7e-6 R (R - 60) (100 - R).
+             "standard": ITU-T G.107 with its default values (narrowband,
+             A = 0), from the same call (null when no packet was played):
+             {"taMs", "ppl", "burstR", "idte", "idle", "idd", "ieEff", "r",
+             "mos"}; Ta the mean mouth-to-ear delay of the played packets
+             (T = Ta, Tr = 2 Ta), Ppl the lost and discarded packets in %,
+             BurstR = 1/(p + q) (p: share of good packets followed by an
+             impaired one, q: of impaired ones followed by a good one), the
+             codec's Ie and Bpl from ITU-T G.113 Appendix I; r = 94.77 -
+             1.41 - idte - idle - idd - ieEff, not clamped; MOS = 1 +
+             0.035 R + 7e-6 R (R - 60) (100 - R), 1 below R 0, 4.5 above 100.
+             "loss": {"packets", "lost", "firstStage": {STAGE: n, ...},
+             "everyStage": {STAGE: n, ...}, "discarded": {"early", "late"}}:
+             each lost packet counted at the first stage on its path that
+             lost it, and at every stage that did; STAGE in path order:
+             localLan localDuplexMismatch localAccess coreLoss
+             coreLinkFailure remoteAccess remoteDuplexMismatch remoteLan.
              Numbers in shortest round-trip form with a point, whatever the
              locale; null where not finite.
   --summary  after the last run, a tab-separated table with the header
@@ -183,10 +208,16 @@ Output on standard output, each line as soon as its run ends:
   --breakdown  after the table or the summary, a report of the delay parts
              (mean, 95th percentile, share of the mean mouth-to-ear delay)
              over the played packets of all runs, the G.114 band of the mean
-             and the terms of R-LQ and R-CQ (means over the runs).
+             and the terms of R-LQ and R-CQ (means over the runs); then the
+             standard rating's terms beside R-CQ's (means over the runs) and
+             where the loss comes from (packets, % of packets, share of the
+             lost and discarded ones, over all runs).
   --packets  FILE.csv, with a header row: run,index,fate (played, discarded
              or lost), the twelve parts as PARTMs, mouthToEarMs,
-             networkDelayMs, runningR; a lost packet's delay cells empty.
+             networkDelayMs, runningR, lossStage; a lost packet's delay
+             cells empty; lossStage the first STAGE that lost the packet,
+             jitterBufferEarly or jitterBufferLate for a discarded one,
+             empty for a played one.
 The decimal separator follows the locale of LC_ALL, LC_NUMERIC or LANG.
 
 Every run writes logfile.dat in the current directory, as the window does;

@@ -125,7 +125,8 @@ constexpr std::array<SettingInfo, 26> kSettings{{
           "Remote LAN duplex mismatch: one end at half duplex, so busy moments lose packets"),
     // Endpoint
     list("codectype", "Codec", kCodecs, &S::codec,
-         "Voice codec: its packet size, packet interval, delay and loss concealment"),
+         "Voice codec: its impairment Ie and packet-loss robustness Bpl (every codec has the "
+         "same packet, interval and delay)"),
     list("jitterbuff", "Jitter buffer", kJitterBufferSizes, &S::jitterBuffer,
          "Jitter buffer size: delay it adds, and how late a packet may be before it is "
          "discarded; Disabled: no jitter buffer, no delay added, only packets 5 s off discarded"),

@@ -1,5 +1,9 @@
 #include "scenario/settings_listing.h"
 
+#include <cstdio>
+
+#include "scenario/catalogue.h"
+#include "scenario/codec_table.h"
 #include "scenario/message_text.h"
 #include "scenario/setting_registry.h"
 #include "scenario/shortest_number_text.h"
@@ -34,6 +38,49 @@ std::string_view ruleWords(NumberRule rule) {
   return "";
 }
 
+// Every codec carries the same packet, so one serialization delay a link.
+constexpr double kVoicePacketBytes = kCodecTable.front().payloadBytes;
+static_assert(
+    [] {
+      for (const CodecRow& row : kCodecTable) {
+        if (row.payloadBytes != kVoicePacketBytes) return false;
+      }
+      return true;
+    }(),
+    "the access links' listing gives one voice packet size for every codec");
+
+bool sameCatalogue(Catalogue a, Catalogue b) {
+  return a.data() == b.data() && a.size() == b.size();
+}
+
+// What each entry of the codec and access link lists stands for.
+std::string entryConstants(const SettingInfo& info) {
+  std::string text;
+  if (sameCatalogue(info.catalogue, kCodecs)) {
+    text += "  constants: the model's Ie and Bpl; the standard rating's (ITU-T G.113\n";
+    text += "  Appendix I); the codec's delay, the voice in one packet and its payload\n";
+    for (const CodecRow& row : kCodecTable) {
+      text += "    " + std::string(row.text) + ": Ie " + shortestNumberText(row.ie) + ", Bpl " +
+              shortestNumberText(row.bpl) + "; standard Ie " + shortestNumberText(row.g113Ie) +
+              ", Bpl " + shortestNumberText(row.g113Bpl) + "; delay " +
+              shortestNumberText(row.delayMs) + " ms, frame " + shortestNumberText(row.frameMs) +
+              " ms, payload " + shortestNumberText(row.payloadBytes) + " bytes\n";
+    }
+  } else if (sameCatalogue(info.catalogue, kAccessLinkTypes)) {
+    text += "  rates, and the serialization delay of a " + shortestNumberText(kVoicePacketBytes) +
+            "-byte voice packet:\n";
+    for (const CatalogueEntry& entry : info.catalogue) {
+      const double rateKbps = entry.value;
+      const double delayMs = 8 * kVoicePacketBytes / rateKbps;
+      char delay[32];
+      std::snprintf(delay, sizeof delay, "%.3f", delayMs);
+      text += "    " + std::string(entry.text) + ": " + shortestNumberText(rateKbps) + " kbit/s, " +
+              delay + " ms\n";
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string settingsListing() {
@@ -50,6 +97,7 @@ std::string settingsListing() {
         text += std::string(i == 0 ? " " : " | ") + std::string(info.catalogue[i].text);
       }
       text += '\n';
+      text += entryConstants(info);
     }
     if (info.rule != NumberRule::kNone)
       text += "  read as: " + std::string(ruleWords(info.rule)) + '\n';
