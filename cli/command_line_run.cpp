@@ -16,9 +16,9 @@
 #include "png_plots.h"
 #include "report/breakdown_report.h"
 #include "report/packet_table_file.h"
-#include "run/run_batch.h"
 #include "report/run_line_format.h"
 #include "report/summary_table.h"
+#include "run/run_batch.h"
 #include "scenario/scenario_file.h"
 #include "scenario/setting_error.h"
 #include "scenario/setting_warning.h"
@@ -200,7 +200,8 @@ int runAll(const Scenario& scenario, const CommandLineOptions& options, Standard
   CommandLineSinks sinks(options, separator, out, packets ? &*packets : nullptr);
 
   if (options.format == OutputFormat::kTable) out.writeLine(tableHeaderLine());
-  if (const auto stop = runBatch(scenario, *random, options.runs, sinks)) {
+  if (const auto stop = runBatch(scenario, CallLength{static_cast<float>(options.plotWidthTwips)},
+                                 *random, options.runs, sinks)) {
     report("run " + std::to_string(stop->run) + " stopped: " + stop->detail);
     closePacketTable(packets);
     return kFailure;
