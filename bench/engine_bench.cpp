@@ -69,7 +69,7 @@ void BM_EngineWithPlanningFigures(benchmark::State& state) {
   RandomSource random;
   std::int64_t packets = 0;
   for (auto _ : state) {
-    const RunSummary summary = runSimulation(scenario, random, sinks.outputs);
+    const RunSummary summary = runSimulation(scenario, kClassicCallLength, random, sinks.outputs);
     packets = summary.packets;
     benchmark::DoNotOptimize(summary.planning);
   }

@@ -175,7 +175,16 @@ int runFind(const StudyRequest& request, const CommandLineOptions& options, Stan
       out.writeLine("crossing: unknown; a point's run stopped");
       break;
   }
-  if (result.straddleLow) {
+  if (result.outcome == SearchOutcome::kCrossing) {
+    const std::string threshold = studyNumberText(condition.threshold);
+    const std::string from = result.bracketLow ? name + "=" + studyNumberText(*result.bracketLow)
+                                               : "below " + name + "=" + low;
+    const std::string to =
+        result.bracketHigh ? studyNumberText(*result.bracketHigh) : "above " + high;
+    out.writeLine("uncertain: from " + from + " to " + to +
+                  ", the nearest tested points on either side whose 95 % interval excludes " +
+                  threshold);
+  } else if (result.straddleLow) {
     out.writeLine("uncertain: the 95 % interval holds " + studyNumberText(condition.threshold) +
                   " from " + name + "=" + studyNumberText(*result.straddleLow) + " to " +
                   studyNumberText(*result.straddleHigh));

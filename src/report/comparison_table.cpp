@@ -15,7 +15,7 @@ std::vector<std::string> comparisonLines(const std::vector<FigureComparison>& co
                                          ComparisonLayout layout) {
   const std::vector<std::string> columns{
       "figure",   "unit",      "value",        "against",        "pairs", "mean_difference",
-      "ci95_low", "ci95_high", "value_better", "against_better", "ties"};
+      "ci95_low", "ci95_high", "value_better", "against_better", "ties",  "correlation"};
   const auto number = [](const std::optional<double>& value) {
     return value ? studyNumberText(*value) : std::string();
   };
@@ -28,7 +28,7 @@ std::vector<std::string> comparisonLines(const std::vector<FigureComparison>& co
                      number(any ? std::optional(c.difference.mean) : std::nullopt),
                      number(c.difference.intervalLow), number(c.difference.intervalHigh),
                      std::to_string(c.valueBetter), std::to_string(c.firstBetter),
-                     std::to_string(c.ties)});
+                     std::to_string(c.ties), number(c.correlation)});
   }
   std::vector<std::string> lines;
   if (layout == ComparisonLayout::kJsonl) {
@@ -66,6 +66,7 @@ std::vector<std::string> comparisonLines(const std::vector<FigureComparison>& co
   std::vector<std::vector<std::string>> shown{columns};
   for (auto cells : table) {
     for (std::size_t i = 5; i <= 7; ++i) cells[i] = rounded(cells[i]);
+    cells[11] = rounded(cells[11]);
     shown.push_back(cells);
   }
   std::vector<std::size_t> widths(columns.size(), 0);

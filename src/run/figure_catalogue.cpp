@@ -31,6 +31,33 @@ std::optional<double> mouthToEarP95(const RunSummary& run) {
   return run.delay->mouthToEar.p95Ms;
 }
 
+// The planning figures exist only for runs that asked for them.
+template <double StandardRating::*member>
+std::optional<double> standardFigure(const RunSummary& run) {
+  if (!run.planning || !run.planning->standard) return std::nullopt;
+  return (*run.planning->standard).*member;
+}
+
+std::optional<double> sharePct(std::int64_t count, std::int64_t packets) {
+  if (packets == 0) return std::nullopt;
+  return (100 * static_cast<double>(count)) / static_cast<double>(packets);
+}
+
+template <LossStage stage>
+std::optional<double> firstLossPct(const RunSummary& run) {
+  if (!run.planning) return std::nullopt;
+  const LossBudget& loss = run.planning->loss;
+  return sharePct(loss.firstStage[static_cast<std::size_t>(stage)], loss.packets);
+}
+
+template <DiscardReason reason>
+std::optional<double> discardPct(const RunSummary& run) {
+  if (!run.planning) return std::nullopt;
+  const LossBudget& loss = run.planning->loss;
+  return sharePct(reason == DiscardReason::kEarly ? loss.discardedEarly : loss.discardedLate,
+                  loss.packets);
+}
+
 constexpr std::string_view kPercentForm = R"(n/a|[0-9]*\.[0-9]{0,3}%)";
 
 constexpr std::array kCatalogue{
@@ -67,14 +94,17 @@ constexpr std::array kCatalogue{
                "listening quality: 93 less the codec's and the loss impairment, delay not charged",
                Better::kHigher, 1, ResultField::RLQvalue, R"([0-9]+)", figure<&RunFigures::rLq>},
     FigureInfo{"RCQvalue", "rCq", "R", "R-CQ",
-               "conversational quality: R-LQ less 0.1 per ms of delay above 100 ms",
+               "conversational quality: R-LQ less 0.1 per ms above 100 ms of the jitter buffer's "
+               "running average of the network delay (each packet weighted 1/16) as it stands "
+               "after the last packet, plus the buffer",
                Better::kHigher, 1, ResultField::RCQvalue, R"([0-9]+)", figure<&RunFigures::rCq>},
-    FigureInfo{"MOSLQvalue", "mosLq", "MOS", "MOS-LQ", "mean opinion score from R-LQ",
+    FigureInfo{"MOSLQvalue", "mosLq", "MOS", "MOS-LQ",
+               "mean opinion score from R-LQ: 1 + 0.033 R + 7e-6 R (R - 60) (100 - R)",
                Better::kHigher, 2, ResultField::MOSLQvalue, R"([0-9]\.[0-9])",
                figure<&RunFigures::mosLq>},
-    FigureInfo{"MOSCQvalue", "mosCq", "MOS", "MOS-CQ", "mean opinion score from R-CQ",
-               Better::kHigher, 2, ResultField::MOSCQvalue, R"([0-9]\.[0-9])",
-               figure<&RunFigures::mosCq>},
+    FigureInfo{"MOSCQvalue", "mosCq", "MOS", "MOS-CQ",
+               "mean opinion score from R-CQ, as MOS-LQ from R-LQ", Better::kHigher, 2,
+               ResultField::MOSCQvalue, R"([0-9]\.[0-9])", figure<&RunFigures::mosCq>},
     // Beyond the result fields; new figures go after these.
     FigureInfo{"MouthToEar", "", "ms", "Mouth to ear",
                "mean mouth-to-ear delay of the run's played packets", Better::kLower, 1,
@@ -82,6 +112,50 @@ constexpr std::array kCatalogue{
     FigureInfo{"MouthToEarP95", "", "ms", "Mouth to ear p95",
                "95th percentile mouth-to-ear delay of the run's played packets", Better::kLower, 1,
                std::nullopt, "", mouthToEarP95},
+    FigureInfo{"RStandard", "", "R", "R (G.107)",
+               "ITU-T G.107 rating with its default values from the same call: 94.77 - 1.41 - "
+               "Idte - Idle - Idd - Ie,eff at Ta, the mean mouth-to-ear delay of the played "
+               "packets, with the codec's Ie and Bpl from ITU-T G.113 Appendix I; not clamped",
+               Better::kHigher, 1, std::nullopt, "", standardFigure<&StandardRating::r>},
+    FigureInfo{"MOSStandard", "", "MOS", "MOS (G.107)",
+               "mean opinion score from RStandard: 1 + 0.035 R + 7e-6 R (R - 60) (100 - R), 1 "
+               "below R 0, 4.5 above R 100",
+               Better::kHigher, 2, std::nullopt, "", standardFigure<&StandardRating::mos>},
+    FigureInfo{"BurstR", "", "", "Burst ratio",
+               "burst ratio of the lost and discarded packets, 1/(p + q), p the share of good "
+               "packets followed by an impaired one, q of impaired ones followed by a good one: "
+               "1 for random loss, more where it clusters",
+               Better::kLower, 2, std::nullopt, "", standardFigure<&StandardRating::burstR>},
+    FigureInfo{"LossLocalLan", "", "%", "Loss at local LAN",
+               "share of the call's packets lost first at the local LAN", Better::kLower, 3,
+               std::nullopt, "", firstLossPct<LossStage::kLocalLan>},
+    FigureInfo{"LossLocalDuplex", "", "%", "Loss at local duplex mismatch",
+               "share of the call's packets lost first at the local LAN's duplex mismatch",
+               Better::kLower, 3, std::nullopt, "", firstLossPct<LossStage::kLocalDuplexMismatch>},
+    FigureInfo{"LossLocalAccess", "", "%", "Loss at local access link",
+               "share of the call's packets lost first at the local access link", Better::kLower, 3,
+               std::nullopt, "", firstLossPct<LossStage::kLocalAccess>},
+    FigureInfo{"LossCore", "", "%", "Core random loss",
+               "share of the call's packets lost first by the core's random loss", Better::kLower,
+               3, std::nullopt, "", firstLossPct<LossStage::kCoreRandomLoss>},
+    FigureInfo{"LossLinkFailure", "", "%", "Loss at core link failures",
+               "share of the call's packets lost first in a core link failure", Better::kLower, 3,
+               std::nullopt, "", firstLossPct<LossStage::kCoreLinkFailure>},
+    FigureInfo{"LossRemoteAccess", "", "%", "Loss at remote access link",
+               "share of the call's packets lost first at the remote access link", Better::kLower,
+               3, std::nullopt, "", firstLossPct<LossStage::kRemoteAccess>},
+    FigureInfo{"LossRemoteDuplex", "", "%", "Loss at remote duplex mismatch",
+               "share of the call's packets lost first at the remote LAN's duplex mismatch",
+               Better::kLower, 3, std::nullopt, "", firstLossPct<LossStage::kRemoteDuplexMismatch>},
+    FigureInfo{"LossRemoteLan", "", "%", "Loss at remote LAN",
+               "share of the call's packets lost first at the remote LAN", Better::kLower, 3,
+               std::nullopt, "", firstLossPct<LossStage::kRemoteLan>},
+    FigureInfo{"DiscardEarly", "", "%", "Discarded early",
+               "share of the call's packets the jitter buffer discarded for arriving too early",
+               Better::kLower, 3, std::nullopt, "", discardPct<DiscardReason::kEarly>},
+    FigureInfo{"DiscardLate", "", "%", "Discarded late",
+               "share of the call's packets the jitter buffer discarded for arriving too late",
+               Better::kLower, 3, std::nullopt, "", discardPct<DiscardReason::kLate>},
 };
 
 constexpr bool fieldsComeFirstInFillOrder() {

@@ -18,6 +18,10 @@ struct FigureComparison {
   std::size_t valueBetter = 0;  // runs in which the value did better, by the figure's direction
   std::size_t firstBetter = 0;
   std::size_t ties = 0;
+  // Pearson's correlation of the paired values: what pairing bought (near 1,
+  // the difference is far sharper than two independent batches would give;
+  // near 0, nothing). None for fewer than two pairs or a constant side.
+  std::optional<double> correlation;
 };
 
 // Every figure of every value after the first against the first. `rows` are

@@ -100,6 +100,16 @@ SearchResult findThreshold(const StudyRequest& request, const SearchRange& range
   }
   result.crossing = meeting;
   result.lastFailing = failing;
+  // A point whose interval misses the threshold is sure of its side; the
+  // nearest such points on either side bracket the crossing.
+  for (const auto& [value, row] : evaluated) {
+    const SampleStatistics& statistics = row.statistics[figure];
+    const bool sure = statistics.intervalLow && (*statistics.intervalHigh < condition.threshold ||
+                                                 *statistics.intervalLow > condition.threshold);
+    if (!sure) continue;
+    if (value <= failing) result.bracketLow = value;
+    if (value >= meeting && !result.bracketHigh) result.bracketHigh = value;
+  }
   return finish(SearchOutcome::kCrossing);
 }
 

@@ -31,6 +31,12 @@ struct SearchResult {
   // threshold: where the sign of the answer is in doubt.
   std::optional<double> straddleLow;
   std::optional<double> straddleHigh;
+  // With a crossing, the bracket the answer is sure to lie in, from tested
+  // points only: the highest value up to lastFailing and the lowest from
+  // crossing on whose 95 % interval excludes the threshold; none on a side
+  // where every tested point's interval holds it.
+  std::optional<double> bracketLow;
+  std::optional<double> bracketHigh;
 };
 
 // `request` gives the shared settings, runs, seed and jobs; its axes are

@@ -389,10 +389,10 @@ TEST(Breakdown, FollowsTheSummaryAndSaysWhenNothingWasPlayed) {
       directory.path());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   const auto lines = splitLines(result.out);
-  ASSERT_GT(lines.size(), 17u);
+  ASSERT_GT(lines.size(), 30u);
   EXPECT_EQ(lines[14].rfind("MouthToEarP95\tms\t0\tn/a", 0), 0u) << lines[14];
-  EXPECT_EQ(lines[15], "");
-  EXPECT_EQ(lines[16],
+  EXPECT_EQ(lines[28], "");
+  EXPECT_EQ(lines[29],
             "Delay budget: no packet was played in 1 run, so there are no delay figures");
   EXPECT_NE(result.out.find("R factor terms\n"), std::string::npos);
 }

@@ -29,7 +29,7 @@ CliResult run(const std::vector<std::string>& args,
 // The summary's lines by figure name, cells after the name.
 std::map<std::string, std::vector<std::string>> summaryRows(const std::string& out) {
   const auto lines = splitLines(out);
-  EXPECT_EQ(lines.size(), 15u) << out;
+  EXPECT_EQ(lines.size(), 28u) << out;
   EXPECT_EQ(lines.at(0), "figure\tunit\truns\tmean\tsd\tmin\tmax\tci95_low\tci95_high");
   std::map<std::string, std::vector<std::string>> rows;
   for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -51,7 +51,7 @@ TEST(Summary, AgreesWithThePerRunLines) {
 
   std::vector<std::string> names;
   for (const auto& [name, cells] : rows) names.push_back(name);
-  EXPECT_EQ(rows.size(), 14u);
+  EXPECT_EQ(rows.size(), 27u);
   const std::vector<std::pair<std::string, std::string>> units{
       {"JitterLevel", "ms"},  {"LossRate", "%"},     {"DiscardRate", "%"},  {"PeakJitter", "ms"},
       {"BurstLossRate", "%"}, {"BurstLength", "ms"}, {"GapLossRate", "%"},  {"GapLength", "ms"},
@@ -94,6 +94,45 @@ TEST(Summary, AgreesWithThePerRunLines) {
   EXPECT_GT(sd, 0.01);  // the runs differ, so the spread is tested
 }
 
+// The standard rating's and the loss budget's rows follow the mouth-to-ear
+// ones: each run's figures as --json's "standard" and "loss" give them.
+TEST(Summary, PlanningRowsComeFromEachRunsStandardAndLoss) {
+  const CliResult perRun = run(with(kLossyRuns, {"--json"}));
+  const CliResult summary = run(with(kLossyRuns, {"--summary"}));
+  ASSERT_EQ(perRun.exitStatus, 0) << perRun.err;
+  ASSERT_EQ(summary.exitStatus, 0) << summary.err;
+  const auto lines = splitLines(summary.out);
+  ASSERT_EQ(lines.size(), 28u);
+  EXPECT_EQ(lines[15].rfind("RStandard\tR\t5\t", 0), 0u) << lines[15];
+  EXPECT_EQ(lines[27].rfind("DiscardLate\t%\t5\t", 0), 0u) << lines[27];
+
+  const auto rows = summaryRows(summary.out);
+  using Read = double (*)(const nlohmann::json&);
+  const std::vector<std::pair<std::string, Read>> reads{
+      {"RStandard",
+       [](const nlohmann::json& run) { return run.at("standard").at("r").get<double>(); }},
+      {"MOSStandard",
+       [](const nlohmann::json& run) { return run.at("standard").at("mos").get<double>(); }},
+      {"BurstR",
+       [](const nlohmann::json& run) { return run.at("standard").at("burstR").get<double>(); }},
+      {"LossCore",
+       [](const nlohmann::json& run) {
+         return 100 * run.at("loss").at("firstStage").at("coreLoss").get<double>() /
+                run.at("packets").get<double>();
+       }},
+      {"DiscardLate", [](const nlohmann::json& run) {
+         return 100 * run.at("loss").at("discarded").at("late").get<double>() /
+                run.at("packets").get<double>();
+       }}};
+  for (const auto& [row, read] : reads) {
+    SCOPED_TRACE(row);
+    double sum = 0;
+    for (const std::string& line : splitLines(perRun.out)) sum += read(nlohmann::json::parse(line));
+    EXPECT_NEAR(std::stod(rows.at(row)[2]), sum / 5, 0.0005);
+  }
+  EXPECT_GT(std::stod(rows.at("LossCore")[2]), 0);
+}
+
 // MouthToEar and MouthToEarP95 follow the twelve: each run's delay figures
 // as --json gives them.
 TEST(Summary, MouthToEarRowsComeFromEachRunsDelay) {
@@ -102,7 +141,7 @@ TEST(Summary, MouthToEarRowsComeFromEachRunsDelay) {
   ASSERT_EQ(perRun.exitStatus, 0) << perRun.err;
   ASSERT_EQ(summary.exitStatus, 0) << summary.err;
   const auto lines = splitLines(summary.out);
-  ASSERT_EQ(lines.size(), 15u);
+  ASSERT_EQ(lines.size(), 28u);
   EXPECT_EQ(lines[13].rfind("MouthToEar\tms\t5\t", 0), 0u) << lines[13];
   EXPECT_EQ(lines[14].rfind("MouthToEarP95\tms\t5\t", 0), 0u) << lines[14];
 

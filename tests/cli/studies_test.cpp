@@ -54,7 +54,7 @@ TEST(Studies, APointsRowHoldsTheNumbersOfSummaryForTheSameSettings) {
   EXPECT_EQ(header[1], "codectype");
   EXPECT_EQ(header[2], "runs");
   EXPECT_EQ(header[3], "stopped");
-  EXPECT_EQ(header.size(), 4u + 14 * 4);  // the twelve fields and the two mouth-to-ear figures
+  EXPECT_EQ(header.size(), 4u + 27 * 4);  // every figure of the catalogue
   const auto row = splitTabs(lines[2]);
   EXPECT_EQ(row[1], "G.729A");
   EXPECT_EQ(row[2], "4");
@@ -63,7 +63,7 @@ TEST(Studies, APointsRowHoldsTheNumbersOfSummaryForTheSameSettings) {
   const CliResult summary = run(with(kLossyPath, {"--set", "codectype=G.729A", "--summary"}));
   ASSERT_EQ(summary.exitStatus, 0) << summary.err;
   const auto table = splitLines(summary.out);
-  ASSERT_EQ(table.size(), 15u);  // the same fourteen figures
+  ASSERT_EQ(table.size(), 28u);  // the same twenty-seven figures
   for (std::size_t i = 1; i < table.size(); ++i) {
     const auto cells = splitTabs(table[i]);
     SCOPED_TRACE(cells[0]);
@@ -152,7 +152,7 @@ TEST(Studies, CompareReportsPairedDifferencesAndWhichValueDidBetter) {
       run(with(kLossyPath, {"--compare", "codectype=G.711PLC,G.729A", "--format", "jsonl"}));
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   const auto lines = splitLines(result.out);
-  ASSERT_EQ(lines.size(), 14u);  // the twelve fields and the two mouth-to-ear figures
+  ASSERT_EQ(lines.size(), 27u);  // every figure of the catalogue
   const nlohmann::json mos = nlohmann::json::parse(lines[11]);
   EXPECT_EQ(mos.at("figure"), "MOSCQvalue");
   EXPECT_EQ(mos.at("value"), "G.729A");
@@ -163,13 +163,18 @@ TEST(Studies, CompareReportsPairedDifferencesAndWhichValueDidBetter) {
   EXPECT_LT(mos.at("ci95_low").get<double>(), mos.at("mean_difference").get<double>());
   const nlohmann::json loss = nlohmann::json::parse(lines[1]);
   EXPECT_EQ(loss.at("ties"), 4);  // the same draws lose the same packets
+  // Identical losses correlate perfectly; the codec moves MOS-CQ nearly in step.
+  EXPECT_NEAR(loss.at("correlation").get<double>(), 1, 1e-12);
+  EXPECT_GT(mos.at("correlation").get<double>(), 0.9);
 
   const CliResult table = run(with(kLossyPath, {"--compare", "codectype=G.711PLC,G.729A"}));
   const auto rows = splitLines(table.out);
-  ASSERT_EQ(rows.size(), 15u);
+  ASSERT_EQ(rows.size(), 28u);
   EXPECT_EQ(rows[0].rfind("figure", 0), 0u);
   EXPECT_EQ(rows[12].rfind("MOSCQvalue", 0), 0u);
   EXPECT_EQ(rows[14].rfind("MouthToEarP95", 0), 0u);
+  EXPECT_EQ(rows[15].rfind("RStandard", 0), 0u);
+  EXPECT_EQ(rows[27].rfind("DiscardLate", 0), 0u);
 }
 
 TEST(Studies, FindPrintsItsPointsAndTheCrossing) {
@@ -182,7 +187,30 @@ TEST(Studies, FindPrintsItsPointsAndTheCrossing) {
             "Base_Delay\truns\tRCQvalue_mean\tRCQvalue_ci95_low\tRCQvalue_ci95_high\tmeets");
   EXPECT_EQ(lines[lines.size() - 2].rfind("crossing: RCQvalue<70 from Base_Delay=23", 0), 0u)
       << lines[lines.size() - 2];
-  EXPECT_EQ(lines.back().rfind("uncertain: the 95 % interval holds 70 from Base_Delay=", 0), 0u);
+  // The bracket, from the printed points: the nearest on either side of the
+  // crossing whose interval misses 70.
+  std::string below;
+  std::string above;
+  bool crossed = false;
+  for (std::size_t i = 1; i + 2 < lines.size(); ++i) {
+    std::vector<std::string> cells;
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = lines[i].find('\t', start)) != std::string::npos;
+         start = tab + 1) {
+      cells.push_back(lines[i].substr(start, tab - start));
+    }
+    cells.push_back(lines[i].substr(start));
+    ASSERT_EQ(cells.size(), 6u) << lines[i];
+    const bool sure = std::stod(cells[4]) < 70 || std::stod(cells[3]) > 70;
+    crossed = crossed || cells[5] == "yes";
+    if (sure && !crossed) below = cells[0];
+    if (sure && crossed && above.empty()) above = cells[0];
+  }
+  ASSERT_FALSE(below.empty());
+  ASSERT_FALSE(above.empty());
+  EXPECT_EQ(lines.back(), "uncertain: from Base_Delay=" + below + " to " + above +
+                              ", the nearest tested points on either side whose 95 % interval "
+                              "excludes 70");
   // The points it tries do not depend on the threads that run them.
   const CliResult oneJob =
       run({"--find", "Base_Delay=100:400", "--until", "RCQvalue<70", "--tolerance", "0.5", "--runs",

@@ -47,7 +47,7 @@ void runWithPlanning(PlanningRun& run, const Scenario& scenario, RandomSource& r
   RunOutputs outputs{run.log, delayCanvas,   qualityCanvas, run.fields,
                      '.',     &run.observer, &run.delay};
   outputs.planningFigures = true;
-  run.summary = runSimulation(scenario, random, outputs);
+  run.summary = runSimulation(scenario, kClassicCallLength, random, outputs);
 }
 
 // The budget against the run's counts and against each packet's stages.
@@ -207,7 +207,7 @@ TEST(PlanningFiguresRun, AskingChangesNothingElse) {
   NullCanvas delayCanvas(kDelayCanvasWidthTwips, kDelayCanvasHeightTwips);
   NullCanvas qualityCanvas(kQualityCanvasWidthTwips, kQualityCanvasHeightTwips);
   RunOutputs plainOutputs{plainLog, delayCanvas, qualityCanvas, plainFields};
-  const RunSummary plain = runSimulation(scenario, plainRandom, plainOutputs);
+  const RunSummary plain = runSimulation(scenario, kClassicCallLength, plainRandom, plainOutputs);
   PlanningRun asking;
   runWithPlanning(asking, scenario, askingRandom);
 

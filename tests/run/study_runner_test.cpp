@@ -51,6 +51,7 @@ class Collect final : public BatchSinks {
   RunOutputs& outputsFor(std::int64_t, bool) override {
     recorder.clear();
     outputs.emplace(RunOutputs{log, delay, quality, fields, '.', nullptr, &recorder});
+    outputs->planningFigures = true;
     return *outputs;
   }
   void runEnded(std::int64_t, const RunSummary& summary) override { runs.push_back(summary); }
@@ -201,6 +202,20 @@ TEST(ThresholdSearch, FindsAKnownCrossing) {
   EXPECT_LE(*result.straddleLow, result.lastFailing);
   EXPECT_GE(*result.straddleHigh, result.crossing);
   EXPECT_TRUE(std::is_sorted(result.values.begin(), result.values.end()));
+  // The bracket: its ends' intervals miss 70, every point inside it holds 70.
+  ASSERT_TRUE(result.bracketLow);
+  ASSERT_TRUE(result.bracketHigh);
+  EXPECT_LE(*result.bracketLow, result.lastFailing);
+  EXPECT_GE(*result.bracketHigh, result.crossing);
+  const std::size_t rcq = figureIndex(*findFigure("RCQvalue"));
+  for (std::size_t i = 0; i < result.values.size(); ++i) {
+    const double value = result.values[i];
+    if (value < *result.bracketLow || value > *result.bracketHigh) continue;
+    SCOPED_TRACE(value);
+    const SampleStatistics& s = result.rows[i].statistics[rcq];
+    const bool holds70 = *s.intervalLow <= 70 && 70 <= *s.intervalHigh;
+    EXPECT_EQ(holds70, value != *result.bracketLow && value != *result.bracketHigh);
+  }
 
   EXPECT_EQ(
       findThreshold(request, range, parseFigureCondition("--until", "RCQvalue<90"), 1).outcome,
@@ -209,6 +224,25 @@ TEST(ThresholdSearch, FindsAKnownCrossing) {
       findThreshold(request, range, parseFigureCondition("--until", "RCQvalue<10"), 1);
   EXPECT_EQ(never.outcome, SearchOutcome::kNeverHolds);
   EXPECT_EQ(never.values, (std::vector<double>{100, 400}));
+}
+
+// Pearson's correlation over the runs both points made, by hand: x = 1 2 3 4,
+// y = 2 4 5 9 (run 5 missing on one side) gives 11 / sqrt(5 * 26).
+TEST(PairedComparison, CorrelatesThePairedValues) {
+  const std::size_t figures = figureCatalogue().size();
+  StudyRow first;
+  StudyRow second;
+  first.samples.assign(figures, {1.0, 2.0, 3.0, 4.0, 7.0});
+  second.samples.assign(figures, {2.0, 4.0, 5.0, 9.0, std::nullopt});
+  // A constant side has no correlation.
+  first.samples[1] = {3.0, 3.0, 3.0};
+  second.samples[1] = {1.0, 2.0, 3.0};
+  const std::vector<FigureComparison> comparisons = comparePaired({first, second});
+  ASSERT_EQ(comparisons.size(), figures);
+  ASSERT_TRUE(comparisons[0].correlation);
+  EXPECT_NEAR(*comparisons[0].correlation, 11 / std::sqrt(5.0 * 26), 1e-12);
+  EXPECT_EQ(comparisons[0].difference.count, 4u);
+  EXPECT_FALSE(comparisons[1].correlation);
 }
 
 }  // namespace
