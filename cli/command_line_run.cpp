@@ -125,7 +125,6 @@ class CommandLineSinks final : public BatchSinks {
     if (packets_ != nullptr) packets_->setRun(run);
     outputs_.emplace(RunOutputs{log(), delay_->target(), quality_->target(), fields_, separator_,
                                 packets_, recordDelay_ ? &runRecorder_ : nullptr});
-    outputs_->planningFigures = recordDelay_;
     return *outputs_;
   }
 
@@ -163,8 +162,8 @@ class CommandLineSinks final : public BatchSinks {
   std::optional<RunOutputs> outputs_;
   SummaryTable summaryTable_;
   PacketTableFile* packets_;
-  // Only the outputs that show delay, standard rating and loss figures pay
-  // for them.
+  // Only the outputs that show delay figures pay for them, and for the
+  // standard rating and loss budget that come with them.
   bool recordDelay_;
   DelayBudgetRecorder runRecorder_;
   BreakdownReport breakdown_;

@@ -33,7 +33,7 @@ RunSummary runPackets(Random& random, RunOutputs& outputs, RunSetUp& setUp) {
   DelayBudgetRecorder* const recorder = outputs.delayRecorder;
   const std::size_t firstRecorded = recorder != nullptr ? recorder->playedPackets() : 0;
   std::optional<PlanningFiguresRecorder> planning;
-  if (outputs.planningFigures) planning.emplace();
+  if (outputs.planningFigures || recorder != nullptr) planning.emplace();
   if (outputs.observer != nullptr) outputs.observer->runStarts(p);
 
   const PacketCounters counters =

@@ -40,7 +40,9 @@ struct RunOutputs {
   // can gather its runs in one.
   DelayBudgetRecorder* delayRecorder = nullptr;
   // Whether the run computes its planning figures (the standard rating and
-  // the loss budget); a run that does not ask does not pay for them.
+  // the loss budget); a run that does not ask does not pay for them. A run
+  // given a delay recorder computes them too: every output that shows the
+  // delay figures shows these beside them.
   bool planningFigures = false;
 };
 

@@ -47,7 +47,6 @@ class StudySinks final : public BatchSinks {
     delayRecorder_.clear();
     outputs_.emplace(RunOutputs{*log, delay_, quality_, fields_, request_.logDecimalSeparator,
                                 nullptr, &delayRecorder_});
-    outputs_->planningFigures = true;
     return *outputs_;
   }
 

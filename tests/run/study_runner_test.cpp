@@ -51,7 +51,6 @@ class Collect final : public BatchSinks {
   RunOutputs& outputsFor(std::int64_t, bool) override {
     recorder.clear();
     outputs.emplace(RunOutputs{log, delay, quality, fields, '.', nullptr, &recorder});
-    outputs->planningFigures = true;
     return *outputs;
   }
   void runEnded(std::int64_t, const RunSummary& summary) override { runs.push_back(summary); }
