@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -322,11 +323,11 @@ bool ApplicationWindow::exportResults(const QString& path, bool json) {
     return false;
   }
   const std::string text = json ? run->jsonText() : run->tableText();
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) ||
       file.write(text.data(), static_cast<qint64>(text.size())) !=
           static_cast<qint64>(text.size()) ||
-      !file.flush()) {
+      !file.commit()) {
     showError(QStringLiteral("Cannot write %1: %2")
                   .arg(QFileInfo(path).absoluteFilePath(), file.errorString()));
     return false;
