@@ -281,7 +281,7 @@ bool ApplicationWindow::openScenario(const QString& path) {
     const Scenario scenario = resolveScenario(readScenarioFile(path.toStdString()), {});
     form_->setScenario(scenario);
   } catch (const std::exception& error) {
-    showError(QStringLiteral("Cannot open %1: %2").arg(path, fromStd(error.what())));
+    showError(fromStd(error.what()));  // the reader's message names the file
     return false;
   }
   currentFile_ = path;
