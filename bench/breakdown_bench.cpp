@@ -33,7 +33,7 @@ RecordedRun recordedRun() {
   FieldTexts fields;
   RecordedRun run;
   RunOutputs outputs{log, delay, quality, fields, '.', nullptr, &run.recorder};
-  run.summary = runSimulation(scenario, random, outputs);
+  run.summary = runSimulation(scenario, kClassicCallLength, random, outputs);
   return run;
 }
 

@@ -12,14 +12,14 @@
 
 #include "chart/study_chart.h"
 #include "run/study_axis.h"
-#include "run/study_figure.h"
+#include "run/figure_catalogue.h"
 
 namespace linkwright::bench {
 namespace {
 
 std::vector<StudyRow> rowsOf(const StudyAxis& axis) {
   std::vector<StudyRow> rows;
-  const std::size_t figures = studyFigures().size();
+  const std::size_t figures = figureCatalogue().size();
   for (std::size_t i = 0; i < axis.values.size(); ++i) {
     StudyRow row;
     row.point = i;
@@ -41,7 +41,7 @@ void BM_PlotPoints(benchmark::State& state) {
   const std::vector<StudyAxis> axes{
       parseStudyAxis("--sweep", "Base_Delay=1:" + std::to_string(points) + ":1")};
   const std::vector<StudyRow> rows = rowsOf(axes.front());
-  const StudyFigure& mos = *findStudyFigure("MOSCQvalue");
+  const FigureInfo& mos = *findFigure("MOSCQvalue");
   QTemporaryDir directory;
   const QString file = directory.filePath("study.svg");
   for (auto _ : state) {

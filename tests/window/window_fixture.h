@@ -15,8 +15,9 @@
 #include <string_view>
 
 #include "engine/random_source.h"
-#include "output/result_field_table.h"
-#include "window/main_window.h"
+#include "run/figure_catalogue.h"
+#include "window/classic_form.h"
+#include "window/window_session.h"
 
 namespace linkwright::testing {
 
@@ -39,13 +40,15 @@ class WindowFixture {
     QVERIFY(directory_->isValid());
     QVERIFY(QDir::setCurrent(directory_->path()));
     random_ = std::make_unique<RandomSource>();
-    window_ = std::make_unique<MainWindow>(*random_);
+    session_ = std::make_unique<WindowSession>(*random_);
+    window_ = std::make_unique<ClassicForm>(*session_);
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
   }
 
   void close() {
     window_.reset();
+    session_.reset();
     QVERIFY(QDir::setCurrent(startDirectory_));
     // A test may have taken the write permission away; the directory must go.
     QFile::setPermissions(directory_->path(),
@@ -53,7 +56,8 @@ class WindowFixture {
     directory_.reset();
   }
 
-  MainWindow& window() { return *window_; }
+  ClassicForm& window() { return *window_; }
+  WindowSession& session() { return *session_; }
   const QTemporaryDir& directory() const { return *directory_; }
 
   // The control of that object name; stops the program when there is none.
@@ -75,7 +79,7 @@ class WindowFixture {
   // The twelve result texts, in field order.
   std::array<QString, kResultFieldCount> fields() {
     std::array<QString, kResultFieldCount> texts;
-    for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = field(kResultFieldTable[i].name);
+    for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = field(fieldFigures()[i].key);
     return texts;
   }
 
@@ -100,7 +104,8 @@ class WindowFixture {
   const QString startDirectory_ = QDir::currentPath();
   std::unique_ptr<QTemporaryDir> directory_;
   std::unique_ptr<RandomSource> random_;
-  std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<WindowSession> session_;
+  std::unique_ptr<ClassicForm> window_;
 };
 
 }  // namespace linkwright::testing
