@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "chart/study_chart.h"
-#include "run/study_axis.h"
 #include "run/figure_catalogue.h"
+#include "run/study_axis.h"
 
 namespace linkwright::bench {
 namespace {
