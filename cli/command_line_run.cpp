@@ -13,6 +13,7 @@
 #include "output/null_canvas.h"
 #include "output/packet_log_file.h"
 #include "output/svg_canvas.h"
+#include "output_files.h"
 #include "png_plots.h"
 #include "report/breakdown_report.h"
 #include "report/packet_table_file.h"
@@ -43,20 +44,29 @@ std::string describe(const RunError& error) {
   return std::string(runErrorKindWords(error.kind())) + ": " + error.detail();
 }
 
-// Says what the settings' texts will be read as; under --strict each is a
-// usage error instead, and false says the run must not start.
-bool warnSettings(const Scenario& scenario, bool strict) {
-  const std::vector<SettingWarning> warnings =
-      settingWarnings(scenario, environmentDecimalSeparator());
-  for (const SettingWarning& warning : warnings) {
-    report((strict ? "" : "warning: ") + warning.message);
+// Says what the settings' texts will be read as, and which keys of the
+// scenario file were skipped; under --strict each is a usage error instead,
+// and false says the run must not start.
+bool warnSettings(const Scenario& scenario, const CommandLineOptions& options,
+                  const std::vector<std::string>& fileWarnings) {
+  const bool strict = options.strict;
+  const char separator = environmentDecimalSeparator();
+  std::vector<std::string> messages = fileWarnings;
+  for (const SettingWarning& warning : settingWarnings(scenario, separator)) {
+    // A value a study replaces is never run.
+    if (!studyReplaces(options, *warning.setting)) messages.push_back(warning.message);
   }
-  return !strict || warnings.empty();
+  for (std::string& message : studyValueWarnings(options, scenario, separator)) {
+    messages.push_back(std::move(message));
+  }
+  for (const std::string& message : messages) report((strict ? "" : "warning: ") + message);
+  return !strict || messages.empty();
 }
 
-Scenario scenarioOf(const CommandLineOptions& options) {
-  const SettingsLayer file =
-      options.scenarioFile ? readScenarioFile(*options.scenarioFile) : SettingsLayer{};
+Scenario scenarioOf(const CommandLineOptions& options, std::vector<std::string>& fileWarnings) {
+  const SettingsLayer file = options.scenarioFile
+                                 ? readScenarioFile(*options.scenarioFile, &fileWarnings)
+                                 : SettingsLayer{};
   SettingsLayer commandLine;
   for (const std::string& assignment : options.assignments) {
     commandLine.set(parseSettingAssignment(assignment));
@@ -236,6 +246,7 @@ int runCommandLine(int argc, const char* const* argv) {
   try {
     Scenario scenario;
     CommandLineOptions options;
+    std::vector<std::string> fileWarnings;
     try {
       const ParsedCommandLine parsed = parseCommandLine(argc, argv);
       if (parsed.helpRequested) {
@@ -243,14 +254,15 @@ int runCommandLine(int argc, const char* const* argv) {
         return kSuccess;
       }
       options = parsed.options;
-      scenario = scenarioOf(options);
+      checkOutputFiles(options);
+      scenario = scenarioOf(options, fileWarnings);
       applyDuration(options, scenario.zoom);
       checkPlotWidth(options, scenario.zoom);
       checkStudy(options, scenario);
       if (options.pngPrefix && !PngPlots::isAvailable()) {
         throw UsageError("--png is not available: this build has no image export");
       }
-      if (!warnSettings(scenario, options.strict)) {
+      if (!warnSettings(scenario, options, fileWarnings)) {
         std::cerr << usageText();
         return kUsage;
       }
@@ -265,6 +277,8 @@ int runCommandLine(int argc, const char* const* argv) {
     }
     if (options.study) return runStudyCommand(scenario, options, out);
     return runAll(scenario, options, out);
+  } catch (const OutputClosed&) {
+    return kOutputClosed;
   } catch (const OutputError& error) {
     report(error.what());
     return kFailure;
