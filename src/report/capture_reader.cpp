@@ -172,12 +172,14 @@ std::string addressText(int family, const std::array<std::uint8_t, 16>& address)
   return text;
 }
 
-// A stream as it is gathered: how often its sequence numbers stepped by one
-// tells RTP from a UDP flow whose bytes only happen to look like it.
+// A stream as it is gathered: how often its sequence numbers stepped a little
+// forward tells RTP, even with heavy loss, from a UDP flow whose bytes only
+// happen to look like it (a random step is this short one time in 20).
 struct GatheredStream {
   CaptureStream stream;
-  std::int64_t unitSteps = 0;
+  std::int64_t steadySteps = 0;
 };
+constexpr std::uint32_t kSteadyStep = 3000;
 
 struct PcapCloser {
   void operator()(pcap_t* pcap) const { pcap_close(pcap); }
@@ -247,8 +249,9 @@ CaptureContents readOpened(pcap_t* pcap, const std::string& name,
     GatheredStream& stream = gathered[lastIndex];
     const std::uint32_t sequence = read16(rtp.data() + 2);
     std::vector<CaptureArrival>& arrivals = stream.stream.arrivals;
-    if (!arrivals.empty() && ((sequence - arrivals.back().sequence) & 0xFFFF) == 1) {
-      ++stream.unitSteps;
+    if (!arrivals.empty()) {
+      const std::uint32_t step = (sequence - arrivals.back().sequence) & 0xFFFF;
+      if (step >= 1 && step < kSteadyStep) ++stream.steadySteps;
     }
     const std::int64_t arrivalNs =
         static_cast<std::int64_t>(header->ts.tv_sec) * 1'000'000'000 + header->ts.tv_usec;
@@ -257,7 +260,7 @@ CaptureContents readOpened(pcap_t* pcap, const std::string& name,
 
   for (GatheredStream& stream : gathered) {
     const auto packets = static_cast<std::int64_t>(stream.stream.arrivals.size());
-    const bool steady = options.rtpPort || (packets >= 2 && 2 * stream.unitSteps >= packets - 1);
+    const bool steady = options.rtpPort || (packets >= 2 && 2 * stream.steadySteps >= packets - 1);
     if (steady) contents.streams.push_back(std::move(stream.stream));
   }
   return contents;

@@ -39,7 +39,7 @@ struct CaptureContents {
 // Reads a pcap or pcapng file (Ethernet with or without VLAN tags, Linux
 // cooked capture v1 and v2, raw IPv4 and IPv6) and gathers its RTP streams:
 // UDP payloads of RTP version 2, grouped by addresses, ports and SSRC, kept
-// where the sequence numbers mostly step by one. Throws CaptureError for a
+// where the sequence numbers mostly step a little forward. Throws CaptureError for a
 // file that cannot be opened, is not a capture, has a link type it does not
 // read, or holds more than the maximum of packets.
 CaptureContents readCapture(const std::string& path, const CaptureReadOptions& options = {});

@@ -18,10 +18,9 @@ namespace linkwright {
 namespace {
 
 // RFC 3550's limits (appendix A.1): a jump forward beyond kMaxDropout or back
-// beyond kMaxMisorder is no loss or reordering but a new sequence.
-constexpr std::uint32_t kMaxDropout = 3000;
-constexpr std::uint32_t kMaxMisorder = 100;
-constexpr std::uint32_t kSequenceCycle = 65536;
+// beyond kMaxMisorder may be a new sequence rather than loss or reordering.
+constexpr std::int32_t kMaxDropout = 3000;
+constexpr std::int32_t kMaxMisorder = 100;
 // Extended numbers are kept offset by this, so that packets reordered ahead
 // of the first one stay above zero.
 constexpr std::int64_t kSequenceOffset = std::int64_t{1} << 20;
@@ -118,40 +117,42 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream) {
 
   // In arrival order: extend sequence numbers and timestamps, replace the
   // arrival time by the transit time, and follow the RFC 3550 jitter.
-  std::uint32_t maxSequence = packets[0].sequence;
-  std::int64_t cycles = 0;
-  std::int64_t highest = 0;
-  const std::uint32_t firstTimestamp = packets[0].rtpTimestamp;
-  std::uint32_t previousTimestamp = firstTimestamp;
+  const std::int64_t firstSequence = packets[0].sequence;
+  std::int64_t highest = firstSequence;  // extended
+  std::uint32_t highestTimestamp = packets[0].rtpTimestamp;
+  // Per sequence step: 20 ms at 8 kHz until the stream shows its own.
+  std::int32_t timestampStep = 160;
+  std::uint32_t previousTimestamp = packets[0].rtpTimestamp;
   std::int64_t extendedTimestamp = 0;
   std::int64_t previousTransit = 0;
   double jitterNs = 0;
   std::size_t kept = packets.size();
-  const std::int64_t firstSequence = packets[0].sequence;
   for (std::size_t i = 0; i < packets.size(); ++i) {
     CaptureArrival& packet = packets[i];
-    std::int64_t extended = 0;
-    if (i == 0) {
-      extended = firstSequence;
-    } else {
-      const std::uint32_t step = (packet.sequence - maxSequence) & 0xFFFF;
-      if (step < kMaxDropout) {
-        if (packet.sequence < maxSequence) cycles += kSequenceCycle;
-        maxSequence = packet.sequence;
-        extended = cycles + packet.sequence;
-      } else if (step <= kSequenceCycle - kMaxMisorder) {
-        figures.restart =
-            CaptureSequenceRestart{static_cast<std::int64_t>(i) + 1, maxSequence, packet.sequence,
-                                   static_cast<std::int64_t>(packets.size() - i)};
+    std::int64_t extended = firstSequence;
+    if (i > 0) {
+      // The nearer way round the 16-bit cycle.
+      const auto step = static_cast<std::int16_t>(packet.sequence - highest);
+      const bool large = step >= kMaxDropout || step <= -kMaxMisorder;
+      // A long gap or a late packet keeps its timestamp in step with its
+      // sequence number; a sender that restarts its sequence does not.
+      const auto timestampMove = static_cast<std::int32_t>(packet.rtpTimestamp - highestTimestamp);
+      const bool inStep = timestampMove == step * timestampStep;
+      if (large && !inStep) {
+        figures.restart = CaptureSequenceRestart{
+            static_cast<std::int64_t>(i) + 1, static_cast<std::uint32_t>(highest & 0xFFFF),
+            packet.sequence, static_cast<std::int64_t>(packets.size() - i)};
         kept = i;
         break;
-      } else {
-        extended = cycles + packet.sequence;
-        if (packet.sequence > maxSequence) extended -= kSequenceCycle;
+      }
+      extended = highest + step;
+      if (step > 0 && !large && timestampMove % step == 0) timestampStep = timestampMove / step;
+      if (step < 0) ++figures.outOfOrder;
+      if (step > 0) {
+        highest = extended;
+        highestTimestamp = packet.rtpTimestamp;
       }
     }
-    if (i > 0 && extended < highest) ++figures.outOfOrder;
-    highest = std::max(highest, extended);
 
     // Timestamps wrap too; a step is read as the nearer of the two ways.
     extendedTimestamp += static_cast<std::int32_t>(packet.rtpTimestamp - previousTimestamp);
@@ -247,7 +248,7 @@ RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
   const std::int64_t first = packets.empty() ? 0 : packets.front().sequence;
   for (const CaptureArrival& arrival : packets) {
     // The packets missing before this one, each lost.
-    while (first + index + 1 < arrival.sequence) {
+    while (first + index < arrival.sequence) {
       ++index;
       ++counters.lostCount;
       PacketOutcome lost{.index = index, .fate = PacketFate::kLost};
