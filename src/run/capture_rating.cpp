@@ -170,13 +170,15 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream) {
   figures.jitterMs = jitterNs / kNsPerMs;
   packets.resize(kept);
 
+  // Copies of a packet carry its timestamp, so the earlier transit is the
+  // earlier arrival: the copy a receiver plays comes first. No stable sort,
+  // which would take a buffer as large again.
   const auto bySequence = [](const CaptureArrival& a, const CaptureArrival& b) {
-    return a.sequence < b.sequence;
+    return a.sequence != b.sequence ? a.sequence < b.sequence : a.arrivalNs < b.arrivalNs;
   };
   if (!std::is_sorted(packets.begin(), packets.end(), bySequence)) {
-    std::stable_sort(packets.begin(), packets.end(), bySequence);
+    std::sort(packets.begin(), packets.end(), bySequence);
   }
-  // The first copy to arrive is the one a receiver plays.
   const auto last = std::unique(
       packets.begin(), packets.end(),
       [](const CaptureArrival& a, const CaptureArrival& b) { return a.sequence == b.sequence; });
