@@ -41,7 +41,7 @@ const std::string& capturePath() {
     CaptureFileWriter writer(file, 7111);
     RunOutputs outputs{sinks.log, delay, quality, sinks.fields, '.', &writer};
     RandomSource random(23);
-    runSimulation(scenario, random, outputs);
+    runSimulation(scenario, CallLength{kPlotWidthTwips}, random, outputs);
     writer.commit();
     return file;
   }();

@@ -23,7 +23,7 @@ DrawCount countDraws(const Scenario& scenario) {
   NullOutputs sinks;
   CountingDraws counting;
   DrawSource& source = counting;
-  const RunSummary summary = runSimulation(scenario, source, sinks.outputs);
+  const RunSummary summary = runSimulation(scenario, kClassicCallLength, source, sinks.outputs);
   return {counting.count, summary.packets};
 }
 
@@ -33,7 +33,7 @@ void BM_Engine(benchmark::State& state) {
   RandomSource random;
   std::int64_t packets = 0;
   for (auto _ : state) {
-    const RunSummary summary = runSimulation(scenario, random, sinks.outputs);
+    const RunSummary summary = runSimulation(scenario, kClassicCallLength, random, sinks.outputs);
     packets = summary.packets;
     benchmark::DoNotOptimize(summary.results.scores.rLq);
   }
@@ -52,7 +52,7 @@ void BM_EngineWithDelayBudget(benchmark::State& state) {
   std::int64_t packets = 0;
   for (auto _ : state) {
     recorder.clear();
-    const RunSummary summary = runSimulation(scenario, random, sinks.outputs);
+    const RunSummary summary = runSimulation(scenario, kClassicCallLength, random, sinks.outputs);
     packets = summary.packets;
     benchmark::DoNotOptimize(summary.delay);
   }

@@ -51,7 +51,7 @@ void BM_PlainBatch(benchmark::State& state) {
   for (auto _ : state) {
     RandomSource random(1);
     NullSinks sinks;
-    benchmark::DoNotOptimize(runBatch(scenario, random, kRuns, sinks));
+    benchmark::DoNotOptimize(runBatch(scenario, kClassicCallLength, random, kRuns, sinks));
   }
   perRun(state, kRuns);
 }

@@ -35,7 +35,7 @@ void BM_WholeRun(benchmark::State& state) {
   RandomSource random;
   std::int64_t packets = 0;
   for (auto _ : state) {
-    const RunSummary summary = runSimulation(scenario, random, outputs);
+    const RunSummary summary = runSimulation(scenario, kClassicCallLength, random, outputs);
     packets = summary.packets;
     benchmark::DoNotOptimize(delay.image().constBits());
   }

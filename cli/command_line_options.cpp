@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "engine/run_error.h"
+#include "run/figure_catalogue.h"
 #include "scenario/setting_registry.h"
 #include "scenario/settings_listing.h"
 #include "usage_error.h"
@@ -109,6 +111,57 @@ std::string settingsHelp() {
   return text;
 }
 
+// Words wrapped within 79 columns, each line starting with `indent`.
+std::string wrappedWords(const std::vector<std::string>& words, std::size_t indent) {
+  const std::string margin(indent, ' ');
+  std::string text;
+  std::string line = margin;
+  for (const std::string& word : words) {
+    if (line.size() > margin.size() && line.size() + 1 + word.size() > 79) {
+      text += line + '\n';
+      line = margin;
+    }
+    if (line.size() > margin.size()) line += ' ';
+    line += word;
+  }
+  return text + line + '\n';
+}
+
+std::string fieldKeysHelp() {
+  std::vector<std::string> keys;
+  for (const FigureInfo& figure : fieldFigures()) keys.emplace_back(figure.key);
+  return wrappedWords(keys, 13);
+}
+
+std::string jsonKeysHelp() {
+  std::vector<std::string> keys;
+  for (const FigureInfo& figure : figureCatalogue()) {
+    if (!figure.jsonKey.empty()) keys.emplace_back(figure.jsonKey);
+  }
+  return wrappedWords(keys, 13);
+}
+
+// Every figure of --summary and the studies: key, unit and meaning.
+std::string figuresHelp() {
+  std::string text;
+  for (const FigureInfo& figure : figureCatalogue()) {
+    std::string line = "  " + std::string(figure.key);
+    line.resize(std::max<std::size_t>(line.size() + 1, 17), ' ');
+    line += std::string(figure.unit);
+    line.resize(std::max<std::size_t>(line.size() + 1, 22), ' ');
+    std::vector<std::string> words;
+    std::string meaning(figure.meaning);
+    for (std::size_t at = 0; at < meaning.size();) {
+      const std::size_t end = std::min(meaning.find(' ', at), meaning.size());
+      words.push_back(meaning.substr(at, end - at));
+      at = end + 1;
+    }
+    std::string wrapped = wrappedWords(words, 22);
+    text += line + wrapped.substr(22);
+  }
+  return text;
+}
+
 std::string helpText() {
   return usageText() + R"(
 Runs the simulation of one call without the window, as pressing Run does, and
@@ -125,7 +178,8 @@ Options:
   --seed N             start the generator as std::mt19937(N), N from 0 to
                        4294967295 (default: its default state)
   --plot-width TWIPS   the delay plot's width, which sets the packet count
-                       with hscale (default 10275, the window's; at most
+                       with hscale (default )" +
+         std::to_string(static_cast<int>(kDelayCanvasWidthTwips)) + R"(, the window's; at most
                        1000000, and at least one packet's width)
   --json               one JSON object per run instead of the table
   --summary            statistics over the runs instead of one line per run
@@ -170,16 +224,13 @@ An MTU pair given by --set replaces what the file gives for that pair.
 Output on standard output, each line as soon as its run ends:
   (default)  a header line of the twelve field names, then for each run the
              twelve field texts as the window shows them, tab-separated:
-             JitterLevel LossRate DiscardRate PeakJitter BurstLossRate
-             BurstLength GapLossRate GapLength RLQvalue RCQvalue MOSLQvalue
-             MOSCQvalue
-  --json     for each run one line {"run": k, "fields": {"JitterLevel":
+)" + fieldKeysHelp() +
+         R"(  --json     for each run one line {"run": k, "fields": {"JitterLevel":
              "2.9mS", ...}, "lost": n, "discarded": n, "played": n,
              "packets": n, "figures": {...}, "delay": {...}, "rating": {...}}
-             "figures": the twelve figures unrounded, by the keys jitterMs
-             lossPct discardPct peakJitterMs burstLossPct burstLengthMs
-             gapLossPct gapLengthMs rLq rCq mosLq mosCq, null where the run
-             gives none.
+             "figures": the figures behind the fields unrounded, by the keys
+)" + jsonKeysHelp() +
+         R"(             null where the run gives none.
              "delay": over the run's played packets (null when none was
              played): {"mouthToEarMs": {"mean", "p50", "p95", "max"},
              "parts": {PART: {"mean", "p95"}, ...}, "g114": BAND}, PART in
@@ -197,16 +248,11 @@ Output on standard output, each line as soon as its run ends:
              locale; null where not finite.
   --summary  after the last run, a tab-separated table with the header
              figure unit runs mean sd min max ci95_low ci95_high
-             and one line per figure, named by its field: the number behind
-             it before rounding (JitterLevel and PeakJitter ms, LossRate,
-             DiscardRate, BurstLossRate and GapLossRate %, BurstLength and
-             GapLength ms, R-LQ and R-CQ as R, MOS-LQ and MOS-CQ as MOS).
-             Each run is one sample; sd is the sample standard deviation and
-             ci95 the 95 % confidence interval of the mean (Student's t);
-             three decimals; n/a where there are too few samples (a run in
-             which every packet was lost gives no jitter sample). Then
-             MouthToEar and MouthToEarP95 (ms): each run's mean and 95th
-             percentile mouth-to-ear delay over its played packets.
+             and one line per figure (see Figures below), unrounded before
+             the table's three decimals. Each run is one sample; sd is the
+             sample standard deviation and ci95 the 95 % confidence interval
+             of the mean (Student's t); n/a where there are too few samples
+             (a run in which every packet was lost gives no jitter sample).
   --breakdown  after the table or the summary, a report of the delay parts
              (mean, 95th percentile, share of the mean mouth-to-ear delay)
              over the played packets of all runs, the G.114 band of the mean
@@ -216,6 +262,9 @@ Output on standard output, each line as soon as its run ends:
              networkDelayMs, runningR; a lost packet's delay cells empty.
 The decimal separator follows the locale of LC_ALL, LC_NUMERIC or LANG.
 
+Figures of --summary, the studies' columns and --until, with their units:
+)" + figuresHelp() +
+         R"(
 Every run writes logfile.dat in the current directory, as the window does;
 after the last run it holds that run's packets. The --packets file is
 created before the first run; one that cannot be is a file error before any
@@ -392,13 +441,12 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
 }
 
 void checkPlotWidth(const CommandLineOptions& options, int hscale) {
-  // The packet count as the run computes it, in single precision.
-  const float xStep = static_cast<float>(hscale) / 10.0f;
-  const float packetCount = static_cast<float>(options.plotWidthTwips) / xStep;
+  const float xStep = packetStepTwips(hscale);
+  const float packets = packetCount(CallLength{static_cast<float>(options.plotWidthTwips)}, hscale);
   if (options.plotWidthTwips > kMaximumPlotWidthTwips) {
     throw UsageError("--plot-width takes at most 1000000 twips, not " + options.plotWidthText);
   }
-  if (!(packetCount >= 1.0f)) {
+  if (!(packets >= 1.0f)) {
     char step[32];
     std::snprintf(step, sizeof step, "%g", static_cast<double>(xStep));
     throw UsageError("--plot-width " + options.plotWidthText + " holds no packet at hscale " +

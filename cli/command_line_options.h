@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "output/canvas_geometry.h"
 #include "study_options.h"
 
 namespace linkwright {
@@ -16,9 +17,10 @@ struct CommandLineOptions {
   std::vector<std::string> assignments;  // each --set NAME=VALUE, in order
   std::optional<std::string> scenarioFile;
   std::int64_t runs = 1;
-  std::optional<std::uint32_t> seed;    // none: the generator's default state
-  double plotWidthTwips = 10275;        // the inner width of the window's delay canvas
-  std::string plotWidthText = "10275";  // as given, for messages
+  std::optional<std::uint32_t> seed;               // none: the generator's default state
+  double plotWidthTwips = kDelayCanvasWidthTwips;  // the inner width of the window's delay canvas
+  std::string plotWidthText =                      // as given, for messages
+      std::to_string(static_cast<int>(kDelayCanvasWidthTwips));
   OutputFormat format = OutputFormat::kTable;
   std::optional<std::string> pngPrefix;
   std::optional<std::string> svgPrefix;

@@ -232,7 +232,8 @@ int runAll(const Scenario& scenario, const CommandLineOptions& options, Standard
                          capture ? &*capture : nullptr);
 
   if (options.format == OutputFormat::kTable) out.writeLine(tableHeaderLine());
-  if (const auto stop = runBatch(scenario, *random, options.runs, sinks)) {
+  if (const auto stop = runBatch(scenario, CallLength{static_cast<float>(options.plotWidthTwips)},
+                                 *random, options.runs, sinks)) {
     report("run " + std::to_string(stop->run) + " stopped: " + stop->detail);
     closePacketTable(packets);
     return kFailure;

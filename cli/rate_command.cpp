@@ -5,7 +5,6 @@
 
 #include "decimal_separator.h"
 #include "engine/run_error.h"
-#include "output/result_field_table.h"
 #include "output/result_texts.h"
 #include "report/breakdown_report.h"
 #include "report/capture_file_rating.h"

@@ -4,12 +4,13 @@
 #include <iostream>
 
 #include "decimal_separator.h"
+#include "engine/call_length.h"
 #include "report/comparison_table.h"
 #include "report/study_description.h"
-#include "run/call_duration.h"
-#include "run/study_figure.h"
+#include "run/figure_catalogue.h"
 #include "run/study_runner.h"
 #include "run/threshold_search.h"
+#include "scenario/codec_table.h"
 #include "scenario/message_text.h"
 #include "study_plot.h"
 #include "study_progress_bar.h"
@@ -137,8 +138,8 @@ int runFind(const StudyRequest& request, const CommandLineOptions& options, Stan
     result = findThreshold(request, range, condition, tolerance, control);
   }
   const std::string name(range.setting->name);
-  const std::string figure(condition.figure->name);
-  const std::size_t index = static_cast<std::size_t>(condition.figure - studyFigures().data());
+  const std::string figure(condition.figure->key);
+  const std::size_t index = figureIndex(*condition.figure);
   out.writeLine(name + "\truns\t" + figure + "_mean\t" + figure + "_ci95_low\t" + figure +
                 "_ci95_high\tmeets");
   bool anyStopped = false;
@@ -200,7 +201,8 @@ void applyDuration(CommandLineOptions& options, int hscale) {
   if (!options.durationSeconds) return;
   if (options.plotWidthGiven)
     throw UsageError("--duration and --plot-width both set the call length: give one");
-  const double width = durationPlotWidthTwips(*options.durationSeconds, hscale);
+  const double width = static_cast<double>(
+      callLengthForDuration(*options.durationSeconds, hscale, kVoiceFrameMs).plotWidthTwips);
   char seconds[64];
   std::snprintf(seconds, sizeof seconds, "%g", *options.durationSeconds);
   if (!(width <= kMaximumPlotWidthTwips) || width / (hscale / 10.0) < 1) {

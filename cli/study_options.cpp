@@ -7,7 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "run/study_figure.h"
+#include "run/figure_catalogue.h"
 #include "run/study_input_error.h"
 #include "scenario/message_text.h"
 #include "usage_error.h"
@@ -194,9 +194,9 @@ std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
     }
     if (!writablePlace(plot_)) refuse("--plot", plot_, "a file that can be written");
     study.plotFile = plot_;
-    study.plotFigure = findStudyFigure("MOSCQvalue");
+    study.plotFigure = findFigure("MOSCQvalue");
     if (given(plotFigureOption_)) {
-      study.plotFigure = findStudyFigure(plotFigure_);
+      study.plotFigure = findFigure(plotFigure_);
       if (study.plotFigure == nullptr)
         refuse("--plot-figure", plotFigure_, "a figure's field name");
     }

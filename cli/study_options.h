@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "report/study_row_format.h"
 #include "run/figure_condition.h"
 #include "run/study_axis.h"
-#include "report/study_row_format.h"
 
 namespace CLI {
 class App;
@@ -35,7 +35,7 @@ struct StudyOptions {
   bool header = true;
   std::optional<std::string> logDirectory;
   std::optional<std::string> plotFile;
-  const StudyFigure* plotFigure = nullptr;
+  const FigureInfo* plotFigure = nullptr;
 };
 
 // The texts of the study options and of --duration and --log, as CLI11 fills

@@ -14,7 +14,7 @@ namespace linkwright {
 struct StudyPlotRequest {
   std::string file;  // .svg or .png
   std::vector<StudyAxis> axes;
-  const StudyFigure* figure = nullptr;
+  const FigureInfo* figure = nullptr;
   std::string pathDescription;  // for the title
   std::int64_t runs = 0;
   std::optional<FigureCondition> threshold;  // drawn instead of the MOS reference lines

@@ -9,7 +9,7 @@
 #include "engine/run_error.h"
 #include "output/canvas_geometry.h"
 #include "output/null_canvas.h"
-#include "output/result_field_table.h"
+#include "run/figure_catalogue.h"
 #include "run/run_simulation.h"
 
 namespace linkwright::fuzz {
@@ -45,7 +45,7 @@ const std::array<std::regex, kResultFieldCount>& fieldForms() {
   static const std::array<std::regex, kResultFieldCount> forms = [] {
     std::array<std::regex, kResultFieldCount> made;
     for (std::size_t i = 0; i < kResultFieldCount; ++i) {
-      made[i] = std::regex(std::string(kResultFieldTable[i].textForm));
+      made[i] = std::regex(std::string(fieldFigures()[i].textForm));
     }
     return made;
   }();
@@ -56,7 +56,7 @@ std::string checkFields(const MemoryFields& fields) {
   if (fields.calls != static_cast<int>(kResultFieldCount)) return "not every field was set once";
   for (std::size_t i = 0; i < kResultFieldCount; ++i) {
     if (!std::regex_match(fields.texts[i], fieldForms()[i])) {
-      return std::string(kResultFieldTable[i].name) + " has an ill-formed text: " + fields.texts[i];
+      return std::string(fieldFigures()[i].key) + " has an ill-formed text: " + fields.texts[i];
     }
   }
   for (const ResultField field : {ResultField::RLQvalue, ResultField::RCQvalue}) {
@@ -85,7 +85,7 @@ std::string checkRunInvariants(const Scenario& scenario, float plotWidthTwips, D
   RunOutputs outputs{log, delay, quality, fields};
   RunSummary summary;
   try {
-    summary = runSimulation(scenario, random, outputs);
+    summary = runSimulation(scenario, CallLength{plotWidthTwips}, random, outputs);
   } catch (const RunError& error) {
     if (fingerprint) *fingerprint = error.what();
     if (error.kind() == RunErrorKind::kFileError) return "a file error without a file";

@@ -18,7 +18,7 @@
 #include <iterator>
 #include <map>
 
-#include "run/study_figure.h"
+#include "run/figure_catalogue.h"
 
 namespace linkwright {
 
@@ -46,12 +46,12 @@ QString fromStd(const std::string& text) {
 }  // namespace
 
 StudyChartData studyChartData(const std::vector<StudyRow>& rows, const std::vector<StudyAxis>& axes,
-                              const StudyFigure& figure, const std::string& pathDescription,
+                              const FigureInfo& figure, const std::string& pathDescription,
                               std::int64_t runs, const std::optional<FigureCondition>& threshold) {
   StudyChartData data;
-  const std::size_t index = static_cast<std::size_t>(&figure - studyFigures().data());
+  const std::size_t index = figureIndex(figure);
   const SettingInfo& xSetting = *axes.front().setting;
-  const std::string_view shown = figure.field != nullptr ? figure.field->label : figure.name;
+  const std::string_view shown = figure.label;
   data.title = withUnit(shown, "") + " against " + fromStd(std::string(xSetting.label)) + " — " +
                fromStd(pathDescription) + ", " + QString::number(runs) + " runs a point";
   data.xLabel = withUnit(xSetting.label, xSetting.unit);

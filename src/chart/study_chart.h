@@ -47,7 +47,7 @@ struct StudyChartData {
 // per value of the second, the rows of stopped or empty points left out.
 // References: the threshold if given, else MOS 4.0 and 3.6 for a MOS figure.
 StudyChartData studyChartData(const std::vector<StudyRow>& rows, const std::vector<StudyAxis>& axes,
-                              const StudyFigure& figure, const std::string& pathDescription,
+                              const FigureInfo& figure, const std::string& pathDescription,
                               std::int64_t runs, const std::optional<FigureCondition>& threshold);
 
 // A chart of the data: line series with markers, a vertical error bar per

@@ -86,7 +86,7 @@ AccessSegmentModel buildAccess(double occupancy, bool qos, double voiceDelayMs, 
 }
 
 template <typename Random>
-RunSetUp setUpAfterLogCreated(const Scenario& s, const CodecRow& codec, float plotWidthTwips,
+RunSetUp setUpAfterLogCreated(const Scenario& s, const CodecRow& codec, CallLength length,
                               Random& random, RunParameters p, char separator) {
   // 4. MTUs and packet constants; the packet's size and interval are the codec's.
   p.localMtu = s.localMtu500 ? 500 : 1500;
@@ -163,8 +163,8 @@ RunSetUp setUpAfterLogCreated(const Scenario& s, const CodecRow& codec, float pl
   requireDelayInRange(p.nominalDelay, "Base_Delay", s.coreDelayMs);
 
   // 14. Plot step and packet count, in single precision as the plots place packets.
-  p.xStep = static_cast<float>(s.zoom) / 10.0f;
-  p.packetCount = plotWidthTwips / p.xStep;
+  p.xStep = packetStepTwips(s.zoom);
+  p.packetCount = packetCount(length, s.zoom);
   if (!std::isfinite(p.packetCount)) {
     throw RunError(RunErrorKind::kOverflow, "hscale", std::to_string(s.zoom));
   }
@@ -188,8 +188,8 @@ RunSetUp setUpAfterLogCreated(const Scenario& s, const CodecRow& codec, float pl
 }  // namespace
 
 template <typename Random>
-RunSetUp setUpRun(const Scenario& s, float plotWidthTwips, Random& random,
-                  const CreateLog& createLog, char decimalSeparator) {
+RunSetUp setUpRun(const Scenario& s, CallLength length, Random& random, const CreateLog& createLog,
+                  char decimalSeparator) {
   RunParameters p;
 
   // 1. Jitter buffer
@@ -211,11 +211,12 @@ RunSetUp setUpRun(const Scenario& s, float plotWidthTwips, Random& random,
 
   // 3. The packet log, emptied before any other setting is read.
   createLog();
-  return setUpAfterLogCreated(s, codec, plotWidthTwips, random, p, decimalSeparator);
+  return setUpAfterLogCreated(s, codec, length, random, p, decimalSeparator);
 }
 
-template RunSetUp setUpRun<RandomSource>(const Scenario&, float, RandomSource&, const CreateLog&,
-                                         char);
-template RunSetUp setUpRun<DrawSource>(const Scenario&, float, DrawSource&, const CreateLog&, char);
+template RunSetUp setUpRun<RandomSource>(const Scenario&, CallLength, RandomSource&,
+                                         const CreateLog&, char);
+template RunSetUp setUpRun<DrawSource>(const Scenario&, CallLength, DrawSource&, const CreateLog&,
+                                       char);
 
 }  // namespace linkwright

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/access_segment_model.h"
+#include "engine/call_length.h"
 #include "engine/core_network_model.h"
 #include "engine/lan_segment_model.h"
 #include "engine/random_source.h"
@@ -29,18 +30,18 @@ using CreateLog = std::function<void()>;
 // Derives a run from the settings in a fixed order of steps: each list value,
 // conversion and draw at its own step, `createLog` called at the third,
 // exactly two draws (the phases of the route-flap and link-failure
-// schedules). plotWidthTwips sets the number of packets; decimalSeparator is
+// schedules). `length` sets the number of packets; decimalSeparator is
 // the one the strict number rule accepts besides a point.
 // Throws RunError where a setting stops the run; closing a log that was
 // created by then is the caller's part.
 template <typename Random>
-RunSetUp setUpRun(const Scenario& scenario, float plotWidthTwips, Random& random,
+RunSetUp setUpRun(const Scenario& scenario, CallLength length, Random& random,
                   const CreateLog& createLog, char decimalSeparator = '.');
 
-extern template RunSetUp setUpRun<RandomSource>(const Scenario&, float, RandomSource&,
+extern template RunSetUp setUpRun<RandomSource>(const Scenario&, CallLength, RandomSource&,
                                                 const CreateLog&, char);
-extern template RunSetUp setUpRun<DrawSource>(const Scenario&, float, DrawSource&, const CreateLog&,
-                                              char);
+extern template RunSetUp setUpRun<DrawSource>(const Scenario&, CallLength, DrawSource&,
+                                              const CreateLog&, char);
 
 // Delay parameters beyond this magnitude (ms) stop a run with an overflow
 // error: larger ones would overflow the sums and running averages of the loop.

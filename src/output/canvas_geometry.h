@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/call_length.h"
+
 namespace linkwright {
 
 // The classic window is laid out in twips; one logical pixel is 15 twips.
@@ -21,6 +23,9 @@ inline constexpr float kDelayCanvasHeightTwips = kDelayControlHeightTwips - 2 * 
 inline constexpr float kQualityCanvasWidthTwips = kDelayCanvasWidthTwips;
 inline constexpr float kQualityCanvasHeightTwips =
     kQualityControlHeightTwips - 2 * kCanvasBorderTwips;
+
+// The classic form's call: its packets laid across the delay canvas.
+inline constexpr CallLength kClassicCallLength{kDelayCanvasWidthTwips};
 
 static_assert(kDelayCanvasWidthTwips == 10275 && kDelayCanvasHeightTwips == 2115 &&
               kQualityCanvasHeightTwips == 1755);

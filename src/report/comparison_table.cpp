@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "report/study_row_format.h"
+#include "run/figure_catalogue.h"
 #include "run/study_axis.h"
-#include "run/study_figure.h"
 
 namespace linkwright {
 
@@ -21,9 +21,9 @@ std::vector<std::string> comparisonLines(const std::vector<FigureComparison>& co
   };
   std::vector<std::vector<std::string>> table;
   for (const FigureComparison& c : comparisons) {
-    const StudyFigure& figure = studyFigures()[c.figure];
+    const FigureInfo& figure = figureCatalogue()[c.figure];
     const bool any = c.difference.count > 0;
-    table.push_back({std::string(figure.name), std::string(figure.unit), values[c.value], values[0],
+    table.push_back({std::string(figure.key), std::string(figure.unit), values[c.value], values[0],
                      std::to_string(c.difference.count),
                      number(any ? std::optional(c.difference.mean) : std::nullopt),
                      number(c.difference.intervalLow), number(c.difference.intervalHigh),

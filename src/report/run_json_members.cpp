@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "output/result_field_table.h"
+#include "run/figure_catalogue.h"
 #include "scenario/shortest_number_text.h"
 
 namespace linkwright {
@@ -34,13 +34,14 @@ std::string jsonNumber(double value) {
   return shortestNumberText(value);
 }
 
-std::string jsonFigures(const RunFigures& figures) {
+std::string jsonFigures(const RunSummary& run) {
   std::string object = "{";
-  for (const ResultFieldInfo& info : kResultFieldTable) {
+  for (const FigureInfo& info : figureCatalogue()) {
+    if (info.jsonKey.empty()) continue;
     if (object.size() > 1) object += ", ";
-    const std::optional<double> value = figureValue(figures, info);
+    const std::optional<double> value = info.value(run);
     object += '"';
-    object += info.figureKey;
+    object += info.jsonKey;
     object += "\": ";
     object += value ? jsonNumber(*value) : "null";
   }

@@ -5,7 +5,7 @@
 
 #include "metrics/call_quality_model.h"
 #include "metrics/delay_budget.h"
-#include "metrics/run_figures.h"
+#include "run/run_simulation.h"
 
 namespace linkwright {
 
@@ -13,9 +13,9 @@ namespace linkwright {
 // null for a value that is not finite.
 std::string jsonNumber(double value);
 
-// {"jitterMs": ..., ...}: the twelve figures by figure key, null where the run
-// gives none.
-std::string jsonFigures(const RunFigures& figures);
+// {"jitterMs": ..., ...}: the catalogue's figures that have a JSON key, in
+// catalogue order, null where the run gives none.
+std::string jsonFigures(const RunSummary& run);
 
 // {"mouthToEarMs": {"mean", "p50", "p95", "max"}, "parts": {"coreDelay":
 // {"mean", "p95"}, ...}, "g114": "..."}, or null without delay figures.

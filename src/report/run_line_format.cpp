@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "output/result_field_table.h"
 #include "report/run_json_members.h"
+#include "run/figure_catalogue.h"
 
 namespace linkwright {
 
@@ -11,7 +11,7 @@ std::string tableHeaderLine() {
   std::string line;
   for (std::size_t i = 0; i < kResultFieldCount; ++i) {
     if (i > 0) line += '\t';
-    line += kResultFieldTable[i].name;
+    line += fieldFigure(static_cast<ResultField>(i)).key;
   }
   return line;
 }
@@ -62,13 +62,14 @@ std::string jsonRunLine(long long run, const FieldTexts& fields, const RunSummar
   std::string line = "{\"run\": " + std::to_string(run) + ", \"fields\": {";
   for (std::size_t i = 0; i < kResultFieldCount; ++i) {
     if (i > 0) line += ", ";
-    line += jsonString(kResultFieldTable[i].name) + ": " + jsonString(fields.texts()[i]);
+    line += jsonString(fieldFigure(static_cast<ResultField>(i)).key) + ": " +
+            jsonString(fields.texts()[i]);
   }
   line += "}, \"lost\": " + std::to_string(summary.results.counters.lostCount);
   line += ", \"discarded\": " + std::to_string(summary.results.counters.discardedCount);
   line += ", \"played\": " + std::to_string(summary.results.counters.playedCount);
   line += ", \"packets\": " + std::to_string(summary.packets);
-  line += ", \"figures\": " + jsonFigures(summary.results.figures);
+  line += ", \"figures\": " + jsonFigures(summary);
   line += ", \"delay\": " + jsonDelay(summary.delay);
   line += ", \"rating\": " + jsonRating(summary.results.rating) + "}";
   return line;

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/run_error.h"
-#include "run/study_figure.h"
+#include "run/figure_catalogue.h"
 
 namespace linkwright {
 
@@ -63,9 +63,9 @@ std::vector<std::string> StudyRowFormat::columns() const {
   columns.insert(columns.end(), axisNames_.begin(), axisNames_.end());
   columns.emplace_back("runs");
   columns.emplace_back("stopped");
-  for (const StudyFigure& figure : studyFigures()) {
+  for (const FigureInfo& figure : figureCatalogue()) {
     for (const char* suffix : kStatisticSuffixes)
-      columns.push_back(std::string(figure.name) + suffix);
+      columns.push_back(std::string(figure.key) + suffix);
   }
   return columns;
 }

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "metrics/sample_statistics.h"
-#include "output/result_field_table.h"
+#include "run/figure_catalogue.h"
 
 namespace linkwright {
 
@@ -46,25 +46,21 @@ std::string summaryNumberText(double value, char decimalSeparator) {
 }
 
 void SummaryTable::addRun(const RunSummary& run) {
-  for (std::size_t i = 0; i < kResultFieldCount; ++i) {
-    if (const auto figure = figureValue(run.results.figures, kResultFieldTable[i])) {
-      samples_[i].push_back(*figure);
-    }
-  }
-  if (run.delay) {
-    mouthToEarMeans_.push_back(run.delay->mouthToEar.meanMs);
-    mouthToEarP95s_.push_back(run.delay->mouthToEar.p95Ms);
+  const auto figures = figureCatalogue();
+  samples_.resize(figures.size());
+  for (std::size_t i = 0; i < figures.size(); ++i) {
+    if (const auto value = figures[i].value(run)) samples_[i].push_back(*value);
   }
 }
 
 std::vector<std::string> SummaryTable::lines(char decimalSeparator) const {
   std::vector<std::string> lines{"figure\tunit\truns\tmean\tsd\tmin\tmax\tci95_low\tci95_high"};
-  for (std::size_t i = 0; i < kResultFieldCount; ++i) {
-    const ResultFieldInfo& field = kResultFieldTable[i];
-    lines.push_back(figureLine(field.name, field.unit, samples_[i], decimalSeparator));
+  const auto figures = figureCatalogue();
+  static const std::vector<double> none;
+  for (std::size_t i = 0; i < figures.size(); ++i) {
+    lines.push_back(figureLine(figures[i].key, figures[i].unit,
+                               i < samples_.size() ? samples_[i] : none, decimalSeparator));
   }
-  lines.push_back(figureLine("MouthToEar", "ms", mouthToEarMeans_, decimalSeparator));
-  lines.push_back(figureLine("MouthToEarP95", "ms", mouthToEarP95s_, decimalSeparator));
   return lines;
 }
 

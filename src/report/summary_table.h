@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -9,14 +8,12 @@
 
 namespace linkwright {
 
-// The --summary table: for each of the twelve figures behind the result
-// fields, statistics over the runs, one sample per run. Tab-separated:
+// The --summary table: for each figure of the catalogue, statistics over the
+// runs, one sample per run that gives the figure. Tab-separated:
 //   figure unit runs mean sd min max ci95_low ci95_high
-// with one line per figure named by its result field, numbers with three
-// decimals, and "n/a" where a statistic needs more samples than there are
-// (the mean jitter of a run in which every packet was lost is no sample).
-// After the twelve, MouthToEar and MouthToEarP95: each run's mean and 95th
-// percentile mouth-to-ear delay, from runs that played a packet.
+// with one line per figure named by its key, numbers with three decimals, and
+// "n/a" where a statistic needs more samples than there are (the mean jitter
+// of a run in which every packet was lost is no sample).
 class SummaryTable {
  public:
   void addRun(const RunSummary& run);
@@ -24,9 +21,7 @@ class SummaryTable {
   std::vector<std::string> lines(char decimalSeparator) const;
 
  private:
-  std::array<std::vector<double>, kResultFieldCount> samples_;
-  std::vector<double> mouthToEarMeans_;
-  std::vector<double> mouthToEarP95s_;
+  std::vector<std::vector<double>> samples_;  // per figure of the catalogue
 };
 
 // A value with three decimals and the given separator ("2.930", "0.000").

@@ -38,7 +38,7 @@ FigureCondition parseFigureCondition(std::string_view option, std::string_view t
     condition.comparison = orEqual ? Comparison::kGreaterOrEqual : Comparison::kGreater;
   }
   const std::string_view name = text.substr(0, at);
-  condition.figure = findStudyFigure(name);
+  condition.figure = findFigure(name);
   if (condition.figure == nullptr) refuse("no figure is called " + quotedForMessage(name));
   const std::string_view number = text.substr(at + (orEqual ? 2 : 1));
   const char* end = number.data() + number.size();

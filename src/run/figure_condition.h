@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/study_figure.h"
+#include "run/figure_catalogue.h"
 
 namespace linkwright {
 
@@ -11,7 +11,7 @@ enum class Comparison { kLess, kLessOrEqual, kGreater, kGreaterOrEqual };
 
 // A condition on a figure's mean, as --until takes it: "MOSCQvalue<3.6".
 struct FigureCondition {
-  const StudyFigure* figure = nullptr;
+  const FigureInfo* figure = nullptr;
   Comparison comparison = Comparison::kLess;
   double threshold = 0;
   std::string text;  // as given, for messages and titles

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "run/figure_catalogue.h"
 #include "run/study_axis.h"
-#include "run/study_figure.h"
 
 namespace linkwright {
 
 std::vector<FigureComparison> comparePaired(const std::vector<StudyRow>& rows) {
   std::vector<FigureComparison> comparisons;
   if (rows.empty()) return comparisons;
-  const auto figures = studyFigures();
+  const auto figures = figureCatalogue();
   const StudyRow& first = rows.front();
   for (std::size_t f = 0; f < figures.size(); ++f) {
     for (std::size_t v = 1; v < rows.size(); ++v) {

@@ -12,7 +12,7 @@ namespace linkwright {
 // One value against the first, on one figure, over the runs both made (run k
 // of one paired with run k of the other: they start from the same draws).
 struct FigureComparison {
-  std::size_t figure = 0;       // index into studyFigures()
+  std::size_t figure = 0;       // index into figureCatalogue()
   std::size_t value = 0;        // index of the value compared with value 0
   SampleStatistics difference;  // of value minus first; the interval is the paired t
   std::size_t valueBetter = 0;  // runs in which the value did better, by the figure's direction

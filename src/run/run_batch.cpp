@@ -3,12 +3,12 @@
 namespace linkwright {
 
 template <typename Random>
-std::optional<BatchStop> runBatch(const Scenario& scenario, Random& random, std::int64_t runs,
-                                  BatchSinks& sinks) {
+std::optional<BatchStop> runBatch(const Scenario& scenario, CallLength length, Random& random,
+                                  std::int64_t runs, BatchSinks& sinks) {
   for (std::int64_t run = 1; run <= runs; ++run) {
     RunSummary summary;
     try {
-      summary = runSimulation(scenario, random, sinks.outputsFor(run, run == runs));
+      summary = runSimulation(scenario, length, random, sinks.outputsFor(run, run == runs));
     } catch (const RunError& error) {
       return BatchStop{run, error.kind(),
                        std::string(runErrorKindWords(error.kind())) + ": " + error.detail()};
@@ -20,7 +20,7 @@ std::optional<BatchStop> runBatch(const Scenario& scenario, Random& random, std:
   return std::nullopt;
 }
 
-template std::optional<BatchStop> runBatch<RandomSource>(const Scenario&, RandomSource&,
+template std::optional<BatchStop> runBatch<RandomSource>(const Scenario&, CallLength, RandomSource&,
                                                          std::int64_t, BatchSinks&);
 
 }  // namespace linkwright

@@ -33,10 +33,11 @@ struct BatchStop {
 // before it have ended normally. Exceptions from the sinks' runEnded pass
 // through.
 template <typename Random>
-std::optional<BatchStop> runBatch(const Scenario& scenario, Random& random, std::int64_t runs,
-                                  BatchSinks& sinks);
+std::optional<BatchStop> runBatch(const Scenario& scenario, CallLength length, Random& random,
+                                  std::int64_t runs, BatchSinks& sinks);
 
-extern template std::optional<BatchStop> runBatch<RandomSource>(const Scenario&, RandomSource&,
-                                                                std::int64_t, BatchSinks&);
+extern template std::optional<BatchStop> runBatch<RandomSource>(const Scenario&, CallLength,
+                                                                RandomSource&, std::int64_t,
+                                                                BatchSinks&);
 
 }  // namespace linkwright

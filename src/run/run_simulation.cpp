@@ -65,12 +65,13 @@ void closeAfterError(PacketLog& log) {
 }  // namespace
 
 template <typename Random>
-RunSummary runSimulation(const Scenario& scenario, Random& random, RunOutputs& outputs) {
+RunSummary runSimulation(const Scenario& scenario, CallLength length, Random& random,
+                         RunOutputs& outputs) {
   bool logCreated = false;
   RunSummary summary;
   try {
     RunSetUp setUp = setUpRun(
-        scenario, outputs.delayCanvas.scaleWidth(), random,
+        scenario, length, random,
         [&] {
           outputs.log.create();
           logCreated = true;
@@ -85,7 +86,9 @@ RunSummary runSimulation(const Scenario& scenario, Random& random, RunOutputs& o
   return summary;
 }
 
-template RunSummary runSimulation<RandomSource>(const Scenario&, RandomSource&, RunOutputs&);
-template RunSummary runSimulation<DrawSource>(const Scenario&, DrawSource&, RunOutputs&);
+template RunSummary runSimulation<RandomSource>(const Scenario&, CallLength, RandomSource&,
+                                                RunOutputs&);
+template RunSummary runSimulation<DrawSource>(const Scenario&, CallLength, DrawSource&,
+                                              RunOutputs&);
 
 }  // namespace linkwright

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/call_length.h"
 #include "engine/packet_outcome.h"
 #include "engine/random_source.h"
 #include "engine/run_parameters.h"
@@ -25,8 +26,8 @@ class PacketObserver {
   virtual void observe(const PacketOutcome& packet, double runningR) = 0;
 };
 
-// Everything a run writes to. The run reads the delay canvas's scaleWidth as
-// the plot width that sets the number of packets.
+// Everything a run writes to. Canvases that keep nothing (NullCanvas) are
+// prepared but never traced, so a run without plots costs nothing for them.
 struct RunOutputs {
   PacketLog& log;
   PlotCanvas& delayCanvas;
@@ -51,10 +52,15 @@ struct RunSummary {
 // One simulated call: set-up, plots prepared, the packet loop, the result
 // fields, the log closed. Throws RunError where the run stops; the log, if
 // this run created it, is closed with the lines written so far.
+// `length` sets the number of packets; the classic form's is
+// kClassicCallLength.
 template <typename Random>
-RunSummary runSimulation(const Scenario& scenario, Random& random, RunOutputs& outputs);
+RunSummary runSimulation(const Scenario& scenario, CallLength length, Random& random,
+                         RunOutputs& outputs);
 
-extern template RunSummary runSimulation<RandomSource>(const Scenario&, RandomSource&, RunOutputs&);
-extern template RunSummary runSimulation<DrawSource>(const Scenario&, DrawSource&, RunOutputs&);
+extern template RunSummary runSimulation<RandomSource>(const Scenario&, CallLength, RandomSource&,
+                                                       RunOutputs&);
+extern template RunSummary runSimulation<DrawSource>(const Scenario&, CallLength, DrawSource&,
+                                                     RunOutputs&);
 
 }  // namespace linkwright

@@ -17,7 +17,7 @@ struct StudyRow {
   std::vector<std::string> values;  // of the swept settings, in axis order
   std::int64_t runs = 0;            // runs that ended
   std::optional<BatchStop> stop;    // the run that stopped the point, if one did
-  // Per figure of studyFigures(): each ended run's value, by run (none where
+  // Per figure of figureCatalogue(): each ended run's value, by run (none where
   // that run gives no value), and the statistics over the values there are.
   std::vector<std::vector<std::optional<double>>> samples;
   std::vector<SampleStatistics> statistics;

@@ -13,8 +13,8 @@
 #include "output/field_texts.h"
 #include "output/null_canvas.h"
 #include "output/packet_log_file.h"
-#include "run/call_duration.h"
-#include "run/study_figure.h"
+#include "run/figure_catalogue.h"
+#include "scenario/codec_table.h"
 #include "scenario/settings_layer.h"
 
 namespace linkwright {
@@ -51,7 +51,7 @@ class StudySinks final : public BatchSinks {
   }
 
   void runEnded(std::int64_t, const RunSummary& summary) override {
-    const auto figures = studyFigures();
+    const auto figures = figureCatalogue();
     for (std::size_t i = 0; i < figures.size(); ++i) {
       row_.samples[i].push_back(figures[i].value(summary));
     }
@@ -91,20 +91,21 @@ StudyRow runStudyPoint(const StudyRequest& request, std::size_t point,
   StudyRow row;
   row.point = point;
   row.values = values;
-  const std::size_t figureCount = studyFigures().size();
+  const std::size_t figureCount = figureCatalogue().size();
   row.samples.resize(figureCount);
   const Scenario scenario = pointScenario(request, values);
-  const double width = request.durationSeconds
-                           ? durationPlotWidthTwips(*request.durationSeconds, scenario.zoom)
-                           : request.plotWidthTwips;
-  StudySinks sinks(request, point, static_cast<float>(width), row);
+  const CallLength length =
+      request.durationSeconds
+          ? callLengthForDuration(*request.durationSeconds, scenario.zoom, kVoiceFrameMs)
+          : CallLength{static_cast<float>(request.plotWidthTwips)};
+  StudySinks sinks(request, point, length.plotWidthTwips, row);
   std::optional<RandomSource> random;
   if (request.seed) {
     random.emplace(*request.seed);
   } else {
     random.emplace();
   }
-  row.stop = runBatch(scenario, *random, request.runs, sinks);
+  row.stop = runBatch(scenario, length, *random, request.runs, sinks);
   row.statistics.reserve(figureCount);
   std::vector<double> present;
   for (const auto& samples : row.samples) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "output/canvas_geometry.h"
 #include "run/study_axis.h"
 #include "run/study_row.h"
 #include "scenario/scenario.h"
@@ -18,12 +19,12 @@ namespace linkwright {
 // point runs.
 struct StudyRequest {
   Scenario base;
-  std::vector<StudyAxis> axes;              // a grid, the first axis varying slowest
-  std::int64_t runs = 10;                   // per point
-  std::optional<std::uint32_t> seed;        // each point starts RandomSource(seed) afresh
-  double plotWidthTwips = 10275;            // sets the packet count with hscale
-  std::optional<double> durationSeconds;    // instead of plotWidthTwips, per point's hscale
-  std::optional<std::string> logDirectory;  // DIR/point-0003-run-02.dat; none: no log
+  std::vector<StudyAxis> axes;                     // a grid, the first axis varying slowest
+  std::int64_t runs = 10;                          // per point
+  std::optional<std::uint32_t> seed;               // each point starts RandomSource(seed) afresh
+  double plotWidthTwips = kDelayCanvasWidthTwips;  // sets the packet count with hscale
+  std::optional<double> durationSeconds;           // instead of plotWidthTwips, per point's hscale
+  std::optional<std::string> logDirectory;         // DIR/point-0003-run-02.dat; none: no log
   char logDecimalSeparator = '.';
   unsigned jobs = 0;           // points run at once; 0: every core
   std::size_t shardIndex = 0;  // only the points whose index is shardIndex modulo shardCount

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-#include "run/study_figure.h"
+#include "run/figure_catalogue.h"
 
 namespace linkwright {
 
@@ -18,11 +18,6 @@ double roundedForTolerance(double value, double tolerance) {
   return std::round(value * scale) / scale;
 }
 
-std::size_t figureIndex(const StudyFigure* figure) {
-  const auto figures = studyFigures();
-  return static_cast<std::size_t>(figure - figures.data());
-}
-
 }  // namespace
 
 SearchResult findThreshold(const StudyRequest& request, const SearchRange& range,
@@ -32,7 +27,7 @@ SearchResult findThreshold(const StudyRequest& request, const SearchRange& range
   search.axes = {StudyAxis{range.setting, {}}};
   search.shardIndex = 0;
   search.shardCount = 1;
-  const std::size_t figure = figureIndex(condition.figure);
+  const std::size_t figure = figureIndex(*condition.figure);
   std::map<double, StudyRow> evaluated;
   std::size_t nextPoint = 0;
 

@@ -5,15 +5,18 @@
 
 namespace linkwright {
 
+// Every codec carries this much voice in a packet; a call's seconds count in it.
+inline constexpr double kVoiceFrameMs = 20;
+
 // One codec the endpoint can use: its list entry and the constants a run
 // takes from it. Adding a codec is adding a row.
 struct CodecRow {
-  std::string_view text;  // the list entry
-  int id = 0;             // the entry's value
-  double ie = 0;          // equipment impairment factor
-  double bpl = 0;         // packet-loss robustness factor
-  double delayMs = 0;     // codec delay
-  double frameMs = 20;    // voice carried by one packet
+  std::string_view text;           // the list entry
+  int id = 0;                      // the entry's value
+  double ie = 0;                   // equipment impairment factor
+  double bpl = 0;                  // packet-loss robustness factor
+  double delayMs = 0;              // codec delay
+  double frameMs = kVoiceFrameMs;  // voice carried by one packet
   double payloadBytes = 256;
 };
 

@@ -32,8 +32,8 @@
 #include "engine/random_source.h"
 #include "output/canvas_geometry.h"
 #include "output/null_canvas.h"
-#include "run/run_batch.h"
 #include "report/summary_table.h"
+#include "run/run_batch.h"
 #include "scenario/scenario_file.h"
 #include "scenario/settings_layer.h"
 #include "scenario/settings_listing.h"
@@ -366,7 +366,7 @@ void ApplicationWindow::runSeveral(std::int64_t runs) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   std::optional<BatchStop> stop;
   try {
-    stop = runBatch(scenario, random_, runs, sinks);
+    stop = runBatch(scenario, kClassicCallLength, random_, runs, sinks);
   } catch (const std::exception& error) {
     stop = BatchStop{1, std::nullopt, error.what()};
   }

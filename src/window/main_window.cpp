@@ -24,11 +24,12 @@
 #include "engine/run_error.h"
 #include "output/canvas_geometry.h"
 #include "output/packet_log_file.h"
-#include "output/result_field_table.h"
 #include "raster/window_fonts.h"
+#include "run/figure_catalogue.h"
 #include "run/run_simulation.h"
 #include "scenario/setting_registry.h"
 #include "window/canvas_view.h"
+#include "window/classic_result_places.h"
 #include "window/decimal_separator.h"
 #include "window/delay_budget_panel.h"
 #include "window/list_box.h"
@@ -128,7 +129,7 @@ QString fromView(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString resultToolTip(const ResultFieldInfo& info) {
+QString resultToolTip(const FigureInfo& info) {
   return fromView(info.label) + QStringLiteral(" (") + fromView(info.unit) + QStringLiteral("): ") +
          fromView(info.meaning);
 }
@@ -268,24 +269,25 @@ void MainWindow::buildResults() {
       addGroup(this, "Frame1", QStringLiteral("Packet Statistics"), 11400, 4680, 2175, 4815);
 
   // Created in the window's own order, which is also the Tab order.
-  std::array<const ResultFieldInfo*, kResultFieldCount> inWindowOrder{};
-  for (const ResultFieldInfo& info : kResultFieldTable) {
-    inWindowOrder[static_cast<std::size_t>(info.windowOrder)] = &info;
+  std::array<const ClassicResultPlace*, kResultFieldCount> inWindowOrder{};
+  for (const ClassicResultPlace& place : kClassicResultPlaces) {
+    inWindowOrder[static_cast<std::size_t>(place.windowOrder)] = &place;
   }
-  for (const ResultFieldInfo* info : inWindowOrder) {
-    QGroupBox* group = info->group == ResultGroup::kVoiceQuality ? voiceGroup : packetGroup;
-    const TwipsRect& label = info->labelPlace;
-    addLabel(group, QString::fromLatin1(info->label.data(), static_cast<int>(info->label.size())),
+  for (const ClassicResultPlace* place : inWindowOrder) {
+    const FigureInfo& info = fieldFigure(place->field);
+    QGroupBox* group = place->group == ResultGroup::kVoiceQuality ? voiceGroup : packetGroup;
+    const TwipsRect& label = place->labelPlace;
+    addLabel(group, QString::fromLatin1(info.label.data(), static_cast<int>(info.label.size())),
              label.left, label.top, label.width, label.height);
-    const TwipsRect& box = info->boxPlace;
-    QLineEdit* resultBox = addTextBox(group, std::string(info->name).c_str(), box.left, box.top,
-                                      box.width, box.height);
+    const TwipsRect& box = place->boxPlace;
+    QLineEdit* resultBox =
+        addTextBox(group, std::string(info.key).c_str(), box.left, box.top, box.width, box.height);
     resultBox->setText(QStringLiteral("0"));
     // Figures are read, selected and copied, never typed; Tab passes them by.
     resultBox->setReadOnly(true);
     resultBox->setFocusPolicy(Qt::ClickFocus);
-    resultBox->setToolTip(resultToolTip(*info));
-    resultBoxes_[static_cast<std::size_t>(info->field)] = resultBox;
+    resultBox->setToolTip(resultToolTip(info));
+    resultBoxes_[static_cast<std::size_t>(place->field)] = resultBox;
   }
 }
 
@@ -426,7 +428,7 @@ void MainWindow::run() {
   QString failure;
   QString faultName;
   try {
-    const RunSummary summary = runSimulation(settings, random_, outputs);
+    const RunSummary summary = runSimulation(settings, kClassicCallLength, random_, outputs);
     fields.show();
     delayBudget_->showRun(summary.delay, summary.results.rating, separator);
     record->finish(summary, timer.elapsed());

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "scenario/codec_table.h"
 #include "window/chart_navigation_view.h"
 #include "window/run_record.h"
 
@@ -19,8 +20,8 @@ namespace linkwright {
 
 namespace {
 
-// A packet carries 20 ms of voice: packet n starts at n x 0.02 s.
-constexpr double kSecondsPerPacket = 0.02;
+// Packet n starts n frames into the call.
+constexpr double kSecondsPerPacket = kVoiceFrameMs / 1000;
 // Room above and below the delays, as a share of their range.
 constexpr double kMargin = 0.05;
 

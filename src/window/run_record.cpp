@@ -49,7 +49,7 @@ void RunRecord::savePlots(const std::string& prefix) const {
   FieldTexts fields;
   RandomSource random = start_.snapshot();
   RunOutputs outputs{log, delay, quality, fields, decimalSeparator_};
-  runSimulation(scenario_, random, outputs);
+  runSimulation(scenario_, kClassicCallLength, random, outputs);
 
   pngDelay.savePng(prefix + "-delay.png");
   pngQuality.savePng(prefix + "-quality.png");

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "output/canvas_geometry.h"
+#include "scenario/codec_table.h"
 
 namespace linkwright {
 
@@ -14,7 +15,7 @@ QString groupedNumber(std::int64_t value) {
 
 QString callLengthText(std::int64_t packets) {
   // Whole milliseconds, so the seconds are exact and carry no trailing zeros.
-  const std::int64_t ms = packets * 20;
+  const std::int64_t ms = packets * static_cast<std::int64_t>(kVoiceFrameMs);
   QString text = groupedNumber(ms / 1000);
   if (const std::int64_t rest = ms % 1000; rest != 0) {
     QString fraction = QString::number(rest).rightJustified(3, QLatin1Char('0'));
@@ -25,11 +26,7 @@ QString callLengthText(std::int64_t packets) {
 }
 
 std::int64_t packetsAtZoom(int hscale) {
-  // Single precision, as the run's set-up divides.
-  const float xStep = static_cast<float>(hscale) / 10.0f;
-  const float packetCount = kDelayCanvasWidthTwips / xStep;
-  if (!(packetCount >= 1.0f)) return 0;
-  return static_cast<std::int64_t>(std::floor(static_cast<double>(packetCount)));
+  return wholePackets(kClassicCallLength, hscale);
 }
 
 QString zoomReadoutText(int hscale) {

@@ -8,7 +8,7 @@ namespace linkwright {
 // A whole number with a comma between thousands: "51,375".
 QString groupedNumber(std::int64_t value);
 
-// How long a call of that many packets lasts, 20 ms each: "41.1 s".
+// How long a call of that many packets lasts: "41.1 s".
 QString callLengthText(std::int64_t packets);
 
 // The packets a run simulates at that zoom (hscale) on the window's plot,

@@ -24,9 +24,9 @@
 #include "chart/study_chart.h"
 #include "output/canvas_geometry.h"
 #include "report/study_description.h"
-#include "run/study_figure.h"
-#include "run/study_input_error.h"
 #include "report/study_row_format.h"
+#include "run/figure_catalogue.h"
+#include "run/study_input_error.h"
 #include "run/study_runner.h"
 #include "scenario/setting_registry.h"
 #include "scenario/settings_layer.h"
@@ -106,7 +106,7 @@ StudyPanel::StudyPanel(std::function<Scenario()> currentScenario, QWidget* paren
   seed_->setToolTip(tr("Each point starts as std::mt19937(seed), 0 to 4294967295"));
   figure_ = new QComboBox(this);
   figure_->setObjectName(QStringLiteral("studyFigure"));
-  for (const StudyFigure& figure : studyFigures()) figure_->addItem(qText(figure.name));
+  for (const FigureInfo& figure : figureCatalogue()) figure_->addItem(qText(figure.key));
   figure_->setCurrentText(QStringLiteral("MOSCQvalue"));
   connect(figure_, &QComboBox::currentIndexChanged, this, [this] { redrawChart(); });
 
@@ -334,7 +334,7 @@ void StudyPanel::finish(bool completed, const QString& failure) {
 }
 
 void StudyPanel::redrawChart() {
-  const StudyFigure* figure = findStudyFigure(figure_->currentText().toStdString());
+  const FigureInfo* figure = findFigure(figure_->currentText().toStdString());
   if (figure == nullptr || axes_.empty()) return;
   const StudyChartData chartData = studyChartData(
       rows_, axes_, *figure, studyPathDescription(scenario_, axes_), runsPerPoint_, std::nullopt);
@@ -358,7 +358,7 @@ bool StudyPanel::exportCsv(const QString& file) const {
 }
 
 bool StudyPanel::exportChart(const QString& file) const {
-  const StudyFigure* figure = findStudyFigure(figure_->currentText().toStdString());
+  const FigureInfo* figure = findFigure(figure_->currentText().toStdString());
   if (figure == nullptr || axes_.empty()) return false;
   const StudyChartData chartData = studyChartData(
       rows_, axes_, *figure, studyPathDescription(scenario_, axes_), runsPerPoint_, std::nullopt);

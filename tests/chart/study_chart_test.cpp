@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "run/study_figure.h"
+#include "run/figure_catalogue.h"
 
 namespace linkwright {
 
@@ -18,7 +18,7 @@ namespace {
 // stopped and gives nothing to draw.
 std::vector<StudyRow> fixtureRows(const std::vector<StudyAxis>& axes) {
   std::vector<StudyRow> rows;
-  const std::size_t figures = studyFigures().size();
+  const std::size_t figures = figureCatalogue().size();
   std::size_t point = 0;
   for (const std::string& codec : axes[1].values) {
     for (const std::string& loss : axes[0].values) {
@@ -55,7 +55,7 @@ class StudyChartTest : public QObject {
     // the first axis as x whatever the order of the rows.
     const std::vector<StudyAxis> axes{parseStudyAxis("--sweep", "CoreLossRate=0:2:1"),
                                       parseStudyAxis("--sweep", "codectype=G.711PLC,G.729A")};
-    const StudyFigure& mos = *findStudyFigure("MOSCQvalue");
+    const FigureInfo& mos = *findFigure("MOSCQvalue");
     const StudyChartData data =
         studyChartData(fixtureRows(axes), axes, mos, "LocalAccOccup=40", 3, std::nullopt);
     QCOMPARE(data.series.size(), std::size_t{2});
@@ -106,10 +106,10 @@ class StudyChartTest : public QObject {
       SampleStatistics statistics;
       statistics.count = 1;
       statistics.mean = 60.0 - static_cast<double>(i);
-      row.statistics.assign(studyFigures().size(), statistics);
+      row.statistics.assign(figureCatalogue().size(), statistics);
       rows.push_back(row);
     }
-    const StudyChartData data = studyChartData(rows, axes, *findStudyFigure("RCQvalue"), "x", 1,
+    const StudyChartData data = studyChartData(rows, axes, *findFigure("RCQvalue"), "x", 1,
                                                parseFigureCondition("--until", "RCQvalue<59"));
     QCOMPARE(data.references.size(), std::size_t{1});
     QCOMPARE(data.references[0].value, 59.0);

@@ -22,7 +22,7 @@ std::pair<std::string, std::string> secondRunSvg(const Scenario& scenario) {
     SvgCanvas delay(kDelayCanvasWidthTwips, kDelayCanvasHeightTwips);
     SvgCanvas quality(kQualityCanvasWidthTwips, kQualityCanvasHeightTwips);
     RunOutputs outputs{log, delay, quality, fields};
-    runSimulation(scenario, random, outputs);
+    runSimulation(scenario, kClassicCallLength, random, outputs);
     std::ostringstream delayText;
     std::ostringstream qualityText;
     delay.write(delayText);

@@ -34,7 +34,8 @@ RunSetUp setUp(const Scenario& scenario, std::vector<float> draws = {0.5f, 0.25f
                float plotWidth = kPlotWidth, char separator = '.') {
   ScriptedRandomSource random(std::move(draws));
   LogEvents log;
-  RunSetUp result = setUpRun<DrawSource>(scenario, plotWidth, random, log.creator(), separator);
+  RunSetUp result =
+      setUpRun<DrawSource>(scenario, CallLength{plotWidth}, random, log.creator(), separator);
   EXPECT_EQ(random.drawsLeft(), 0u);
   EXPECT_EQ(log.events, std::vector<std::string>{"create"});
   return result;
@@ -43,7 +44,8 @@ RunSetUp setUp(const Scenario& scenario, std::vector<float> draws = {0.5f, 0.25f
 TEST(SetUpRun, OpeningValues) {
   ScriptedRandomSource random({0.5f, 0.25f});
   LogEvents log;
-  const RunSetUp run = setUpRun<DrawSource>(Scenario{}, kPlotWidth, random, log.creator());
+  const RunSetUp run =
+      setUpRun<DrawSource>(Scenario{}, CallLength{kPlotWidth}, random, log.creator());
   const RunParameters& p = run.parameters;
 
   EXPECT_EQ(random.drawsTaken(), 2u);
@@ -350,7 +352,7 @@ TEST(SetUpRun, EachErrorStopsAtItsStep) {
     ScriptedRandomSource random({0.5f, 0.5f});
     LogEvents log;
     try {
-      setUpRun<DrawSource>(scenario, kPlotWidth, random, log.creator());
+      setUpRun<DrawSource>(scenario, CallLength{kPlotWidth}, random, log.creator());
       ADD_FAILURE() << "no error";
     } catch (const RunError& error) {
       EXPECT_EQ(runErrorKindWords(error.kind()), runErrorKindWords(c.kind));
@@ -371,7 +373,7 @@ TEST(SetUpRun, TypeMismatchNamesTheSettingForTheUser) {
   ScriptedRandomSource random({});
   LogEvents log;
   try {
-    setUpRun<DrawSource>(scenario, kPlotWidth, random, log.creator());
+    setUpRun<DrawSource>(scenario, CallLength{kPlotWidth}, random, log.creator());
     FAIL() << "no error";
   } catch (const RunError& error) {
     EXPECT_STREQ(error.what(),
@@ -384,7 +386,7 @@ TEST(SetUpRun, LogThatCannotBeCreatedStopsBeforeAnyDraw) {
   LogEvents log;
   log.failOnCreate = true;
   try {
-    setUpRun<DrawSource>(Scenario{}, kPlotWidth, random, log.creator());
+    setUpRun<DrawSource>(Scenario{}, CallLength{kPlotWidth}, random, log.creator());
     FAIL() << "no error";
   } catch (const RunError& error) {
     EXPECT_EQ(error.kind(), RunErrorKind::kFileError);

@@ -133,7 +133,7 @@ class RasterCanvasTest : public QObject {
     testing::RecordingPacketLog log;
     testing::RecordingResultFields fields;
     RunOutputs outputs{log, delay, quality, fields};
-    const RunSummary summary = runSimulation(scenario, random, outputs);
+    const RunSummary summary = runSimulation(scenario, kClassicCallLength, random, outputs);
     QVERIFY(summary.results.counters.lostCount > 0);
 
     const QImage& image = delay.image();

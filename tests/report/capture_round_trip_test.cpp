@@ -79,7 +79,7 @@ void roundTrip(const Scenario& scenario, RandomSource& random, int runs, float p
       FieldTexts fields;
       RunOutputs outputs{log, delay, quality, fields, '.', &pair};
       try {
-        runSimulation(scenario, random, outputs);
+        runSimulation(scenario, CallLength{plotWidth}, random, outputs);
       } catch (const RunError&) {
         ++tally.stopped;
         return;

@@ -84,7 +84,7 @@ TEST_P(ConformanceVector, FieldsAndLogMatchByteForByte) {
     SCOPED_TRACE("run " + std::to_string(run + 1));
     testing::RecordingResultFields fields;
     RunOutputs outputs{log, delayCanvas, qualityCanvas, fields};
-    runSimulation(scenario, *random, outputs);
+    runSimulation(scenario, kClassicCallLength, *random, outputs);
     EXPECT_EQ(fields.tabSeparated(), expected[static_cast<std::size_t>(run)]);
   }
 

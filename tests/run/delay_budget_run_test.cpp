@@ -50,7 +50,7 @@ void runInto(Recorded& recorded, const Scenario& scenario, RandomSource& random,
   for (int run = 0; run < runs; ++run) {
     RunOutputs outputs{recorded.log,       delay,   quality, recorded.fields, '.',
                        &recorded.observer, recorder};
-    recorded.summaries.push_back(runSimulation(scenario, random, outputs));
+    recorded.summaries.push_back(runSimulation(scenario, CallLength{plotWidth}, random, outputs));
   }
 }
 

@@ -85,7 +85,7 @@ TEST(PacketLoop, AllocatesNothingPerPacket) {
   testing::RecordingResultFields fields;
   AllocationsBetweenPackets counter;
   RunOutputs outputs{log, delayCanvas, qualityCanvas, fields, '.', &counter};
-  const RunSummary summary = runSimulation(scenario, random, outputs);
+  const RunSummary summary = runSimulation(scenario, kClassicCallLength, random, outputs);
 
   ASSERT_EQ(summary.packets, 2055);
   EXPECT_GT(summary.results.counters.lostCount, 0);

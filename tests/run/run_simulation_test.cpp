@@ -32,11 +32,11 @@ struct Harness {
 
   RunSummary run(const Scenario& scenario, RandomSource& random) {
     RunOutputs outputs = outputsOfRun();
-    return runSimulation(scenario, random, outputs);
+    return runSimulation(scenario, CallLength{delayCanvas.scaleWidth()}, random, outputs);
   }
   RunSummary run(const Scenario& scenario, DrawSource& random) {
     RunOutputs outputs = outputsOfRun();
-    return runSimulation(scenario, random, outputs);
+    return runSimulation(scenario, CallLength{delayCanvas.scaleWidth()}, random, outputs);
   }
   RunOutputs outputsOfRun() { return {log, delayCanvas, qualityCanvas, fields, '.', &observer}; }
 
@@ -319,7 +319,7 @@ TEST(RunSimulation, OneSecondTicksFallOnEveryFiftiethPacket) {
   testing::RecordingPacketLog log;
   RecordingResultFields fields;
   RunOutputs outputs{log, delayCanvas, qualityCanvas, fields};
-  runSimulation(Scenario{}, random, outputs);
+  runSimulation(Scenario{}, CallLength{800}, random, outputs);
 
   std::vector<float> tickXs;
   for (const CanvasOperation& line : delayCanvas.operationsOf(CanvasOperationKind::kLine)) {
@@ -432,7 +432,7 @@ std::string runOn(CanvasPair canvases) {
   testing::RecordingPacketLog log;
   testing::RecordingResultFields fields;
   RunOutputs outputs{log, canvases.delay, canvases.quality, fields};
-  runSimulation(scenario, random, outputs);
+  runSimulation(scenario, CallLength{canvases.delay.scaleWidth()}, random, outputs);
   return fields.tabSeparated();
 }
 

@@ -104,7 +104,7 @@ TEST(FigureCondition, ReadsTheFourComparisons) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const FigureCondition condition = parseFigureCondition("--until", c.text);
-    EXPECT_EQ(condition.figure->name, "MOSCQvalue");
+    EXPECT_EQ(condition.figure->key, "MOSCQvalue");
     EXPECT_EQ(condition.threshold, 3.6);
     EXPECT_EQ(condition.holds(c.below), c.b);
     EXPECT_EQ(condition.holds(c.at), c.a);

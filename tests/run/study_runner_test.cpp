@@ -10,8 +10,8 @@
 #include "output/canvas_geometry.h"
 #include "output/field_texts.h"
 #include "output/null_canvas.h"
+#include "run/figure_catalogue.h"
 #include "run/paired_comparison.h"
-#include "run/study_figure.h"
 #include "run/threshold_search.h"
 #include "support/scenario_by_name.h"
 
@@ -74,10 +74,10 @@ TEST(StudyRunner, PointFiguresEqualAPlainBatchOfTheSameSeed) {
     testing::setByName(scenario, "codectype", row.values[0]);
     RandomSource random(11);
     Collect collect;
-    ASSERT_FALSE(runBatch(scenario, random, 4, collect));
+    ASSERT_FALSE(runBatch(scenario, kClassicCallLength, random, 4, collect));
     EXPECT_EQ(row.runs, 4);
     EXPECT_FALSE(row.stop);
-    const auto figures = studyFigures();
+    const auto figures = figureCatalogue();
     for (std::size_t f = 0; f < figures.size(); ++f) {
       std::vector<double> samples;
       for (const RunSummary& run : collect.runs) {
@@ -85,8 +85,8 @@ TEST(StudyRunner, PointFiguresEqualAPlainBatchOfTheSameSeed) {
       }
       const SampleStatistics expected = describeSamples(samples);
       EXPECT_EQ(row.statistics[f].count, expected.count);
-      EXPECT_EQ(row.statistics[f].mean, expected.mean) << figures[f].name;
-      EXPECT_EQ(row.statistics[f].intervalLow, expected.intervalLow) << figures[f].name;
+      EXPECT_EQ(row.statistics[f].mean, expected.mean) << figures[f].key;
+      EXPECT_EQ(row.statistics[f].intervalLow, expected.intervalLow) << figures[f].key;
     }
   }
 }
@@ -162,22 +162,22 @@ TEST(StudyRunner, PairedComparisonCountsTheBetterValueByDirection) {
   request.runs = 6;
   const std::vector<StudyRow> rows = rowsOf(request);
   const auto comparisons = comparePaired(rows);
-  ASSERT_EQ(comparisons.size(), studyFigures().size());
+  ASSERT_EQ(comparisons.size(), figureCatalogue().size());
   for (const FigureComparison& c : comparisons) {
-    const StudyFigure& figure = studyFigures()[c.figure];
-    SCOPED_TRACE(figure.name);
+    const FigureInfo& figure = figureCatalogue()[c.figure];
+    SCOPED_TRACE(figure.key);
     EXPECT_EQ(c.valueBetter + c.firstBetter + c.ties, c.difference.count);
     // The mean difference is the difference of the means when every run pairs.
     if (c.difference.count == 6) {
       EXPECT_NEAR(c.difference.mean,
                   rows[1].statistics[c.figure].mean - rows[0].statistics[c.figure].mean, 1e-9);
     }
-    if (figure.name == "MOSCQvalue") {
+    if (figure.key == "MOSCQvalue") {
       // G.729A's codec impairment costs every run some MOS on the same losses.
       EXPECT_EQ(c.firstBetter, 6u);
       EXPECT_LT(*c.difference.intervalHigh, 0);
     }
-    if (figure.name == "LossRate") {
+    if (figure.key == "LossRate") {
       EXPECT_EQ(c.ties, 6u);  // the same draws, the same losses
     }
   }

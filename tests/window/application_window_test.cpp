@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "engine/random_source.h"
-#include "output/result_field_table.h"
+#include "run/figure_catalogue.h"
 #include "scenario/catalogue.h"
 #include "window/application_window.h"
 #include "window/canvas_view.h"
@@ -240,8 +240,8 @@ class ApplicationWindowTest : public QObject {
   }
 
   void resultBoxesRefuseTypingAndStayOutOfTheTabChain() {
-    for (const linkwright::ResultFieldInfo& info : linkwright::kResultFieldTable) {
-      auto* box = form().findChild<QLineEdit*>(QString::fromLatin1(info.name));
+    for (const linkwright::FigureInfo& info : linkwright::fieldFigures()) {
+      auto* box = form().findChild<QLineEdit*>(QString::fromLatin1(info.key));
       QVERIFY(box->isReadOnly());
       QVERIFY(!(box->focusPolicy() & Qt::TabFocus));
       QVERIFY(box->toolTip().contains(QString::fromUtf8(info.meaning)));

@@ -6,7 +6,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "output/result_field_table.h"
+#include "run/figure_catalogue.h"
 #include "scenario/scenario.h"
 #include "window/canvas_view.h"
 #include "window/list_box.h"
@@ -75,8 +75,8 @@ class MainWindowTest : public QObject, linkwright::testing::WindowFixture {
     for (const auto& [name, text] : texts) {
       QCOMPARE(control<QLineEdit>(QString::fromLatin1(name))->text(), QString::fromLatin1(text));
     }
-    for (const linkwright::ResultFieldInfo& info : linkwright::kResultFieldTable) {
-      const std::string_view name = info.name;
+    for (const linkwright::FigureInfo& info : linkwright::fieldFigures()) {
+      const std::string_view name = info.key;
       QCOMPARE(control<QLineEdit>(QString::fromLatin1(name.data()))->text(), QStringLiteral("0"));
     }
     const std::pair<const char*, bool> checks[] = {

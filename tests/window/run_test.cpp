@@ -65,8 +65,8 @@ class RunTest : public QObject, linkwright::testing::WindowFixture {
 
     const QHash<QString, QString> expected = expectedFields();
     QCOMPARE(expected.size(), qsizetype(linkwright::kResultFieldCount));
-    for (const linkwright::ResultFieldInfo& info : linkwright::kResultFieldTable) {
-      const std::string_view name = info.name;
+    for (const linkwright::FigureInfo& info : linkwright::fieldFigures()) {
+      const std::string_view name = info.key;
       const QString key = QString::fromLatin1(name.data());
       QCOMPARE(field(name), expected.value(key));
     }

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "engine/random_source.h"
-#include "output/result_field_table.h"
+#include "run/figure_catalogue.h"
 #include "window/main_window.h"
 
 namespace linkwright::testing {
@@ -75,7 +75,7 @@ class WindowFixture {
   // The twelve result texts, in field order.
   std::array<QString, kResultFieldCount> fields() {
     std::array<QString, kResultFieldCount> texts;
-    for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = field(kResultFieldTable[i].name);
+    for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = field(fieldFigures()[i].key);
     return texts;
   }
 
