@@ -288,8 +288,9 @@ Captures:
   198.51.100.20 port 5004, SSRC 0x4c570000+K, payload type 0 (G.711, 160
   bytes) or 18 (G.729A, 20 bytes), one packet each 20 ms of the run, each
   packet not lost stamped at its send time plus its network delay. The first
-  run starts at 2026-01-01T00:00:00Z; each next run two seconds after the
-  last packet before it. A run that stops leaves no file.
+  run starts at 2026-01-01T00:00:00Z, each next one on a whole second one to
+  two seconds after the last packet before it. A run that stops leaves no
+  file.
 
   --rate FILE reads a pcap or pcapng file (Ethernet, VLAN tags, Linux cooked
   capture v1 and v2, raw IPv4 and IPv6), finds its RTP streams (UDP payloads

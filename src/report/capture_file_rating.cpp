@@ -50,14 +50,15 @@ void requireCaptureStreams(const std::string& path, const CaptureContents& conte
 }
 
 CaptureFileRating rateCaptureFile(const std::string& path, const CaptureReadOptions& reading,
-                                  const CaptureRatingOptions& rating) {
+                                  const CaptureRatingOptions& rating, PacketObserver* observer,
+                                  DelayBudgetRecorder* delayRecorder) {
   CaptureContents contents = readCapture(path, reading);
   requireCaptureStreams(path, contents, reading);
   CaptureFileRating result;
   result.notes = captureReadNotes(path, contents);
   for (CaptureStream& stream : contents.streams) {
     const PreparedCaptureStream prepared = prepareCaptureStream(std::move(stream));
-    result.streams.push_back(rateCaptureStream(prepared, rating));
+    result.streams.push_back(rateCaptureStream(prepared, rating, observer, delayRecorder));
     for (std::string& note : captureStreamNotes(captureStreamName(prepared.id), prepared.figures)) {
       result.notes.push_back(std::move(note));
     }

@@ -16,10 +16,14 @@ struct CaptureFileRating {
 };
 
 // Reads a capture and rates every RTP stream in it as the model would play it.
+// `observer` sees each stream's packets as a run's (runStarts, then each
+// packet); `delayRecorder`, when given, makes each stream's delay figures.
 // Throws CaptureError when the file cannot be read or holds no RTP stream,
 // and RunError for a codec id no row has.
-CaptureFileRating rateCaptureFile(const std::string& path, const CaptureReadOptions& reading,
-                                  const CaptureRatingOptions& rating);
+CaptureFileRating rateCaptureFile(const std::string& path, const CaptureReadOptions& reading = {},
+                                  const CaptureRatingOptions& rating = {},
+                                  PacketObserver* observer = nullptr,
+                                  DelayBudgetRecorder* delayRecorder = nullptr);
 
 // "192.0.2.10:16384 > 198.51.100.20:5004 SSRC 0x4c570001 PT 0": a stream's name.
 std::string captureStreamName(const CaptureStreamId& id);

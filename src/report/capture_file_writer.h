@@ -33,7 +33,9 @@ class CaptureFileWriter final : public PacketObserver {
   static constexpr std::uint32_t kFirstSsrc = 0x4C570001;
   static constexpr std::uint16_t kFirstSourcePort = 16384;
   static constexpr std::uint16_t kFirstSequence = 65000;  // so that a short run wraps
-  // 2026-01-01T00:00:00Z: the first run's first packet is sent then.
+  // 2026-01-01T00:00:00Z: the first run's first packet is sent then; each
+  // next run's on a whole second one to two seconds after the last packet
+  // before it.
   static constexpr std::int64_t kStartSeconds = 1'767'225'600;
 
   // codecId: the scenario's codec, which sets the payload type and size.
