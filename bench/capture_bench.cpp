@@ -69,6 +69,15 @@ void BM_LibpcapReadsAlone(benchmark::State& state) {
   state.counters["packets"] = static_cast<double>(packets);
 }
 
+// The reading and stream finding of the rating alone.
+void BM_ReadCapture(benchmark::State& state) {
+  const std::string& path = capturePath();
+  for (auto _ : state) {
+    const CaptureContents contents = readCapture(path);
+    benchmark::DoNotOptimize(contents.streams.data());
+  }
+}
+
 void BM_RateCapture(benchmark::State& state) {
   const std::string& path = capturePath();
   std::int64_t packets = 0;
@@ -97,6 +106,7 @@ void BM_RateCapture(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LibpcapReadsAlone)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ReadCapture)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_RateCapture)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace
