@@ -247,18 +247,21 @@ RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
     if (delayRecorder != nullptr) delayRecorder->record(packet, p);
     if (observer != nullptr) observer->observe(packet, runningR);
   };
-  const std::int64_t first = packets.empty() ? 0 : packets.front().sequence;
+  const auto emitLost = [&] {
+    ++index;
+    ++counters.lostCount;
+    PacketOutcome lost{.index = index, .fate = PacketFate::kLost};
+    lost.startsSecond = perSecond > 0 && index % perSecond == 0;
+    lost.queueingDelay = kLostQueueingDelayMs;
+    lost.loggedDelay = p.fixedDelay + kLostQueueingDelayMs + p.codecDelay + p.jitterBufferDelay;
+    emit(lost);
+  };
+  for (std::int64_t i = 0; i < options.lostBeforeFirst; ++i) emitLost();
+  // The sequence number packet `index + 1` would have.
+  const std::int64_t first = (packets.empty() ? 0 : std::int64_t{packets.front().sequence}) - index;
   for (const CaptureArrival& arrival : packets) {
     // The packets missing before this one, each lost.
-    while (first + index < arrival.sequence) {
-      ++index;
-      ++counters.lostCount;
-      PacketOutcome lost{.index = index, .fate = PacketFate::kLost};
-      lost.startsSecond = perSecond > 0 && index % perSecond == 0;
-      lost.queueingDelay = kLostQueueingDelayMs;
-      lost.loggedDelay = p.fixedDelay + kLostQueueingDelayMs + p.codecDelay + p.jitterBufferDelay;
-      emit(lost);
-    }
+    while (first + index < arrival.sequence) emitLost();
     ++index;
     const double networkDelay = delayOf(arrival);
     PacketOutcome packet{.index = index};
@@ -275,6 +278,7 @@ RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
     packet.loggedDelay = networkDelay + p.codecDelay + p.jitterBufferDelay;
     emit(packet);
   }
+  for (std::int64_t i = 0; i < options.lostAfterLast; ++i) emitLost();
 
   rated.summary.packets = counters.packets();
   rated.summary.results = finishRun(jitterBuffer, counters, lossRuns, quality, p);

@@ -20,6 +20,10 @@ struct CaptureRatingOptions {
   // Where the jitter buffer's running average starts; none: the first
   // packet's delay. A run starts it at its nominal delay.
   std::optional<double> nominalDelayMs;
+  // Packets the sender sent before the capture's first and after its last,
+  // all lost: no capture shows them, a sender's own count can.
+  std::int64_t lostBeforeFirst = 0;
+  std::int64_t lostAfterLast = 0;
 };
 
 // Where a stream's sequence numbers jump too far to be loss or reordering;
@@ -82,8 +86,9 @@ inline constexpr std::int64_t kRtpClockHz = 8000;
 PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream);
 
 // Rates a prepared stream with the model's jitter buffer, loss-run counters
-// and call-quality model. Each packet from the first to the last received
-// goes to `observer` (lost ones too) as a run gives them; `delayRecorder`
+// and call-quality model. Each packet from the first to the last received,
+// and those the options add at either end, goes to `observer` (lost ones
+// too) as a run gives them; `delayRecorder`
 // takes the played ones. Throws RunError (invalid index, codectype) for a
 // codec id no row has.
 RatedStream rateCaptureStream(const PreparedCaptureStream& stream,

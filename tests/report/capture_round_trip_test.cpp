@@ -1,6 +1,8 @@
 // The round trip: a run written by --pcap's writer and rated back gives the
 // run's own counts, and its discards, jitter and ratings, except where the
-// file's nanosecond timestamps move a delay across a threshold.
+// file's nanosecond timestamps move a delay across a threshold. The rating is
+// told the run's fastest delay, its nominal delay and the packets lost before
+// its first arrival and after its last, which no capture shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,16 +46,14 @@ struct Tally {
   int emptyRuns = 0;      // every packet lost: no stream in the file
   int edgeLosses = 0;     // lost packets before the first or after the last arrival
   int fatesMoved = 0;     // a packet played in one and discarded in the other
-  int figuresDiffer = 0;  // any of the twelve field texts differs
-  int figuresDifferWithSameFates = 0;
+  int figuresDiffer = 0;  // a field text differs where every fate is the same
 };
 
 std::ostream& operator<<(std::ostream& out, const Tally& t) {
   return out << t.runs << " runs (" << t.stopped << " stopped, " << t.emptyRuns
              << " with no packet): " << t.edgeLosses << " with losses at their edges, "
              << t.fatesMoved << " with a packet's fate moved by the timestamps' rounding, "
-             << t.figuresDiffer << " with a field text differing (" << t.figuresDifferWithSameFates
-             << " of them with every fate the same)";
+             << t.figuresDiffer << " with a field text differing where every fate is the same";
 }
 
 int codecIdOf(const Scenario& scenario) {
@@ -125,58 +125,55 @@ void roundTrip(const Scenario& scenario, RandomSource& random, int runs, float p
         fastest = std::min(fastest, packet->networkDelay);
       }
     }
+    // The run's own endpoint; the packets lost before the first arrival and
+    // after the last, which the capture cannot show, as a sender's count gives them.
     CaptureRatingOptions options;
     options.jitterBufferMs = p.bufferSize;
     options.codecId = codecIdOf(scenario);
     options.baseDelayMs = fastest;
     options.nominalDelayMs = p.nominalDelay;
+    options.lostBeforeFirst = first->index - 1;
+    options.lostAfterLast = static_cast<std::int64_t>(packets.size()) - last->index;
+    if (first != packets.begin() || last != packets.end() - 1) ++tally.edgeLosses;
     const PreparedCaptureStream prepared = prepareCaptureStream(std::move(stream));
     testing::RecordingPacketObserver rated;
     const RatedStream result = rateCaptureStream(prepared, options, &rated);
 
-    // The counts are exact.
+    // What the capture shows is exact.
     EXPECT_EQ(result.capture.received, received);
     EXPECT_EQ(result.capture.lost, lostWithin);
     EXPECT_EQ(result.capture.duplicated, 0);
-    ASSERT_EQ(rated.packets.size(), static_cast<std::size_t>(last - first + 1))
-        << result.capture.expected << " " << result.summary.packets << " " << first->index << " "
-        << last->index << " " << packets.size();
+    const RunResults& back = result.summary.results;
+    const auto count = [&](PacketFate fate) {
+      return std::count_if(packets.begin(), packets.end(),
+                           [fate](const PacketOutcome& x) { return x.fate == fate; });
+    };
+    EXPECT_EQ(back.counters.lostCount, count(PacketFate::kLost));
+    EXPECT_EQ(back.counters.playedCount + back.counters.discardedCount, received);
+    ASSERT_EQ(rated.packets.size(), packets.size());
 
     // Each delay comes back within the timestamps' rounding.
     bool fatesMoved = false;
-    for (std::size_t i = 0; i < rated.packets.size(); ++i) {
-      const PacketOutcome& sent = *(first + static_cast<std::ptrdiff_t>(i));
-      const PacketOutcome& back = rated.packets[i];
-      ASSERT_EQ(back.lost(), sent.lost()) << "packet " << sent.index;
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+      const PacketOutcome& sent = packets[i];
+      const PacketOutcome& got = rated.packets[i];
+      ASSERT_EQ(got.lost(), sent.lost()) << "packet " << sent.index;
       if (sent.lost()) continue;
-      EXPECT_NEAR(back.networkDelay, sent.networkDelay, 1e-5 + 1e-12 * std::abs(sent.networkDelay))
+      EXPECT_NEAR(got.networkDelay, sent.networkDelay, 1e-5 + 1e-12 * std::abs(sent.networkDelay))
           << "packet " << sent.index;
-      if (back.fate != sent.fate) fatesMoved = true;
+      if (got.fate != sent.fate) fatesMoved = true;
     }
-
-    const bool wholeRun = first == packets.begin() && last == packets.end() - 1;
-    if (!wholeRun) {
-      ++tally.edgeLosses;
+    if (fatesMoved) {
+      ++tally.fatesMoved;
       continue;
     }
-    EXPECT_EQ(result.summary.results.counters.lostCount +
-                  result.summary.results.counters.discardedCount +
-                  result.summary.results.counters.playedCount,
-              static_cast<std::int64_t>(packets.size()));
-    if (fatesMoved) ++tally.fatesMoved;
+    // The same fates give the same counts and, up to the rounding, the same figures.
+    EXPECT_EQ(back.counters.discardedCount, count(PacketFate::kDiscarded));
     FieldTexts fields;
-    fillResultFields(result.summary.results, fields);
+    fillResultFields(back, fields);
     if (fields.texts() != runFields[run].texts()) {
       ++tally.figuresDiffer;
-      if (!fatesMoved) ++tally.figuresDifferWithSameFates;
-    }
-    if (!fatesMoved) {
-      // The same fates give the same counts and, up to the rounding, the same figures.
-      const RunResults& r = result.summary.results;
-      const auto& sentCounts = recorded[run].packets;
-      const auto discards = std::count_if(sentCounts.begin(), sentCounts.end(),
-                                          [](const PacketOutcome& x) { return x.discarded(); });
-      EXPECT_EQ(r.counters.discardedCount, discards);
+      ADD_FAILURE() << "field texts differ with every fate the same";
     }
   }
   EXPECT_EQ(streamIndex, contents.streams.size());
@@ -207,7 +204,6 @@ TEST(CaptureRoundTrip, ConformanceVectorScenarios) {
   }
   std::cout << "vectors: " << tally << '\n';
   EXPECT_GT(tally.runs, 0);
-  EXPECT_EQ(tally.figuresDifferWithSameFates, 0);
   ::testing::Test::RecordProperty("fatesMoved", tally.fatesMoved);
   ::testing::Test::RecordProperty("figuresDiffer", tally.figuresDiffer);
 }
@@ -258,7 +254,6 @@ TEST(CaptureRoundTrip, ThousandRandomScenarios) {
   }
   std::cout << "random: " << tally << '\n';
   EXPECT_GT(tally.runs, 500);
-  EXPECT_EQ(tally.figuresDifferWithSameFates, 0);
   ::testing::Test::RecordProperty("fatesMoved", tally.fatesMoved);
   ::testing::Test::RecordProperty("figuresDiffer", tally.figuresDiffer);
 }
