@@ -12,9 +12,9 @@
 #include <cstdio>
 
 #include "engine/random_source.h"
-#include "window/application_window.h"
-#include "window/delay_budget_panel.h"
 #include "window/main_window.h"
+#include "window/delay_budget_panel.h"
+#include "window/classic_form.h"
 #include "window/plot_view.h"
 #include "window/study_panel.h"
 #include "window/twips.h"
@@ -51,7 +51,7 @@ bool save(const QPixmap& picture, const QString& path) {
 
 // MOS-CQ against core loss for both G.711 variants and G.729A, in the Study
 // panel, floating at a size that shows chart and table.
-bool saveStudyScreenshot(linkwright::ApplicationWindow& window, const QString& path) {
+bool saveStudyScreenshot(linkwright::MainWindow& window, const QString& path) {
   auto* dock = window.findChild<QDockWidget*>(QStringLiteral("studyDock"));
   linkwright::StudyPanel& panel = window.studyPanel();
   auto* first = panel.findChild<QComboBox*>(QStringLiteral("studyFirstSetting"));
@@ -84,9 +84,9 @@ int main(int argc, char* argv[]) {
   // The one random source of the program: the same runs after start-up give
   // the same results, until the user restarts the sequence.
   linkwright::RandomSource random;
-  linkwright::ApplicationWindow window(random);
-  window.move(linkwright::twipsToPixels(linkwright::MainWindow::kLeftTwips),
-              linkwright::twipsToPixels(linkwright::MainWindow::kTopTwips));
+  linkwright::MainWindow window(random);
+  window.move(linkwright::twipsToPixels(linkwright::ClassicForm::kLeftTwips),
+              linkwright::twipsToPixels(linkwright::ClassicForm::kTopTwips));
   window.show();
 
   const QStringList arguments = QApplication::arguments();

@@ -1,492 +1,487 @@
 #include "window/main_window.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QCheckBox>
-#include <QColor>
-#include <QComboBox>
+#include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QGroupBox>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
-#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
-#include <QPalette>
+#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
+#include <QScrollArea>
 #include <QScrollBar>
-#include <cstddef>
+#include <QSettings>
+#include <QStatusBar>
+#include <QVBoxLayout>
 #include <exception>
 #include <string>
-#include <string_view>
-#include <type_traits>
-#include <variant>
+#include <vector>
 
-#include "engine/run_error.h"
+#include "engine/random_source.h"
 #include "output/canvas_geometry.h"
-#include "output/packet_log_file.h"
-#include "raster/window_fonts.h"
-#include "run/figure_catalogue.h"
-#include "run/run_simulation.h"
-#include "scenario/setting_registry.h"
-#include "window/canvas_view.h"
-#include "window/classic_result_places.h"
+#include "scenario/scenario_file.h"
+#include "scenario/settings_layer.h"
+#include "scenario/settings_listing.h"
+#include "window/classic_form.h"
 #include "window/decimal_separator.h"
-#include "window/delay_budget_panel.h"
-#include "window/list_box.h"
-#include "window/logo_image.h"
-#include "window/result_line_edits.h"
+#include "window/plot_view.h"
 #include "window/run_record.h"
 #include "window/setting_marks.h"
-#include "window/twips.h"
+#include "window/status_texts.h"
+#include "window/study_panel.h"
+#include "window/window_session.h"
 
 namespace linkwright {
 
 namespace {
 
-const QString kCaption = QStringLiteral("Ostrelle - Linkwright V1.2 (October 2004)");
-const QString kNotice = QStringLiteral(
-    "The figures shown are a simulation for planning only: they vary from run to run and are "
-    "no measurement of a real network.");
+const QString kRecentKey = QStringLiteral("recentFiles");
+constexpr qsizetype kRecentCount = 8;
 
-// Places a widget at a layout rectangle given in the window's twips; a
-// widget inside a group is moved into the group's own coordinates.
-template <typename Widget>
-Widget* placed(Widget* widget, int left, int top, int width, int height) {
-  QRect rect = twipsRect(left, top, width, height);
-  QWidget* parent = widget->parentWidget();
-  if (parent != nullptr && !parent->isWindow()) rect.translate(-parent->pos());
-  widget->setGeometry(rect);
-  return widget;
+// A text in a fixed-pitch, read-only, copyable box, in a window-modal
+// dialog that is not exec()'d.
+QDialog* textDialog(QWidget* parent, const QString& name, const QString& title,
+                    const QString& text) {
+  auto* dialog = new QDialog(parent);
+  dialog->setObjectName(name);
+  dialog->setWindowTitle(title);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  auto* box = new QPlainTextEdit(text, dialog);
+  box->setObjectName(QStringLiteral("text"));
+  box->setReadOnly(true);
+  box->setLineWrapMode(QPlainTextEdit::NoWrap);
+  box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+  QPushButton* copy = buttons->addButton(QStringLiteral("Copy"), QDialogButtonBox::ActionRole);
+  QObject::connect(copy, &QPushButton::clicked, dialog,
+                   [text] { QGuiApplication::clipboard()->setText(text); });
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  auto* layout = new QVBoxLayout(dialog);
+  layout->addWidget(box);
+  layout->addWidget(buttons);
+  dialog->resize(760, 480);
+  dialog->open();
+  return dialog;
 }
 
-QLabel* addLabel(QWidget* parent, const QString& text, int left, int top, int width, int height) {
-  auto* label = new QLabel(text, parent);
-  // Narrow labels wrap onto a second line within their height.
-  label->setWordWrap(true);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  return placed(label, left, top, width, height);
+// The directory the program started in, in full: fixed now, so a folder
+// removed later, or before the start, is still named in a file error.
+QString startDirectory() {
+  const QString current = QDir::currentPath();
+  if (!current.isEmpty()) return current;
+  // The system cannot name a removed directory; the shell still can.
+  return qEnvironmentVariable("PWD");
 }
 
-QLineEdit* addTextBox(QWidget* parent, const char* name, int left, int top, int width, int height) {
-  auto* box = new QLineEdit(parent);
-  box->setObjectName(QString::fromLatin1(name));
-  return placed(box, left, top, width, height);
-}
-
-QCheckBox* addCheckBox(QWidget* parent, const char* name, const QString& caption, int left, int top,
-                       int width, int height) {
-  auto* box = new QCheckBox(caption, parent);
-  box->setObjectName(QString::fromLatin1(name));
-  return placed(box, left, top, width, height);
-}
-
-// A list of a setting's catalogue.
-ListBox* addList(QWidget* parent, const char* name, int left, int top, int width, int height) {
-  auto* list = new ListBox(findSetting(name)->catalogue, parent);
-  list->setObjectName(QString::fromLatin1(name));
-  return placed(list, left, top, width, height);
-}
-
-QGroupBox* addGroup(QWidget* parent, const char* name, const QString& caption, int left, int top,
-                    int width, int height) {
-  auto* group = new QGroupBox(caption, parent);
-  group->setObjectName(QString::fromLatin1(name));
-  return placed(group, left, top, width, height);
-}
-
-QWidget* addSwatch(QWidget* parent, const char* name, QColor colour, int left, int top, int width,
-                   int height) {
-  auto* swatch = new QWidget(parent);
-  swatch->setObjectName(QString::fromLatin1(name));
-  QPalette palette = swatch->palette();
-  palette.setColor(QPalette::Window, colour);
-  swatch->setPalette(palette);
-  swatch->setAutoFillBackground(true);
-  return placed(swatch, left, top, width, height);
-}
-
-// Keeps the two boxes of an MTU pair opposite: a click on either sets the
-// other to the opposite of the value the clicked box now has. Setting the
-// partner raises no click here; where something does raise it, the
-// partner's handler finds the first box already right and changes nothing.
-void keepOpposite(QCheckBox* first, QCheckBox* second) {
-  QObject::connect(first, &QCheckBox::clicked, second,
-                   [first, second] { second->setChecked(!first->isChecked()); });
-  QObject::connect(second, &QCheckBox::clicked, first,
-                   [first, second] { first->setChecked(!second->isChecked()); });
-}
-
-// The control of a setting: its object name is the setting's name.
-template <typename Control>
-Control* settingControl(const QWidget& window, std::string_view name) {
-  const QString objectName = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-  auto* control = window.findChild<Control*>(objectName);
-  if (control == nullptr) qFatal("no control for setting %s", qPrintable(objectName));
-  return control;
-}
-
-QString fromView(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString resultToolTip(const FigureInfo& info) {
-  return fromView(info.label) + QStringLiteral(" (") + fromView(info.unit) + QStringLiteral("): ") +
-         fromView(info.meaning);
-}
-
-// A red frame around a control a run stopped at.
-QString faultStyle(const QWidget& control) {
-  if (qobject_cast<const QComboBox*>(&control) != nullptr) {
-    return QStringLiteral("QComboBox { border: 2px solid #d00000; }");
-  }
-  if (qobject_cast<const QLineEdit*>(&control) != nullptr) {
-    return QStringLiteral("QLineEdit { border: 2px solid #d00000; }");
-  }
-  return QStringLiteral("* { color: #d00000; }");
+QString fromStd(const std::string& text) {
+  return QString::fromStdString(text);
 }
 
 }  // namespace
 
-MainWindow::MainWindow(RandomSource& random, QWidget* parent) : QWidget(parent), random_(random) {
-  setObjectName(QStringLiteral("mainscreen"));
-  setWindowTitle(kCaption);
-  setFont(standardFont());
-  setFixedSize(twipsToPixels(kClientWidthTwips), twipsToPixels(kClientHeightTwips));
+MainWindow::MainWindow(RandomSource& random, QWidget* parent)
+    : QMainWindow(parent), session_(new WindowSession(random, this)) {
+  setObjectName(QStringLiteral("applicationWindow"));
+  form_ = new ClassicForm(*session_);
+  setWindowTitle(form_->windowTitle());
+  session_->setLogFolder(startDirectory());
 
-  // Creation order is drawing and keyboard order: groups first, so the
-  // controls placed on them lie in front.
-  buildPlots();
-  buildSettings();
-  buildResults();
-  buildOthers();
-  buildDelayBudget();
-  setScenario(Scenario{});
-  marks_ = new SettingMarks(*this);
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("formScroll"));
+  scroll->setWidget(form_);
+  scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setCentralWidget(scroll);
+  // On a small screen the control with the focus is scrolled into view, as
+  // after Tab or after a run stopped at it.
+  connect(qApp, &QApplication::focusChanged, scroll, [this, scroll](QWidget*, QWidget* now) {
+    if (now != nullptr && form_->isAncestorOf(now)) scroll->ensureWidgetVisible(now);
+  });
+
+  plotView_ = new PlotView;
+  buildMenus();
+  buildStatusBar();
+  QDockWidget* plots = addPanel(plotView_, QStringLiteral("Plot view"), QStringLiteral("plotView"));
+  plots->toggleViewAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  studyPanel_ = new StudyPanel([this] { return form_->scenario(); });
+  QDockWidget* study = addPanel(studyPanel_, QStringLiteral("Study"), QStringLiteral("studyDock"));
+  study->toggleViewAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+  connect(form_, &ClassicForm::runEnded, this, &MainWindow::runEnded);
+  // A warning about a box stays in the status bar until its text is fixed.
+  connect(&form_->settingMarks(), &SettingMarks::warningsChanged, this,
+          [this](const QStringList& warnings) {
+            if (warnings.isEmpty()) {
+              statusBar()->clearMessage();
+            } else {
+              statusBar()->showMessage(QStringLiteral("Warning: ") +
+                                       warnings.join(QStringLiteral("; ")));
+            }
+          });
+
+  // Wide enough for the form without a scroll bar where the screen allows.
+  resize(form_->width() + 24, form_->height() + 80);
 }
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::buildPlots() {
-  const QFont titleFont = windowFont(8.25, true);
-  auto* qualityTitle =
-      addLabel(this, QStringLiteral("Call quality - R Factor"), 4440, 240, 4815, 255);
-  qualityTitle->setObjectName(QStringLiteral("callqualityTitle"));
-  qualityTitle->setFont(titleFont);
-  callquality_ = placed(new CanvasView(kPlotControlWidthTwips, kQualityControlHeightTwips, this),
-                        720, 480, kPlotControlWidthTwips, kQualityControlHeightTwips);
-  callquality_->setObjectName(QStringLiteral("callquality"));
-  callquality_->setToolTip(
-      QStringLiteral("The running R factor of the last run, packet by packet"));
-  auto* delayTitle =
-      addLabel(this, QStringLiteral("Packet Delay (milliseconds)"), 4440, 2520, 3015, 255);
-  delayTitle->setObjectName(QStringLiteral("graphTitle"));
-  delayTitle->setFont(titleFont);
-  graph_ = placed(new CanvasView(kPlotControlWidthTwips, kDelayControlHeightTwips, this), 720, 2760,
-                  kPlotControlWidthTwips, kDelayControlHeightTwips);
-  graph_->setObjectName(QStringLiteral("graph"));
-  graph_->setToolTip(QStringLiteral(
-      "The delay of each packet of the last run in ms: played black, discarded green, lost red"));
+QDockWidget* MainWindow::addPanel(QWidget* panel, const QString& title, const QString& name) {
+  auto* dock = new QDockWidget(title, this);
+  dock->setObjectName(name);
+  dock->setWidget(panel);
+  addDockWidget(Qt::RightDockWidgetArea, dock);
+  dock->hide();
+  viewMenu_->addAction(dock->toggleViewAction());
+  return dock;
 }
 
-void MainWindow::buildSettings() {
-  const QString occupancy = QStringLiteral("Occupancy");
-  const QString interval = QStringLiteral("Interval (S)");
-  const QString mtu500 = QStringLiteral("MTU Size 500");
-  const QString mtu1500 = QStringLiteral("MTU Size 1500");
-
-  QGroupBox* localLanGroup =
-      addGroup(this, "Frame3", QStringLiteral("Local LAN"), 720, 5280, 2415, 1815);
-  addList(localLanGroup, "LocalLan", 840, 5640, 2175, 315);
-  addTextBox(localLanGroup, "LocalLanOccup", 840, 6120, 615, 285);
-  addLabel(localLanGroup, occupancy, 1560, 6120, 975, 255);
-  addCheckBox(localLanGroup, "LocalDuplex", {}, 840, 6600, 255, 255);
-  addLabel(localLanGroup, QStringLiteral("Duplex mismatch"), 1560, 6600, 1455, 375);
-
-  QGroupBox* localAccessGroup =
-      addGroup(this, "Frame4", QStringLiteral("Local Access"), 720, 7200, 2415, 2295);
-  addList(localAccessGroup, "LocalLink", 840, 7560, 2175, 315);
-  addTextBox(localAccessGroup, "LocalAccOccup", 840, 8040, 615, 285);
-  addLabel(localAccessGroup, occupancy, 1560, 8040, 975, 255);
-  addCheckBox(localAccessGroup, "LocalQoSControl", QStringLiteral("QoS Enabled"), 840, 8400, 1455,
-              375);
-  addCheckBox(localAccessGroup, "Check1", mtu500, 840, 8760, 1335, 255);
-  addCheckBox(localAccessGroup, "Check2", mtu1500, 840, 9000, 1575, 375);
-
-  QGroupBox* coreGroup =
-      addGroup(this, "Frame5", QStringLiteral("Core IP Network"), 3360, 5880, 2415, 3615);
-  addList(coreGroup, "routeflap", 3480, 6240, 1095, 315);
-  addLabel(coreGroup, QStringLiteral("Route flap"), 4680, 6240, 975, 375);
-  addTextBox(coreGroup, "routeflapinterval", 3480, 6600, 855, 285);
-  addLabel(coreGroup, interval, 4680, 6600, 855, 375);
-  addList(coreGroup, "linkfail", 3480, 7200, 1095, 315);
-  addLabel(coreGroup, QStringLiteral("Link failures"), 4680, 7200, 855, 375);
-  addTextBox(coreGroup, "linkfailinterval", 3480, 7560, 855, 285);
-  addLabel(coreGroup, interval, 4680, 7560, 855, 375);
-  addTextBox(coreGroup, "Base_Delay", 3480, 8280, 735, 285);
-  addLabel(coreGroup, QStringLiteral("Delay (mS)"), 4320, 8280, 855, 495);
-  addTextBox(coreGroup, "Jitter", 3480, 8640, 735, 285);
-  addLabel(coreGroup, QStringLiteral("Jitter (mS)"), 4320, 8640, 735, 375);
-  addTextBox(coreGroup, "CoreLossRate", 3480, 9000, 735, 285);
-  addLabel(coreGroup, QStringLiteral("Loss %"), 4320, 9000, 735, 375);
-
-  QGroupBox* remoteLanGroup =
-      addGroup(this, "Frame7", QStringLiteral("Remote LAN"), 6000, 5280, 2415, 1815);
-  addList(remoteLanGroup, "RemoteLAN", 6120, 5640, 2175, 315);
-  addTextBox(remoteLanGroup, "RemoteLanOccup", 6120, 6120, 615, 285);
-  addLabel(remoteLanGroup, occupancy, 6840, 6120, 1095, 255);
-  addCheckBox(remoteLanGroup, "RemoteDuplex", {}, 6120, 6600, 255, 255);
-  addLabel(remoteLanGroup, QStringLiteral("Duplex mismatch"), 6840, 6600, 1335, 375);
-
-  QGroupBox* remoteAccessGroup =
-      addGroup(this, "Frame6", QStringLiteral("Remote Access"), 6000, 7200, 2415, 2295);
-  addList(remoteAccessGroup, "RemoteLink", 6120, 7560, 2175, 315);
-  addTextBox(remoteAccessGroup, "RemoteAccOccup", 6120, 8040, 615, 285);
-  addLabel(remoteAccessGroup, occupancy, 6840, 8040, 1095, 255);
-  addCheckBox(remoteAccessGroup, "RemoteQoSControl", QStringLiteral("QoS Enabled"), 6120, 8280,
-              1575, 495);
-  addCheckBox(remoteAccessGroup, "Check3", mtu500, 6120, 8760, 1935, 255);
-  addCheckBox(remoteAccessGroup, "Check4", mtu1500, 6120, 9120, 1935, 255);
-
-  QGroupBox* endpointGroup =
-      addGroup(this, "Frame2", QStringLiteral("Endpoint Configuration"), 8640, 7080, 2415, 1695);
-  addList(endpointGroup, "codectype", 8760, 7560, 1215, 315);
-  addLabel(endpointGroup, QStringLiteral("Codec"), 10080, 7560, 735, 255);
-  addList(endpointGroup, "jitterbuff", 8760, 8160, 1215, 315);
-  addLabel(endpointGroup, QStringLiteral("Jitter Buffer"), 10080, 8160, 735, 375);
-
-  for (const SettingInfo& setting : allSettings()) {
-    if (setting.decidesPair) {
-      keepOpposite(settingControl<QCheckBox>(*this, setting.name),
-                   settingControl<QCheckBox>(*this, setting.partner));
+void MainWindow::buildMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->setObjectName(QStringLiteral("fileMenu"));
+  file->addAction(QStringLiteral("&New"), QKeySequence::New, this, &MainWindow::newScenario);
+  file->addAction(QStringLiteral("&Open..."), QKeySequence::Open, this, &MainWindow::chooseOpen);
+  recentMenu_ = file->addMenu(QStringLiteral("Open &Recent"));
+  recentMenu_->setObjectName(QStringLiteral("recentMenu"));
+  updateRecentMenu();
+  file->addAction(QStringLiteral("&Save"), QKeySequence::Save, this, [this] {
+    if (session_->currentFile().isEmpty()) {
+      chooseSaveAs();
+    } else {
+      saveScenario(session_->currentFile());
     }
-  }
-}
-
-void MainWindow::buildResults() {
-  QGroupBox* voiceGroup =
-      addGroup(this, "Frame8", QStringLiteral("Voice Quality Statistics"), 11400, 1800, 2175, 2655);
-  QGroupBox* packetGroup =
-      addGroup(this, "Frame1", QStringLiteral("Packet Statistics"), 11400, 4680, 2175, 4815);
-
-  // Created in the window's own order, which is also the Tab order.
-  std::array<const ClassicResultPlace*, kResultFieldCount> inWindowOrder{};
-  for (const ClassicResultPlace& place : kClassicResultPlaces) {
-    inWindowOrder[static_cast<std::size_t>(place.windowOrder)] = &place;
-  }
-  for (const ClassicResultPlace* place : inWindowOrder) {
-    const FigureInfo& info = fieldFigure(place->field);
-    QGroupBox* group = place->group == ResultGroup::kVoiceQuality ? voiceGroup : packetGroup;
-    const TwipsRect& label = place->labelPlace;
-    addLabel(group, QString::fromLatin1(info.label.data(), static_cast<int>(info.label.size())),
-             label.left, label.top, label.width, label.height);
-    const TwipsRect& box = place->boxPlace;
-    QLineEdit* resultBox =
-        addTextBox(group, std::string(info.key).c_str(), box.left, box.top, box.width, box.height);
-    resultBox->setText(QStringLiteral("0"));
-    // Figures are read, selected and copied, never typed; Tab passes them by.
-    resultBox->setReadOnly(true);
-    resultBox->setFocusPolicy(Qt::ClickFocus);
-    resultBox->setToolTip(resultToolTip(info));
-    resultBoxes_[static_cast<std::size_t>(place->field)] = resultBox;
-  }
-}
-
-void MainWindow::buildOthers() {
-  auto* zoom = addLabel(this, QStringLiteral("Zoom"), 3360, 5400, 735, 255);
-  zoom->setObjectName(QStringLiteral("Zoom"));
-  zoom->setFont(windowFont(9.75));
-
-  // The value shows only as the thumb's position.
-  auto* hscale = placed(new QScrollBar(Qt::Horizontal, this), 4080, 5400, 1695, 255);
-  hscale->setObjectName(QStringLiteral("hscale"));
-  hscale->setRange(2, 200);
-  hscale->setSingleStep(1);
-  hscale->setPageStep(1);
-
-  addSwatch(this, "Shape3", QColor(0, 255, 0), 8880, 5280, 255, 135);
-  addLabel(this, QStringLiteral("Discarded"), 9240, 5280, 855, 255);
-  addSwatch(this, "Shape2", QColor(255, 0, 0), 8880, 5640, 255, 135);
-  addLabel(this, QStringLiteral("Lost"), 9240, 5640, 855, 255);
-
-  const QFont buttonFont = windowFont(12, true);
-  command1_ = placed(new QPushButton(QStringLiteral("Run"), this), 8640, 6120, 2415, 735);
-  command1_->setObjectName(QStringLiteral("Command1"));
-  command1_->setFont(buttonFont);
-  command2_ = placed(new QPushButton(QStringLiteral("Exit"), this), 8640, 8880, 2415, 615);
-  command2_->setObjectName(QStringLiteral("Command2"));
-  command2_->setFont(buttonFont);
-  command1_->setToolTip(QStringLiteral("Simulates one call with these settings"));
-  command2_->setToolTip(QStringLiteral("Ends the program"));
-  connect(command1_, &QPushButton::clicked, this, &MainWindow::run);
-  // Exit ends the program at once; closing the last window quits the loop.
-  connect(command2_, &QPushButton::clicked, this, [this] {
-    close();
-    QCoreApplication::quit();
   });
+  file->addAction(QStringLiteral("Save &As..."), QKeySequence::SaveAs, this,
+                  &MainWindow::chooseSaveAs);
+  file->addSeparator();
+  file->addAction(QStringLiteral("Export &Plots..."), this, &MainWindow::chooseExportPlots);
+  file->addAction(QStringLiteral("Export Res&ults..."), this, &MainWindow::chooseExportResults);
+  QAction* copy = file->addAction(QStringLiteral("&Copy Results"), this, &MainWindow::copyResults);
+  copy->setObjectName(QStringLiteral("copyResults"));
+  copy->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+  file->addAction(QStringLiteral("Packet &Log Folder..."), this, &MainWindow::chooseLogFolder);
+  file->addSeparator();
+  file->addAction(QStringLiteral("&Quit"), QKeySequence::Quit, this, &QWidget::close);
 
-  auto* picture = placed(new QLabel(this), 11400, 240, 1980, 1020);
-  picture->setObjectName(QStringLiteral("Picture1"));
-  picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  picture->setLineWidth(kCanvasBorderPixels);
-  QPalette palette = picture->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  picture->setPalette(palette);
-  picture->setAutoFillBackground(true);
-  picture->setAlignment(Qt::AlignCenter);
-  picture->setPixmap(logoImage(devicePixelRatioF()));
+  QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
+  run->setObjectName(QStringLiteral("runMenu"));
+  QAction* runOnce = run->addAction(QStringLiteral("&Run"), form_, &ClassicForm::run);
+  runOnce->setObjectName(QStringLiteral("runAction"));
+  runOnce->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
+  run->addAction(QStringLiteral("Run &Several Times..."), this, &MainWindow::chooseRunSeveral);
+  run->addAction(QStringLiteral("S&eed..."), this, &MainWindow::chooseSeed);
 
-  auto* notice = addLabel(this, kNotice, 720, 9720, 12855, 375);
-  notice->setObjectName(QStringLiteral("notice"));
+  viewMenu_ = menuBar()->addMenu(QStringLiteral("&View"));
+  viewMenu_->setObjectName(QStringLiteral("viewMenu"));
+  QAction* delayBudget =
+      viewMenu_->addAction(QStringLiteral("&Delay Budget"), form_, &ClassicForm::showDelayBudget);
+  delayBudget->setObjectName(QStringLiteral("delayBudgetAction"));
+  delayBudget->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  help->setObjectName(QStringLiteral("helpMenu"));
+  help->addAction(QStringLiteral("&Settings Reference"), this, &MainWindow::showSettingsReference);
+  help->addAction(QStringLiteral("&About"), this, &MainWindow::showAbout);
 }
 
-void MainWindow::buildDelayBudget() {
-  // In the free strip between the picture and the voice quality group, so
-  // no control of the layout moves.
-  delayBudgetButton_ =
-      placed(new QPushButton(QStringLiteral("Delay budget\u2026"), this), 11400, 1335, 2175, 375);
-  delayBudgetButton_->setObjectName(QStringLiteral("delayBudgetButton"));
-  delayBudget_ = new DelayBudgetPanel(this);
-  connect(delayBudgetButton_, &QPushButton::clicked, this, &MainWindow::showDelayBudget);
+void MainWindow::buildStatusBar() {
+  runLabel_ = new QLabel(QStringLiteral("No run yet"));
+  runLabel_->setObjectName(QStringLiteral("runStatus"));
+  logLabel_ = new QLabel;
+  logLabel_->setObjectName(QStringLiteral("logStatus"));
+  logLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  zoomLabel_ = new QLabel;
+  zoomLabel_->setObjectName(QStringLiteral("zoomReadout"));
+  statusBar()->addWidget(runLabel_, 1);
+  statusBar()->addWidget(logLabel_);
+  statusBar()->addPermanentWidget(new QLabel(QStringLiteral("Zoom:")));
+  statusBar()->addPermanentWidget(zoomLabel_);
+
+  // The zoom joins the Tab chain; its readout says what a run there covers.
+  zoom_ = form_->findChild<QScrollBar*>(QStringLiteral("hscale"));
+  zoom_->setFocusPolicy(Qt::StrongFocus);
+  connect(zoom_, &QScrollBar::valueChanged, this, &MainWindow::updateZoomReadout);
+  updateZoomReadout();
+  updateLogStatus();
 }
 
-void MainWindow::showDelayBudget() {
-  delayBudget_->show();
-  delayBudget_->raise();
-  delayBudget_->activateWindow();
-}
-
-Scenario MainWindow::scenario() const {
-  Scenario scenario;
-  for (const SettingInfo& setting : allSettings()) {
-    std::visit(
-        [&](auto member) {
-          auto& value = scenario.*member;
-          using Member = std::remove_reference_t<decltype(value)>;
-          if constexpr (std::is_same_v<Member, ListSetting>) {
-            value = settingControl<ListBox>(*this, setting.name)->setting();
-          } else if constexpr (std::is_same_v<Member, std::string>) {
-            value = settingControl<QLineEdit>(*this, setting.name)->text().toStdString();
-          } else if constexpr (std::is_same_v<Member, bool>) {
-            value = settingControl<QCheckBox>(*this, setting.name)->isChecked();
-          } else {
-            value = settingControl<QScrollBar>(*this, setting.name)->value();
-          }
-        },
-        setting.member);
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  // Enter reaches here only when the widget with the focus has no use for
+  // it, as a multi-line text has.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    form_->run();
+    event->accept();
+    return;
   }
-  return scenario;
+  QMainWindow::keyPressEvent(event);
 }
 
-void MainWindow::setScenario(const Scenario& scenario) {
-  for (const SettingInfo& setting : allSettings()) {
-    std::visit(
-        [&](auto member) {
-          const auto& value = scenario.*member;
-          using Member = std::remove_cvref_t<decltype(value)>;
-          if constexpr (std::is_same_v<Member, ListSetting>) {
-            settingControl<ListBox>(*this, setting.name)->setSetting(value);
-          } else if constexpr (std::is_same_v<Member, std::string>) {
-            settingControl<QLineEdit>(*this, setting.name)->setText(QString::fromStdString(value));
-          } else if constexpr (std::is_same_v<Member, bool>) {
-            settingControl<QCheckBox>(*this, setting.name)->setChecked(value);
-          } else {
-            settingControl<QScrollBar>(*this, setting.name)->setValue(value);
-          }
-        },
-        setting.member);
-  }
+void MainWindow::showError(const QString& message, const QString& name) {
+  auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
+  box->setObjectName(name);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
 }
 
-void MainWindow::prepareForRun() {
-  // Moving the focus to Run finishes an edit in progress, as a click does.
-  command1_->setFocus(Qt::OtherFocusReason);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+void MainWindow::newScenario() {
+  form_->setScenario(Scenario{});
+  session_->setCurrentFile({});
 }
 
-void MainWindow::run() {
-  prepareForRun();
-  const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-
-  if (faulted_ != nullptr) {
-    faulted_->setProperty("runFault", false);
-    faulted_->setStyleSheet({});
-    faulted_ = nullptr;
-  }
-  marks_->refresh();
-  const Scenario settings = scenario();
-  const char separator = decimalSeparatorOf();
-  const std::int64_t number = ++runNumber_;
-  auto record = std::make_unique<RunRecord>(number, settings, random_, separator);
-  QElapsedTimer timer;
-  timer.start();
-  PacketLogFile log(logPath().toStdString(), separator);
-  ResultLineEdits fields(resultBoxes_);
-  DelayBudgetRecorder delayRecorder;
-  RunOutputs outputs{
-      log,       graph_->canvas(), callquality_->canvas(), record->fieldsTarget(fields),
-      separator, record.get(),     &delayRecorder};
-  QString failure;
-  QString faultName;
+bool MainWindow::openScenario(const QString& path) {
   try {
-    const RunSummary summary = runSimulation(settings, kClassicCallLength, random_, outputs);
-    fields.show();
-    delayBudget_->showRun(summary.delay, summary.results.rating, separator);
-    record->finish(summary, timer.elapsed());
-    lastGood_ = std::move(record);
-  } catch (const RunError& error) {
-    failure = QString::fromStdString(error.what());
-    faultName = QString::fromStdString(error.controlName());
+    const Scenario scenario = resolveScenario(readScenarioFile(path.toStdString()), {});
+    form_->setScenario(scenario);
   } catch (const std::exception& error) {
-    // A RunError names the setting and its text; anything else is shown as
-    // it comes, and the window carries on either way.
-    failure = QString::fromStdString(error.what());
+    showError(QStringLiteral("Cannot open %1: %2").arg(path, fromStd(error.what())));
+    return false;
   }
-  lastFailure_ = failure;
-  markStale(!failure.isEmpty() && lastGood_ != nullptr);
-  // Whatever the run drew stays on the canvases, also after an error.
-  graph_->repaint();
-  callquality_->repaint();
-  emit runEnded();
-  if (!failure.isEmpty()) showRunError(failure, faultName);
+  session_->setCurrentFile(path);
+  rememberFile(path);
+  return true;
+}
+
+bool MainWindow::saveScenario(const QString& path) {
+  try {
+    writeScenarioFile(path.toStdString(), form_->scenario());
+  } catch (const std::exception& error) {
+    showError(QStringLiteral("Cannot save %1: %2").arg(path, fromStd(error.what())));
+    return false;
+  }
+  session_->setCurrentFile(path);
+  rememberFile(path);
+  return true;
+}
+
+bool MainWindow::exportPlots(const QString& prefix) {
+  const RunRecord* run = session_->lastGoodRun();
+  if (run == nullptr) {
+    showError(QStringLiteral("There are no plots to export before a run has ended."));
+    return false;
+  }
+  try {
+    run->savePlots(prefix.toStdString());
+  } catch (const std::exception& error) {
+    showError(fromStd(error.what()));
+    return false;
+  }
+  return true;
+}
+
+bool MainWindow::exportResults(const QString& path, bool json) {
+  const RunRecord* run = session_->lastGoodRun();
+  if (run == nullptr) {
+    showError(QStringLiteral("There are no results to export before a run has ended."));
+    return false;
+  }
+  const std::string text = json ? run->jsonText() : run->tableText();
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      file.write(text.data(), static_cast<qint64>(text.size())) !=
+          static_cast<qint64>(text.size()) ||
+      !file.flush()) {
+    showError(QStringLiteral("Cannot write %1: %2")
+                  .arg(QFileInfo(path).absoluteFilePath(), file.errorString()));
+    return false;
+  }
+  return true;
+}
+
+void MainWindow::copyResults() {
+  const RunRecord* run = session_->lastGoodRun();
+  if (run == nullptr) return;
+  QGuiApplication::clipboard()->setText(fromStd(run->tableText()));
 }
 
 void MainWindow::setLogFolder(const QString& folder) {
-  logFolder_ = folder;
+  session_->setLogFolder(QDir(folder).absolutePath());
+  updateLogStatus();
 }
 
-QString MainWindow::logPath() const {
-  const QString name = QStringLiteral("logfile.dat");
-  return logFolder_.isEmpty() ? name : QDir(logFolder_).filePath(name);
+void MainWindow::reseed(std::optional<std::uint32_t> seed) {
+  session_->reseed(seed);
+  statusBar()->showMessage(seed
+                               ? QStringLiteral("Random sequence restarted with seed %1").arg(*seed)
+                               : QStringLiteral("Random sequence restarted as at start-up"),
+                           5000);
 }
 
-void MainWindow::markStale(bool stale) {
-  for (QLineEdit* box : resultBoxes_) {
-    box->setProperty("stale", stale);
-    box->setStyleSheet(stale ? QStringLiteral("QLineEdit { color: #909090; }") : QString());
+void MainWindow::runSeveral(std::int64_t runs) {
+  const char separator = decimalSeparatorOf();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const WindowSession::BatchOutcome outcome =
+      session_->runSeveral(form_->scenario(), runs, separator);
+  QApplication::restoreOverrideCursor();
+  const std::int64_t first = outcome.firstRun;
+  if (outcome.stop) {
+    showError(QStringLiteral("Run %1 stopped: %2")
+                  .arg(first + outcome.stop->run - 1)
+                  .arg(fromStd(outcome.stop->detail)),
+              QStringLiteral("runError"));
+    return;
   }
-  const QString note =
-      stale ? QStringLiteral("stale: from run %1").arg(lastGood_->number()) : QString();
-  graph_->setStaleNote(note);
-  callquality_->setStaleNote(note);
+  QString text;
+  for (const std::string& line : outcome.table.lines(separator)) text += fromStd(line) + '\n';
+  textDialog(this, QStringLiteral("summaryDialog"),
+             QStringLiteral("Summary of runs %1 to %2").arg(first).arg(first + runs - 1), text);
 }
 
-void MainWindow::showRunError(const QString& message, const QString& controlName) {
-  // Window-modal and not exec()'d: the window's loop goes on, and the box
-  // goes away when it is closed.
-  auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
-  box->setObjectName(QStringLiteral("runError"));
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  QWidget* control = controlName.isEmpty() ? nullptr : findChild<QWidget*>(controlName);
-  if (control != nullptr) {
-    // The control at fault is marked until the next run, and has the focus
-    // once the message is read.
-    faulted_ = control;
-    control->setProperty("runFault", true);
-    control->setStyleSheet(faultStyle(*control));
-    connect(box, &QMessageBox::finished, control,
-            [control] { control->setFocus(Qt::OtherFocusReason); });
+QString MainWindow::currentFile() const {
+  return session_->currentFile();
+}
+
+QString MainWindow::runStatus() const {
+  const RunRecord* good = session_->lastGoodRun();
+  if (!session_->lastFailure().isEmpty()) {
+    QString text = QStringLiteral("Run %1 stopped: %2")
+                       .arg(session_->runNumber())
+                       .arg(session_->lastFailure());
+    if (good != nullptr)
+      text += QStringLiteral(" - figures and plot view from run %1").arg(good->number());
+    return text;
   }
-  box->open();
+  if (good == nullptr) return QStringLiteral("No run yet");
+  return QStringLiteral("Run %1: %2 packets, %3, took %4 s")
+      .arg(good->number())
+      .arg(groupedNumber(good->summary().packets), callLengthText(good->summary().packets),
+           QString::number(static_cast<double>(good->elapsedMs()) / 1000.0, 'f', 2));
+}
+
+QString MainWindow::logStatus() const {
+  return QStringLiteral("Packet log: ") + QDir::toNativeSeparators(session_->logPath());
+}
+
+QString MainWindow::zoomReadout() const {
+  return zoomLabel_->text();
+}
+
+void MainWindow::runEnded() {
+  runLabel_->setText(runStatus());
+  runLabel_->setToolTip(runLabel_->text());
+  plotView_->showRun(session_->lastGoodRun(), !session_->lastFailure().isEmpty());
+}
+
+void MainWindow::updateZoomReadout() {
+  zoomLabel_->setText(zoomReadoutText(zoom_->value()));
+}
+
+void MainWindow::updateLogStatus() {
+  logLabel_->setText(logStatus());
+}
+
+QStringList MainWindow::recentFiles() const {
+  return QSettings().value(kRecentKey).toStringList();
+}
+
+void MainWindow::rememberFile(const QString& path) {
+  const QString full = QFileInfo(path).absoluteFilePath();
+  QStringList files = recentFiles();
+  files.removeAll(full);
+  files.prepend(full);
+  while (files.size() > kRecentCount) files.removeLast();
+  QSettings().setValue(kRecentKey, files);
+  updateRecentMenu();
+}
+
+void MainWindow::updateRecentMenu() {
+  recentMenu_->clear();
+  const QStringList files = recentFiles();
+  for (const QString& path : files) {
+    recentMenu_->addAction(path, this, [this, path] { openScenario(path); });
+  }
+  recentMenu_->setEnabled(!files.isEmpty());
+}
+
+void MainWindow::chooseOpen() {
+  const QString path =
+      QFileDialog::getOpenFileName(this, QStringLiteral("Open scenario"), {},
+                                   QStringLiteral("Scenarios (*.json);;All files (*)"));
+  if (!path.isEmpty()) openScenario(path);
+}
+
+void MainWindow::chooseSaveAs() {
+  QString path =
+      QFileDialog::getSaveFileName(this, QStringLiteral("Save scenario"), session_->currentFile(),
+                                   QStringLiteral("Scenarios (*.json)"));
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".json");
+  saveScenario(path);
+}
+
+void MainWindow::chooseExportPlots() {
+  const QString prefix = QFileDialog::getSaveFileName(
+      this, QStringLiteral("Export plots: file name prefix (-delay and -quality .png and .svg)"));
+  if (!prefix.isEmpty()) exportPlots(prefix);
+}
+
+void MainWindow::chooseExportResults() {
+  const QString tsv = QStringLiteral("Table, tab-separated (*.tsv)");
+  const QString json = QStringLiteral("JSON line (*.json)");
+  QString filter;
+  QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export results"), {},
+                                              tsv + QStringLiteral(";;") + json, &filter);
+  if (path.isEmpty()) return;
+  const bool asJson = filter == json || QFileInfo(path).suffix() == QStringLiteral("json");
+  if (QFileInfo(path).suffix().isEmpty()) path += asJson ? ".json" : ".tsv";
+  exportResults(path, asJson);
+}
+
+void MainWindow::chooseLogFolder() {
+  const QString folder = QFileDialog::getExistingDirectory(
+      this, QStringLiteral("Packet log folder"), session_->logFolder());
+  if (!folder.isEmpty()) setLogFolder(folder);
+}
+
+void MainWindow::chooseSeed() {
+  bool ok = false;
+  const QString text = QInputDialog::getText(
+      this, QStringLiteral("Seed"),
+      QStringLiteral("Restart the random sequence with a seed from 0 to 4294967295,\n"
+                     "or leave it empty to restart it as at start-up:"),
+      QLineEdit::Normal, {}, &ok);
+  if (!ok) return;
+  if (text.trimmed().isEmpty()) {
+    reseed(std::nullopt);
+    return;
+  }
+  bool number = false;
+  const qulonglong seed = text.trimmed().toULongLong(&number);
+  if (!number || seed > 0xFFFFFFFFull) {
+    showError(QStringLiteral("Seed: \"%1\" is no whole number from 0 to 4294967295").arg(text),
+              QStringLiteral("seedError"));
+    return;
+  }
+  reseed(static_cast<std::uint32_t>(seed));
+}
+
+void MainWindow::chooseRunSeveral() {
+  bool ok = false;
+  const int runs = QInputDialog::getInt(this, QStringLiteral("Run several times"),
+                                        QStringLiteral("Number of runs:"), 10, 1, 100000, 1, &ok);
+  if (ok) runSeveral(runs);
+}
+
+void MainWindow::showSettingsReference() {
+  textDialog(this, QStringLiteral("settingsReference"), QStringLiteral("Settings reference"),
+             fromStd(settingsListing()));
+}
+
+void MainWindow::showAbout() {
+  QMessageBox::about(this, QStringLiteral("About Linkwright"),
+                     QStringLiteral("Linkwright simulates one VoIP call packet by packet: the "
+                                    "delay, loss and call quality of a path through two LANs, two "
+                                    "access links and a core network.\n\nThe figures are a "
+                                    "simulation for planning only."));
 }
 
 }  // namespace linkwright

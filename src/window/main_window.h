@@ -1,116 +1,104 @@
 #pragma once
 
+#include <QMainWindow>
 #include <QString>
-#include <QWidget>
-#include <array>
+#include <QStringList>
 #include <cstdint>
-#include <memory>
+#include <optional>
 
-#include "engine/random_source.h"
-#include "output/result_fields.h"
-#include "scenario/scenario.h"
-
-class QLineEdit;
-class QPushButton;
+class QAction;
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QScrollBar;
 
 namespace linkwright {
 
-class CanvasView;
-class DelayBudgetPanel;
-class RunRecord;
-class SettingMarks;
+class ClassicForm;
+class PlotView;
+class StudyPanel;
+class RandomSource;
+class WindowSession;
 
-// The program's one window, "mainscreen": the settings of a run, the Run and
-// Exit buttons, the zoom, the two plots and the twelve result fields, laid
-// out at 15 twips to a logical pixel. Controls carry their control names as
-// object names.
-class MainWindow : public QWidget {
+// The program's window: the classic form in a scroll area (reachable on a
+// small screen or at a large scale factor), with menus, shortcuts, a status
+// bar and panels docked around it.
+class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  // The client area's fixed size, in twips: the layout's outer size.
-  static constexpr int kClientWidthTwips = 14160;
-  static constexpr int kClientHeightTwips = 10410;
-  // Where the window opens on the screen, in twips.
-  static constexpr int kLeftTwips = 480;
-  static constexpr int kTopTwips = 1095;
-
   // `random` is the program's one random source; it outlives the window.
+  // Runs write logfile.dat into the directory current now.
   explicit MainWindow(RandomSource& random, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // Every setting as the controls hold it now.
-  Scenario scenario() const;
-  // Puts every setting into its control, as the user could have left it;
-  // the window opens with Scenario{}.
-  void setScenario(const Scenario& scenario);
+  ClassicForm& form() { return *form_; }
+  // The View menu ("viewMenu"): a panel added with addPanel has its entry here.
+  QMenu* viewMenu() { return viewMenu_; }
+  // Docks a panel at the right, hidden, with a checkable View entry of that
+  // title that shows and hides it; the dock's object name is `name`.
+  QDockWidget* addPanel(QWidget* panel, const QString& title, const QString& name);
+  PlotView& plotView() { return *plotView_; }
+  StudyPanel& studyPanel() { return *studyPanel_; }
 
-  // Run (Command1): simulates one call into logfile.dat in the log folder,
-  // the two plots and the result fields, and says runEnded. A run that
-  // stops shows its error in a window-modal message box ("runError"); the
-  // setting at fault is marked and has the focus once the box is closed.
-  void run();
-
-  CanvasView& delayView() { return *graph_; }
-  CanvasView& qualityView() { return *callquality_; }
-  // The delay budget window, which the "Delay budget..." button opens.
-  DelayBudgetPanel& delayBudget() { return *delayBudget_; }
-  // Shows the delay budget panel (a window of its own), raised.
-  void showDelayBudget();
-  // The marks and tooltips of the settings' boxes.
-  SettingMarks& settingMarks() { return *marks_; }
-
-  // Where runs write logfile.dat: "" is the current directory, as it is
-  // when the process looks the file up.
+  // File commands without their dialogs. A failure is shown in a message
+  // box ("fileError") naming the file, and false is returned.
+  void newScenario();
+  bool openScenario(const QString& path);
+  bool saveScenario(const QString& path);
+  bool exportPlots(const QString& prefix);
+  bool exportResults(const QString& path, bool json);
   void setLogFolder(const QString& folder);
-  QString logFolder() const { return logFolder_; }
-  QString logPath() const;
+  QString currentFile() const;
+  // What the window is working on: runs, random sequence, files.
+  WindowSession& session() { return *session_; }
+  QStringList recentFiles() const;
 
-  // Runs are numbered from 1 on the current random sequence; restarting
-  // the sequence restarts the numbers.
-  std::int64_t runNumber() const { return runNumber_; }
-  void restartRunNumbers() { runNumber_ = 0; }
-  // Counts runs made elsewhere on the same sequence.
-  void countRuns(std::int64_t runs) { runNumber_ += runs; }
-  // The last run that ended normally, or nullptr.
-  const RunRecord* lastGoodRun() const { return lastGood_.get(); }
-  // The error of the last run, empty when it ended normally.
-  const QString& lastFailure() const { return lastFailure_; }
+  // Restarts the random sequence: as std::mt19937(seed), or as at start-up.
+  void reseed(std::optional<std::uint32_t> seed);
+  // Runs the form's scenario `runs` times on the window's sequence and
+  // shows the summary table in a dialog ("summaryDialog").
+  void runSeveral(std::int64_t runs);
+  // The command line's table header and the last good run's line.
+  void copyResults();
 
- signals:
-  void runEnded();
+  QString runStatus() const;
+  QString logStatus() const;
+  QString zoomReadout() const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void buildPlots();
-  void buildSettings();
-  void buildResults();
-  void buildOthers();
-  void buildDelayBudget();
-  // The call a run begins with: commits edits in progress and shows a busy
-  // cursor until the run returns.
-  void prepareForRun();
-  void showRunError(const QString& message, const QString& controlName);
-  // Greys the figures while they come from an earlier run than the last.
-  void markStale(bool stale);
+  void buildMenus();
+  void buildStatusBar();
+  // A window-modal message box of that object name, not exec()'d.
+  void showError(const QString& message, const QString& name = QStringLiteral("fileError"));
+  void rememberFile(const QString& path);
+  void updateRecentMenu();
+  void runEnded();
+  void updateZoomReadout();
+  void updateLogStatus();
+  void chooseOpen();
+  void chooseSaveAs();
+  void chooseExportPlots();
+  void chooseExportResults();
+  void chooseLogFolder();
+  void chooseSeed();
+  void chooseRunSeveral();
+  void showSettingsReference();
+  void showAbout();
 
-  RandomSource& random_;
-
-  CanvasView* callquality_ = nullptr;
-  CanvasView* graph_ = nullptr;
-
-  QPushButton* command1_ = nullptr;
-  QPushButton* command2_ = nullptr;
-  QPushButton* delayBudgetButton_ = nullptr;
-  DelayBudgetPanel* delayBudget_ = nullptr;
-
-  std::array<QLineEdit*, kResultFieldCount> resultBoxes_{};
-  SettingMarks* marks_ = nullptr;
-
-  QString logFolder_;
-  std::int64_t runNumber_ = 0;
-  std::unique_ptr<RunRecord> lastGood_;
-  QString lastFailure_;
-  QWidget* faulted_ = nullptr;
+  WindowSession* session_ = nullptr;
+  ClassicForm* form_ = nullptr;
+  PlotView* plotView_ = nullptr;
+  StudyPanel* studyPanel_ = nullptr;
+  QMenu* viewMenu_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
+  QLabel* runLabel_ = nullptr;
+  QLabel* logLabel_ = nullptr;
+  QLabel* zoomLabel_ = nullptr;
+  QScrollBar* zoom_ = nullptr;
 };
 
 }  // namespace linkwright

@@ -1,318 +1,510 @@
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QChart>
 #include <QCheckBox>
-#include <QGroupBox>
+#include <QClipboard>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QXYSeries>
+#include <memory>
+#include <random>
+#include <vector>
 
+#include "engine/random_source.h"
 #include "run/figure_catalogue.h"
-#include "scenario/scenario.h"
+#include "scenario/catalogue.h"
 #include "window/canvas_view.h"
+#include "window/classic_form.h"
 #include "window/list_box.h"
-#include "window_fixture.h"
+#include "window/main_window.h"
+#include "window/plot_view.h"
+#include "window/run_record.h"
+#include "window/status_texts.h"
+#include "window/window_session.h"
 
+Q_DECLARE_METATYPE(linkwright::Scenario)
+
+using linkwright::ClassicForm;
+using linkwright::ListBox;
+using linkwright::ListSetting;
+using linkwright::MainWindow;
 using linkwright::Scenario;
 
-// The window as it opens, its layout and the MTU pairs.
-class MainWindowTest : public QObject, linkwright::testing::WindowFixture {
+namespace {
+
+QByteArray readFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
+  return file.readAll();
+}
+
+// One line (from 0) of a file of the seed-42 conformance vector, newline included.
+QByteArray vectorLine(const char* file, int line) {
+  const QByteArray text = readFile(
+      QStringLiteral(LINKWRIGHT_TEST_DATA_DIR "/vectors/opening-values-seed-42-two-runs/") +
+      QLatin1String(file));
+  return text.split('\n').value(line) + '\n';
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
   Q_OBJECT
 
- private:
-  // A control's rectangle in the window's client area, in pixels.
-  QRect placeOf(const QString& name) {
-    auto* widget = control<QWidget>(name);
-    return QRect(widget->mapTo(&window(), QPoint(0, 0)), widget->size());
-  }
-
  private slots:
-  void init() { open(); }
-  void cleanup() { close(); }
-
-  void opensWithItsCaptionAndName() {
-    QCOMPARE(window().windowTitle(), QStringLiteral("Ostrelle - Linkwright V1.2 (October 2004)"));
-    QCOMPARE(window().objectName(), QStringLiteral("mainscreen"));
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("LinkwrightTest"));
+    QCoreApplication::setApplicationName(QStringLiteral("main_window_test"));
   }
 
-  void listsOpenWithTheirEntries_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("index");
-    QTest::newRow("LocalLan") << "LocalLan"
-                              << "1000BaseX" << 0;
-    QTest::newRow("RemoteLAN") << "RemoteLAN"
-                               << "1000BaseX" << 0;
-    QTest::newRow("LocalLink") << "LocalLink"
-                               << "128k" << 0;
-    QTest::newRow("RemoteLink") << "RemoteLink"
-                                << "128k" << 0;
-    QTest::newRow("codectype") << "codectype"
-                               << "G.711PLC" << 1;
-    QTest::newRow("jitterbuff") << "jitterbuff"
-                                << "40mS" << 2;
-    QTest::newRow("routeflap") << "routeflap"
-                               << "None" << 0;
-    QTest::newRow("linkfail") << "linkfail"
-                              << "None" << 0;
-  }
-  void listsOpenWithTheirEntries() {
-    QFETCH(QString, name);
-    QFETCH(QString, text);
-    QFETCH(int, index);
-    auto* list = control<linkwright::ListBox>(name);
-    QCOMPARE(list->currentText(), text);
-    QCOMPARE(list->currentIndex(), index);
-    QVERIFY(list->hasEntrySelected());
-    QCOMPARE(list->insertPolicy(), QComboBox::NoInsert);
+  void init() {
+    QLocale::setDefault(QLocale::c());
+    directory_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(directory_->isValid());
+    QVERIFY(QDir::setCurrent(directory_->path()));
+    random_ = std::make_unique<linkwright::RandomSource>();
+    window_ = std::make_unique<MainWindow>(*random_);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
   }
 
-  void textsChecksAndZoomOpenWithTheirValues() {
-    const std::pair<const char*, const char*> texts[] = {
-        {"LocalLanOccup", "0"},     {"LocalAccOccup", "0"},  {"routeflapinterval", "30"},
-        {"linkfailinterval", "30"}, {"Base_Delay", "50"},    {"Jitter", "5"},
-        {"CoreLossRate", "0"},      {"RemoteLanOccup", "0"}, {"RemoteAccOccup", "0"},
-    };
-    for (const auto& [name, text] : texts) {
-      QCOMPARE(control<QLineEdit>(QString::fromLatin1(name))->text(), QString::fromLatin1(text));
+  void cleanup() {
+    window_.reset();
+    QVERIFY(QDir::setCurrent(startDirectory_));
+    directory_.reset();
+  }
+
+  void saveThenOpenGivesTheSameScenario_data() {
+    QTest::addColumn<Scenario>("scenario");
+    QTest::newRow("opening values") << Scenario{};
+    Scenario changed;
+    changed.localLanOccupancyPct = "37.5";
+    changed.localAccessQos = true;
+    changed.remoteMtu500 = true;
+    changed.remoteMtu1500 = false;
+    changed.codec = ListSetting::entry(linkwright::kCodecs, 2);
+    changed.coreDelayMs = "12abc";
+    changed.zoom = 7;
+    QTest::newRow("changed, with an odd text") << changed;
+    Scenario typed;
+    typed.jitterBuffer = ListSetting::typed("huge");
+    QTest::newRow("typed list text") << typed;
+  }
+  void saveThenOpenGivesTheSameScenario() {
+    QFETCH(Scenario, scenario);
+    const QString path = directory_->filePath(QStringLiteral("saved.json"));
+    form().setScenario(scenario);
+    QVERIFY(window_->saveScenario(path));
+    window_->newScenario();
+    QVERIFY(form().scenario() == Scenario{});
+    QVERIFY(window_->openScenario(path));
+    QVERIFY(form().scenario() == scenario);
+    QCOMPARE(window_->currentFile(), path);
+    QCOMPARE(window_->recentFiles().value(0), path);
+  }
+
+  void aBadScenarioFileIsNamedAndChangesNothing() {
+    const QString path = directory_->filePath(QStringLiteral("bad.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\"LocalLanOccup\": [1]}");
+    file.close();
+    form().findChild<QLineEdit*>(QStringLiteral("Jitter"))->setText(QStringLiteral("9"));
+    const Scenario before = form().scenario();
+
+    QVERIFY(!window_->openScenario(path));
+    const QString message = takeBox("fileError");
+    QVERIFY2(message.contains(path), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("LocalLanOccup")), qPrintable(message));
+    QVERIFY(form().scenario() == before);
+  }
+
+  // Table, JSON and both plots in both formats, byte for byte as the
+  // command line writes them for the same run.
+  void exportsWriteTheCommandLinesBytes() {
+    window_->reseed(42);
+    QTest::keyClick(window_.get(), Qt::Key_F5);
+    QVERIFY(session().lastGoodRun() != nullptr);
+    const QString tsv = directory_->filePath(QStringLiteral("run.tsv"));
+    const QString json = directory_->filePath(QStringLiteral("run.json"));
+    QVERIFY(window_->exportResults(tsv, false));
+    QVERIFY(window_->exportResults(json, true));
+    QCOMPARE(readFile(tsv), vectorLine("stdout.tsv", 0) + vectorLine("stdout.tsv", 1));
+    // The vector's keys first, byte for byte; the figures, delay and rating
+    // follow (compared whole with the command line's own line below).
+    const QByteArray vectorJson = vectorLine("stdout.jsonl", 0);
+    QVERIFY(readFile(json).startsWith(vectorJson.left(vectorJson.lastIndexOf('}')) +
+                                      ", \"figures\": "));
+
+    window_->copyResults();
+    QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), readFile(tsv));
+
+#ifdef LINKWRIGHT_CLI_PATH
+    QVERIFY(window_->exportPlots(directory_->filePath(QStringLiteral("window"))));
+    QTemporaryDir cliDirectory;
+    QProcess cli;
+    cli.setWorkingDirectory(cliDirectory.path());
+    cli.start(QStringLiteral(LINKWRIGHT_CLI_PATH),
+              {QStringLiteral("--seed"), QStringLiteral("42"), QStringLiteral("--png"),
+               QStringLiteral("cli"), QStringLiteral("--svg"), QStringLiteral("cli")});
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(cli.readAllStandardOutput(), readFile(tsv));
+    QProcess cliJson;
+    cliJson.setWorkingDirectory(cliDirectory.path());
+    cliJson.start(QStringLiteral(LINKWRIGHT_CLI_PATH),
+                  {QStringLiteral("--seed"), QStringLiteral("42"), QStringLiteral("--json")});
+    QVERIFY(cliJson.waitForFinished(60000));
+    QCOMPARE(cliJson.readAllStandardOutput(), readFile(json));
+    for (const char* name : {"-delay.png", "-quality.png", "-delay.svg", "-quality.svg"}) {
+      const QByteArray mine = readFile(directory_->filePath(QStringLiteral("window") + name));
+      QVERIFY2(mine != "<missing>", name);
+      QVERIFY2(mine == readFile(cliDirectory.filePath(QStringLiteral("cli") + name)), name);
     }
+#else
+    QSKIP("no command line built to compare the plots with");
+#endif
+  }
+
+  void anExportBeforeAnyRunSaysSo() {
+    QVERIFY(!window_->exportResults(directory_->filePath(QStringLiteral("x.tsv")), false));
+    QVERIFY(takeBox("fileError").contains(QStringLiteral("before a run")));
+    QVERIFY(!QFile::exists(directory_->filePath(QStringLiteral("x.tsv"))));
+  }
+
+  // Each key runs once, wherever the focus is on the form.
+  // A box whose text a run reads other than as typed is named in the status
+  // bar until the text is fixed.
+  void aWarnedBoxIsNamedInTheStatusBar() {
+    auto* loss = form().findChild<QLineEdit*>(QStringLiteral("CoreLossRate"));
+    loss->setText(QStringLiteral("0.5abc"));
+    QCOMPARE(window_->statusBar()->currentMessage(),
+             QStringLiteral("Warning: Core loss (CoreLossRate): \"0.5abc\" is read as 0.5"));
+    loss->setText(QStringLiteral("0.5"));
+    QCOMPARE(window_->statusBar()->currentMessage(), QString());
+  }
+
+  void keysRun_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("F5") << int(Qt::Key_F5) << int(Qt::NoModifier) << "Jitter";
+    QTest::newRow("Ctrl+R") << int(Qt::Key_R) << int(Qt::ControlModifier) << "LocalDuplex";
+    QTest::newRow("Enter in a text box")
+        << int(Qt::Key_Return) << int(Qt::NoModifier) << "LocalLanOccup";
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "Jitter";
+    QTest::newRow("Enter in a list") << int(Qt::Key_Return) << int(Qt::NoModifier) << "codectype";
+  }
+  void keysRun() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, focus);
+    QWidget* target = form().findChild<QWidget*>(focus);
+    if (auto* list = qobject_cast<ListBox*>(target)) target = list->lineEdit();
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(session().runNumber(), 1);
+    QVERIFY(session().lastGoodRun() != nullptr);
+  }
+
+  // Typed exactly as an entry, a list text runs as the picked entry would.
+  void typedEntryTextRunsAsTheEntry() {
+    window_->reseed(7);
+    auto* codec = form().findChild<ListBox*>(QStringLiteral("codectype"));
+    codec->lineEdit()->selectAll();
+    QTest::keyClicks(codec->lineEdit(), QStringLiteral("G.729A"));
+    form().run();
+    QCOMPARE(session().lastFailure(), QString());
+    const std::string typed = session().lastGoodRun()->tableText();
+
+    window_->reseed(7);
+    codec->select(2);
+    form().run();
+    QCOMPARE(session().lastGoodRun()->tableText(), typed);
+  }
+
+  void resultBoxesRefuseTypingAndStayOutOfTheTabChain() {
     for (const linkwright::FigureInfo& info : linkwright::fieldFigures()) {
-      const std::string_view name = info.key;
-      QCOMPARE(control<QLineEdit>(QString::fromLatin1(name.data()))->text(), QStringLiteral("0"));
+      auto* box = form().findChild<QLineEdit*>(QString::fromLatin1(info.key));
+      QVERIFY(box->isReadOnly());
+      QVERIFY(!(box->focusPolicy() & Qt::TabFocus));
+      QVERIFY(box->toolTip().contains(QString::fromUtf8(info.meaning)));
+      box->setFocus();
+      QTest::keyClicks(box, QStringLiteral("12"));
+      QCOMPARE(box->text(), QStringLiteral("0"));
     }
-    const std::pair<const char*, bool> checks[] = {
-        {"LocalDuplex", false},  {"LocalQoSControl", false},  {"Check1", false}, {"Check2", true},
-        {"RemoteDuplex", false}, {"RemoteQoSControl", false}, {"Check3", false}, {"Check4", true},
-    };
-    for (const auto& [name, checked] : checks) {
-      QCOMPARE(control<QCheckBox>(QString::fromLatin1(name))->isChecked(), checked);
-    }
-    auto* zoom = control<QScrollBar>(QStringLiteral("hscale"));
-    QCOMPARE(zoom->orientation(), Qt::Horizontal);
-    QCOMPARE(zoom->minimum(), 2);
-    QCOMPARE(zoom->maximum(), 200);
-    QCOMPARE(zoom->singleStep(), 1);
-    QCOMPARE(zoom->pageStep(), 1);
-    QCOMPARE(zoom->value(), 50);
   }
 
-  // Every control feeds its own field: distinct values in every control
-  // catch a setting read from the wrong one.
-  void scenarioReadsEveryControl() {
-    const std::pair<const char*, std::string Scenario::*> texts[] = {
-        {"LocalLanOccup", &Scenario::localLanOccupancyPct},
-        {"LocalAccOccup", &Scenario::localAccessOccupancyPct},
-        {"Base_Delay", &Scenario::coreDelayMs},
-        {"Jitter", &Scenario::coreJitterMs},
-        {"CoreLossRate", &Scenario::coreLossPct},
-        {"routeflapinterval", &Scenario::routeFlapIntervalS},
-        {"linkfailinterval", &Scenario::linkFailureIntervalS},
-        {"RemoteAccOccup", &Scenario::remoteAccessOccupancyPct},
-        {"RemoteLanOccup", &Scenario::remoteLanOccupancyPct},
-    };
-    for (const auto& [name, field] : texts) {
-      control<QLineEdit>(QString::fromLatin1(name))->setText(QStringLiteral("t-") + name);
-    }
-    const std::pair<const char*, bool Scenario::*> checks[] = {
-        {"LocalDuplex", &Scenario::localLanDuplexMismatch},
-        {"LocalQoSControl", &Scenario::localAccessQos},
-        {"RemoteDuplex", &Scenario::remoteLanDuplexMismatch},
-        {"RemoteQoSControl", &Scenario::remoteAccessQos},
-    };
-    for (const auto& [name, field] : checks) {
-      control<QCheckBox>(QString::fromLatin1(name))->setChecked(true);
-    }
-    struct ListCase {
-      const char* name;
-      linkwright::ListSetting Scenario::*field;
-      std::size_t index;
-      const char* text;
-    };
-    const ListCase lists[] = {
-        {"LocalLan", &Scenario::localLanType, 1, "100BaseT Switched"},
-        {"RemoteLAN", &Scenario::remoteLanType, 3, "10BaseT Hub"},
-        {"LocalLink", &Scenario::localAccessLinkType, 5, "ADSL"},
-        {"RemoteLink", &Scenario::remoteAccessLinkType, 9, "T3"},
-        {"codectype", &Scenario::codec, 2, "G.729A"},
-        {"jitterbuff", &Scenario::jitterBuffer, 0, "Disabled"},
-        {"routeflap", &Scenario::routeFlapStep, 4, "Auto"},
-        {"linkfail", &Scenario::linkFailureDuration, 3, "1500mS"},
-    };
-    for (const ListCase& list : lists) {
-      control<linkwright::ListBox>(QString::fromLatin1(list.name))->select(list.index);
-    }
-    QTest::mouseClick(control<QCheckBox>(QStringLiteral("Check1")), Qt::LeftButton);
-    control<QScrollBar>(QStringLiteral("hscale"))->setValue(137);
+  // A stopped run greys the figures and says where they come from; the
+  // next good run clears that. Closing the error focuses the faulty box.
+  void stoppedRunMarksTheFiguresStale() {
+    form().run();
+    QCOMPARE(runStatus().left(30), QStringLiteral("Run 1: 2,055 packets, 41.1 s, "));
+    auto* occupancy = form().findChild<QLineEdit*>(QStringLiteral("LocalLanOccup"));
+    occupancy->setText(QStringLiteral("12abc"));
+    form().run();
+    auto* jitter = form().findChild<QLineEdit*>(QStringLiteral("JitterLevel"));
+    QVERIFY(jitter->property("stale").toBool());
+    QCOMPARE(form().delayView().staleNote(), QStringLiteral("stale: from run 1"));
+    QCOMPARE(form().qualityView().staleNote(), QStringLiteral("stale: from run 1"));
+    QVERIFY2(runStatus().startsWith(QStringLiteral("Run 2 stopped: Type mismatch: Local LAN "
+                                                   "occupancy (LocalLanOccup)")),
+             qPrintable(runStatus()));
+    QVERIFY(runStatus().endsWith(QStringLiteral("figures and plot view from run 1")));
+    QVERIFY(occupancy->property("runFault").toBool());
+    takeBox("runError");
+    QCOMPARE(QApplication::focusWidget(), occupancy);
 
-    const Scenario scenario = window().scenario();
-    for (const auto& [name, field] : texts) {
-      QCOMPARE(scenario.*field, std::string("t-") + name);
-    }
-    for (const auto& [name, field] : checks) {
-      QVERIFY2(scenario.*field, name);
-    }
-    for (const ListCase& list : lists) {
-      QVERIFY2((scenario.*list.field).selected == list.index, list.name);
-      QCOMPARE((scenario.*list.field).text, std::string(list.text));
-    }
-    QVERIFY(scenario.localMtu500);
-    QVERIFY(!scenario.localMtu1500);
-    QVERIFY(!scenario.remoteMtu500);
-    QVERIFY(scenario.remoteMtu1500);
-    QCOMPARE(scenario.zoom, 137);
+    occupancy->setText(QStringLiteral("0"));
+    form().run();
+    QVERIFY(!jitter->property("stale").toBool());
+    QVERIFY(form().delayView().staleNote().isEmpty());
+    QVERIFY(!occupancy->property("runFault").toBool());
+    QVERIFY2(runStatus().startsWith(QStringLiteral("Run 3: 2,055 packets, 41.1 s, took ")),
+             qPrintable(runStatus()));
   }
 
-  void controlsStandWhereTheLayoutPutsThem_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("pixels");
-    // The layout's twips divided by 15.
-    QTest::newRow("callquality") << "callquality" << QRect(48, 32, 689, 121);
-    QTest::newRow("graph") << "graph" << QRect(48, 184, 689, 145);
-    QTest::newRow("Frame5") << "Frame5" << QRect(224, 392, 161, 241);
-    QTest::newRow("LocalLan") << "LocalLan" << QRect(56, 376, 145, 21);
-    QTest::newRow("Base_Delay") << "Base_Delay" << QRect(232, 552, 49, 19);
-    QTest::newRow("RemoteQoSControl") << "RemoteQoSControl" << QRect(408, 552, 105, 33);
-    QTest::newRow("Check4") << "Check4" << QRect(408, 608, 129, 17);
-    QTest::newRow("jitterbuff") << "jitterbuff" << QRect(584, 544, 81, 21);
-    QTest::newRow("hscale") << "hscale" << QRect(272, 360, 113, 17);
-    QTest::newRow("Shape2") << "Shape2" << QRect(592, 376, 17, 9);
-    QTest::newRow("Command1") << "Command1" << QRect(576, 408, 161, 49);
-    QTest::newRow("Command2") << "Command2" << QRect(576, 592, 161, 41);
-    QTest::newRow("Picture1") << "Picture1" << QRect(760, 16, 132, 68);
-    QTest::newRow("MOSCQvalue") << "MOSCQvalue" << QRect(840, 184, 41, 19);
-    QTest::newRow("LossRate") << "LossRate" << QRect(808, 400, 73, 19);
-    QTest::newRow("notice") << "notice" << QRect(48, 648, 857, 25);
-  }
-  void controlsStandWhereTheLayoutPutsThem() {
-    QFETCH(QString, name);
-    QFETCH(QRect, pixels);
-    QCOMPARE(placeOf(name), pixels);
+  void theLogGoesToTheChosenFolderNamedInFull() {
+    QCOMPARE(statusLabel("logStatus"),
+             QStringLiteral("Packet log: ") +
+                 QDir::toNativeSeparators(QDir::current().filePath(QStringLiteral("logfile.dat"))));
+    QVERIFY(QDir(directory_->path()).mkdir(QStringLiteral("logs")));
+    const QString folder = directory_->filePath(QStringLiteral("logs"));
+    window_->setLogFolder(folder);
+    QCOMPARE(statusLabel("logStatus"),
+             QStringLiteral("Packet log: ") + folder + QStringLiteral("/logfile.dat"));
+    form().run();
+    QCOMPARE(readFile(folder + QStringLiteral("/logfile.dat")).count("\r\n"), 2055);
+
+    // Removed since: the message gives the whole path.
+    QVERIFY(QDir(folder).removeRecursively());
+    form().run();
+    const QString message = takeBox("runError");
+    QVERIFY2(message.contains(folder + QStringLiteral("/logfile.dat")), qPrintable(message));
   }
 
-  // A mistyped coordinate shows as a control sticking out of its group or
-  // out of the window.
-  void everyControlLiesInsideItsGroupAndTheWindow() {
-    QCOMPARE(window().size(), QSize(944, 694));
-    QCOMPARE(window().minimumSize(), window().maximumSize());
-    const QRect client = window().rect();
-    for (QWidget* child : window().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-      if (child->isWindow()) continue;
-      QVERIFY2(client.contains(child->geometry()), qPrintable(child->objectName()));
+  // Started in a folder removed since: the message names the folder in full.
+  void aRemovedStartFolderIsNamedInFull() {
+    const QString folder = directory_->filePath(QStringLiteral("gone"));
+    QVERIFY(QDir(directory_->path()).mkdir(QStringLiteral("gone")));
+    QVERIFY(QDir::setCurrent(folder));
+    qputenv("PWD", folder.toLocal8Bit());
+    QVERIFY(QDir(folder).removeRecursively());
+    MainWindow started(*random_);
+    started.form().run();
+    auto* box = started.findChild<QMessageBox*>(QStringLiteral("runError"));
+    QVERIFY(box != nullptr);
+    QVERIFY2(box->text().contains(folder + QStringLiteral("/logfile.dat")),
+             qPrintable(box->text()));
+    QVERIFY(started.findChild<QLabel*>(QStringLiteral("logStatus"))->text().contains(folder));
+    box->close();
+  }
+
+  void zoomReadout_data() {
+    QTest::addColumn<int>("hscale");
+    QTest::addColumn<QString>("readout");
+    QTest::newRow("opening") << 50 << "2,055 packets, 41.1 s";
+    QTest::newRow("finest") << 2 << "51,375 packets, 1,027.5 s";
+    QTest::newRow("coarsest") << 200 << "513 packets, 10.26 s";
+    QTest::newRow("a fraction cut off") << 7 << "14,678 packets, 293.56 s";
+  }
+  void zoomReadout() {
+    QFETCH(int, hscale);
+    QFETCH(QString, readout);
+    auto* zoom = form().findChild<QScrollBar*>(QStringLiteral("hscale"));
+    zoom->setValue(hscale);
+    QCOMPARE(statusLabel("zoomReadout"), readout);
+    QVERIFY(zoom->focusPolicy() & Qt::TabFocus);
+    Scenario scenario;
+    scenario.zoom = hscale;
+    form().setScenario(scenario);
+    form().run();
+    QCOMPARE(QString::number(session().lastGoodRun()->summary().packets),
+             readout.section(QLatin1Char(' '), 0, 0).remove(QLatin1Char(',')));
+  }
+
+  void thePlotViewShowsEveryPacket() {
+    auto* dock = window_->findChild<QDockWidget*>(QStringLiteral("plotView"));
+    QVERIFY(dock != nullptr);
+    QVERIFY(window_->viewMenu()->actions().contains(dock->toggleViewAction()));
+    Scenario scenario;
+    scenario.coreLossPct = "5";
+    form().setScenario(scenario);
+    form().run();
+    const linkwright::RunRecord& run = *session().lastGoodRun();
+    qsizetype played = 0;
+    qsizetype discarded = 0;
+    qsizetype lost = 0;
+    for (const linkwright::PacketPoint& packet : run.packets()) {
+      played += packet.fate == linkwright::PacketFate::kPlayed;
+      discarded += packet.fate == linkwright::PacketFate::kDiscarded;
+      lost += packet.fate == linkwright::PacketFate::kLost;
     }
-    const auto groups = window().findChildren<QGroupBox*>();
-    QCOMPARE(groups.size(), 8);
-    for (QGroupBox* group : groups) {
-      const auto children = group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-      QVERIFY(!children.isEmpty());
-      for (QWidget* child : children) {
-        const QString where = group->objectName() + "/" + child->objectName();
-        QVERIFY2(group->rect().contains(child->geometry()), qPrintable(where));
+    QVERIFY(lost > 0);
+    QCOMPARE(played + discarded + lost, 2055);
+    QCOMPARE(played, qsizetype(run.summary().results.counters.playedCount));
+    const QList<QAbstractSeries*> delay = window_->plotView().delayChart().series();
+    QCOMPARE(delay.size(), 3);
+    QCOMPARE(qobject_cast<QXYSeries*>(delay[0])->count(), played);
+    QCOMPARE(qobject_cast<QXYSeries*>(delay[1])->count(), discarded);
+    QCOMPARE(qobject_cast<QXYSeries*>(delay[2])->count(), lost);
+    auto* r = qobject_cast<QXYSeries*>(window_->plotView().qualityChart().series().front());
+    QCOMPARE(r->count(), 2055);
+    QCOMPARE(r->at(0).x(), 0.02);
+    QCOMPARE(r->at(2054).x(), 2055 * 0.02);
+    for (int i = 0; i < r->count(); ++i) {
+      QVERIFY(r->at(i).y() >= 0 && r->at(i).y() <= 100);
+    }
+  }
+
+  void runSeveralGivesTheSummaryTable() {
+    window_->reseed(42);
+    window_->runSeveral(2);
+    auto* dialog = window_->findChild<QDialog*>(QStringLiteral("summaryDialog"));
+    QVERIFY(dialog != nullptr);
+    const QString text = dialog->findChild<QPlainTextEdit*>()->toPlainText();
+    QVERIFY(text.startsWith(QStringLiteral("figure\tunit\truns\tmean")));
+    QCOMPARE(session().runNumber(), 2);
+#ifdef LINKWRIGHT_CLI_PATH
+    QTemporaryDir cliDirectory;
+    QProcess cli;
+    cli.setWorkingDirectory(cliDirectory.path());
+    cli.start(QStringLiteral(LINKWRIGHT_CLI_PATH),
+              {QStringLiteral("--seed"), QStringLiteral("42"), QStringLiteral("--runs"),
+               QStringLiteral("2"), QStringLiteral("--summary")});
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(text.toUtf8(), cli.readAllStandardOutput());
+#endif
+    dialog->close();
+  }
+
+  void aBatchThatStopsSaysWhichRun() {
+    form().run();
+    form().findChild<QLineEdit*>(QStringLiteral("LocalLanOccup"))->setText(QStringLiteral("x"));
+    window_->runSeveral(3);
+    QCOMPARE(window_->findChild<QDialog*>(QStringLiteral("summaryDialog")), nullptr);
+    const QString message = takeBox("runError");
+    QVERIFY2(message.startsWith(QStringLiteral("Run 2 stopped: ")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("(LocalLanOccup)")), qPrintable(message));
+    QCOMPARE(session().runNumber(), 2);
+  }
+
+  // A window smaller than the form scrolls; the form keeps its size, and the
+  // control with the focus comes into view.
+  void aSmallWindowScrollsToTheFocus() {
+    const QSize formSize = form().size();
+    window_->resize(400, 300);
+    QTest::qWait(50);
+    QCOMPARE(form().size(), formSize);
+    auto* scroll = window_->findChild<QScrollArea*>(QStringLiteral("formScroll"));
+    QCOMPARE(scroll->horizontalScrollBar()->value(), 0);
+    QWidget* exit = form().findChild<QPushButton*>(QStringLiteral("Command2"));
+    exit->setFocus();
+    QVERIFY(scroll->horizontalScrollBar()->value() > 0);
+    QVERIFY(scroll->verticalScrollBar()->value() > 0);
+    const QRect shown = scroll->viewport()->rect();
+    QVERIFY(shown.contains(QRect(exit->mapTo(scroll->viewport(), QPoint(0, 0)), exit->size())));
+  }
+
+  // Random clicks and keys on the form's controls leave a window that still
+  // runs exactly as a fresh one after New and Seed 42.
+  void monkey() {
+    std::mt19937 pick(20261213);
+    std::vector<QWidget*> controls;
+    for (QWidget* child : form().findChildren<QWidget*>()) {
+      // Exit would end the test; labels and groups take no input.
+      if (child->objectName() == QStringLiteral("Command2")) continue;
+      if (qobject_cast<QLineEdit*>(child) || qobject_cast<QCheckBox*>(child) ||
+          qobject_cast<ListBox*>(child) || qobject_cast<QPushButton*>(child) ||
+          qobject_cast<QScrollBar*>(child)) {
+        controls.push_back(child);
       }
     }
-  }
-
-  void canvasesHaveTheirTwipSizesInsideTheBorder() {
-    const linkwright::PlotCanvas& delay = window().delayView().canvas();
-    const linkwright::PlotCanvas& quality = window().qualityView().canvas();
-    QCOMPARE(delay.scaleWidth(), 10275.0f);
-    QCOMPARE(delay.scaleHeight(), 2115.0f);
-    QCOMPARE(quality.scaleWidth(), 10275.0f);
-    QCOMPARE(quality.scaleHeight(), 1755.0f);
-    QCOMPARE(window().delayView().contentsRect(), QRect(2, 2, 685, 141));
-  }
-
-  void fontsOfButtonsTitlesAndZoom_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<qreal>("points");
-    QTest::addColumn<bool>("bold");
-    QTest::newRow("Run") << "Command1" << 12.0 << true;
-    QTest::newRow("Exit") << "Command2" << 12.0 << true;
-    QTest::newRow("delay title") << "graphTitle" << 8.25 << true;
-    QTest::newRow("quality title") << "callqualityTitle" << 8.25 << true;
-    QTest::newRow("Zoom") << "Zoom" << 9.75 << false;
-  }
-  void fontsOfButtonsTitlesAndZoom() {
-    QFETCH(QString, name);
-    QFETCH(qreal, points);
-    QFETCH(bool, bold);
-    const QFont font = control<QWidget>(name)->font();
-    QCOMPARE(font.pointSizeF(), points);
-    QCOMPARE(font.bold(), bold);
-  }
-
-  void swatchesShowTheTraceColours() {
-    QCOMPARE(control<QWidget>(QStringLiteral("Shape3"))->grab().toImage().pixelColor(8, 4),
-             QColor(0, 255, 0));
-    QCOMPARE(control<QWidget>(QStringLiteral("Shape2"))->grab().toImage().pixelColor(8, 4),
-             QColor(255, 0, 0));
-  }
-
-  void pictureIsA128By64Image() {
-    const QPixmap picture = control<QLabel>(QStringLiteral("Picture1"))->pixmap();
-    QCOMPARE(picture.deviceIndependentSize(), QSizeF(128, 64));
-    // Not a blank: the name is written over a coloured ground.
-    const QImage image = picture.toImage();
-    QVERIFY(image.pixelColor(2, 2) != image.pixelColor(64, 46));
-  }
-
-  // Each click on either box of a pair flips the pair; the boxes are never
-  // both checked nor both unchecked. With "raised", setting the partner also
-  // raises the partner's click handler, as some platforms do.
-  void mtuClicksKeepThePairOpposite_data() {
-    QTest::addColumn<QString>("first");
-    QTest::addColumn<QString>("second");
-    QTest::addColumn<QStringList>("clicks");
-    QTest::addColumn<bool>("raised");
-    for (const bool raised : {false, true}) {
-      const char* how = raised ? ", partner raised" : "";
-      QTest::addRow("local 500 twice%s", how)
-          << "Check1"
-          << "Check2" << QStringList{"Check1", "Check1"} << raised;
-      QTest::addRow("local 1500 twice%s", how)
-          << "Check1"
-          << "Check2" << QStringList{"Check2", "Check2"} << raised;
-      QTest::addRow("local 1500 then 500%s", how)
-          << "Check1"
-          << "Check2" << QStringList{"Check2", "Check1"} << raised;
-      QTest::addRow("remote 500 twice%s", how)
-          << "Check3"
-          << "Check4" << QStringList{"Check3", "Check3"} << raised;
-      QTest::addRow("remote 1500 twice%s", how)
-          << "Check3"
-          << "Check4" << QStringList{"Check4", "Check4"} << raised;
-      QTest::addRow("remote 500 then 1500%s", how)
-          << "Check3"
-          << "Check4" << QStringList{"Check3", "Check4"} << raised;
-    }
-  }
-  void mtuClicksKeepThePairOpposite() {
-    QFETCH(QString, first);
-    QFETCH(QString, second);
-    QFETCH(QStringList, clicks);
-    QFETCH(bool, raised);
-    auto* mtu500 = control<QCheckBox>(first);
-    auto* mtu1500 = control<QCheckBox>(second);
-    if (raised) {
-      for (QCheckBox* box : {mtu500, mtu1500}) {
-        connect(box, &QCheckBox::toggled, box, [box](bool checked) { emit box->clicked(checked); });
+    QVERIFY(controls.size() > 30);
+    const std::vector<Qt::Key> keys{Qt::Key_0,     Qt::Key_5,         Qt::Key_Period, Qt::Key_A,
+                                    Qt::Key_Minus, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Tab,
+                                    Qt::Key_Up,    Qt::Key_Down,      Qt::Key_Return, Qt::Key_Space,
+                                    Qt::Key_Home,  Qt::Key_End,       Qt::Key_F5,     Qt::Key_E};
+    for (int step = 0; step < 2000; ++step) {
+      QWidget* control = controls[pick() % controls.size()];
+      if (!control->isVisible()) continue;
+      if (pick() % 3 == 0) {
+        const QPoint at(
+            static_cast<int>(pick() % static_cast<unsigned>(std::max(1, control->width()))),
+            static_cast<int>(pick() % static_cast<unsigned>(std::max(1, control->height()))));
+        QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, at);
+      } else {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : control;
+        if (pick() % 4 == 0) target = control;
+        QTest::keyClick(target, keys[pick() % keys.size()]);
       }
+      closePopupsAndBoxes();
     }
-    bool expected500 = false;
-    for (const QString& name : clicks) {
-      QTest::mouseClick(control<QCheckBox>(name), Qt::LeftButton);
-      expected500 = !expected500;
-      QCOMPARE(mtu500->isChecked(), expected500);
-      QCOMPARE(mtu1500->isChecked(), !expected500);
-    }
-    // The other side's pair is untouched.
-    const bool local = first == QStringLiteral("Check1");
-    QVERIFY(!control<QCheckBox>(local ? "Check3" : "Check1")->isChecked());
-    QVERIFY(control<QCheckBox>(local ? "Check4" : "Check2")->isChecked());
+    QVERIFY(window_->isVisible());
+    // The monkey reached Run, by the button or the keys.
+    QVERIFY(session().runNumber() > 0);
+
+    window_->newScenario();
+    window_->reseed(42);
+    QTest::keyClick(window_.get(), Qt::Key_F5);
+    closePopupsAndBoxes();
+    QCOMPARE(session().lastFailure(), QString());
+    QCOMPARE(QByteArray::fromStdString(session().lastGoodRun()->tableText()),
+             vectorLine("stdout.tsv", 0) + vectorLine("stdout.tsv", 1));
   }
 
-  void exitClosesTheWindow() {
-    QTest::mouseClick(control<QPushButton>(QStringLiteral("Command2")), Qt::LeftButton);
-    QVERIFY(!window().isVisible());
+ private:
+  ClassicForm& form() {
+    return window_->form();
   }
+  linkwright::WindowSession& session() {
+    return window_->session();
+  }
+
+  QString statusLabel(const char* name) {
+    return window_->findChild<QLabel*>(QString::fromLatin1(name))->text();
+  }
+  QString runStatus() {
+    return statusLabel("runStatus");
+  }
+
+  // The text of an open message box of that name; closes it.
+  QString takeBox(const char* name) {
+    auto* box = window_->findChild<QMessageBox*>(QString::fromLatin1(name));
+    if (box == nullptr || !box->isVisible()) return QStringLiteral("<no message box>");
+    const QString text = box->text();
+    box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return text;
+  }
+
+  void closePopupsAndBoxes() {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    for (QMessageBox* box : window_->findChildren<QMessageBox*>()) box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  const QString startDirectory_ = QDir::currentPath();
+  std::unique_ptr<QTemporaryDir> directory_;
+  std::unique_ptr<linkwright::RandomSource> random_;
+  std::unique_ptr<MainWindow> window_;
 };
 
 QTEST_MAIN(MainWindowTest)

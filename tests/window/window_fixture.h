@@ -16,7 +16,8 @@
 
 #include "engine/random_source.h"
 #include "run/figure_catalogue.h"
-#include "window/main_window.h"
+#include "window/classic_form.h"
+#include "window/window_session.h"
 
 namespace linkwright::testing {
 
@@ -39,13 +40,15 @@ class WindowFixture {
     QVERIFY(directory_->isValid());
     QVERIFY(QDir::setCurrent(directory_->path()));
     random_ = std::make_unique<RandomSource>();
-    window_ = std::make_unique<MainWindow>(*random_);
+    session_ = std::make_unique<WindowSession>(*random_);
+    window_ = std::make_unique<ClassicForm>(*session_);
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
   }
 
   void close() {
     window_.reset();
+    session_.reset();
     QVERIFY(QDir::setCurrent(startDirectory_));
     // A test may have taken the write permission away; the directory must go.
     QFile::setPermissions(directory_->path(),
@@ -53,7 +56,8 @@ class WindowFixture {
     directory_.reset();
   }
 
-  MainWindow& window() { return *window_; }
+  ClassicForm& window() { return *window_; }
+  WindowSession& session() { return *session_; }
   const QTemporaryDir& directory() const { return *directory_; }
 
   // The control of that object name; stops the program when there is none.
@@ -100,7 +104,8 @@ class WindowFixture {
   const QString startDirectory_ = QDir::currentPath();
   std::unique_ptr<QTemporaryDir> directory_;
   std::unique_ptr<RandomSource> random_;
-  std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<WindowSession> session_;
+  std::unique_ptr<ClassicForm> window_;
 };
 
 }  // namespace linkwright::testing

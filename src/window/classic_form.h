@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "engine/random_source.h"
+#include "output/result_fields.h"
+#include "scenario/scenario.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace linkwright {
+
+class CanvasView;
+class DelayBudgetPanel;
+class RunRecord;
+class SettingMarks;
+class WindowSession;
+
+// The program's one window, "mainscreen": the settings of a run, the Run and
+// Exit buttons, the zoom, the two plots and the twelve result fields, laid
+// out at 15 twips to a logical pixel. Controls carry their control names as
+// object names.
+class ClassicForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  // The client area's fixed size, in twips: the layout's outer size.
+  static constexpr int kClientWidthTwips = 14160;
+  static constexpr int kClientHeightTwips = 10410;
+  // Where the window opens on the screen, in twips.
+  static constexpr int kLeftTwips = 480;
+  static constexpr int kTopTwips = 1095;
+
+  // `session` holds the random sequence, the runs and the log folder; it
+  // outlives the form.
+  explicit ClassicForm(WindowSession& session, QWidget* parent = nullptr);
+  ~ClassicForm() override;
+
+  // Every setting as the controls hold it now.
+  Scenario scenario() const;
+  // Puts every setting into its control, as the user could have left it;
+  // the window opens with Scenario{}.
+  void setScenario(const Scenario& scenario);
+
+  // Run (Command1): simulates one call into logfile.dat in the log folder,
+  // the two plots and the result fields, and says runEnded. A run that
+  // stops shows its error in a window-modal message box ("runError"); the
+  // setting at fault is marked and has the focus once the box is closed.
+  void run();
+
+  CanvasView& delayView() { return *graph_; }
+  CanvasView& qualityView() { return *callquality_; }
+  // The delay budget window, which the "Delay budget..." button opens.
+  DelayBudgetPanel& delayBudget() { return *delayBudget_; }
+  // Shows the delay budget panel (a window of its own), raised.
+  void showDelayBudget();
+  // The marks and tooltips of the settings' boxes.
+  SettingMarks& settingMarks() { return *marks_; }
+
+ signals:
+  void runEnded();
+
+ private:
+  void buildPlots();
+  void buildSettings();
+  void buildMoreSettings();
+  void buildResults();
+  void buildOthers();
+  void buildDelayBudget();
+  // The call a run begins with: commits edits in progress and shows a busy
+  // cursor until the run returns.
+  void prepareForRun();
+  void showRunError(const QString& message, const QString& controlName);
+  // Greys the figures while they come from an earlier run than the last.
+  void markStale(bool stale);
+
+  WindowSession& session_;
+
+  CanvasView* callquality_ = nullptr;
+  CanvasView* graph_ = nullptr;
+
+  QPushButton* command1_ = nullptr;
+  QPushButton* command2_ = nullptr;
+  QPushButton* delayBudgetButton_ = nullptr;
+  DelayBudgetPanel* delayBudget_ = nullptr;
+
+  std::array<QLineEdit*, kResultFieldCount> resultBoxes_{};
+  SettingMarks* marks_ = nullptr;
+
+  QWidget* faulted_ = nullptr;
+};
+
+}  // namespace linkwright

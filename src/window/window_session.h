@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "engine/random_source.h"
+#include "output/plot_canvas.h"
+#include "output/result_fields.h"
+#include "report/summary_table.h"
+#include "run/run_batch.h"
+#include "scenario/scenario.h"
+
+namespace linkwright {
+
+class RunRecord;
+
+// What the window is working on, without any widget: the random sequence and
+// the numbers of the runs made on it, the last good run and the last
+// failure, the packet log folder, the scenario file and whether the settings
+// differ from it. Every run, batch and export of the window goes through it.
+class WindowSession : public QObject {
+  Q_OBJECT
+
+ public:
+  // `random` is the program's one random source; it outlives the session.
+  explicit WindowSession(RandomSource& random, QObject* parent = nullptr);
+  ~WindowSession() override;
+
+  // Restarts the random sequence, as std::mt19937(seed) or as at start-up,
+  // and the run numbers with it.
+  void reseed(std::optional<std::uint32_t> seed);
+
+  // Runs are numbered from 1 on the current random sequence.
+  std::int64_t runNumber() const { return runNumber_; }
+
+  // Where a run shows itself while it runs: the result fields and canvases
+  // of the form.
+  struct RunViews {
+    ResultFields& fields;
+    PlotCanvas& delayCanvas;
+    PlotCanvas& qualityCanvas;
+    char decimalSeparator = '.';
+  };
+
+  // How one run ended: its summary, or the failure and the setting at fault.
+  struct RunOutcome {
+    std::optional<RunSummary> summary;
+    QString failure;
+    QString faultControl;  // the control name of the setting at fault, if any
+  };
+
+  // The next run of `scenario`: logfile.dat in the log folder, the views, the
+  // record kept for exports and the plot view.
+  RunOutcome run(const Scenario& scenario, const RunViews& views);
+
+  // The outcome of a batch: the --summary table of the runs that ended, and
+  // why the batch stopped early, if it did.
+  struct BatchOutcome {
+    std::int64_t firstRun = 0;  // the number of its first run
+    SummaryTable table;
+    std::optional<BatchStop> stop;
+  };
+
+  // `runs` runs of `scenario` on the session's sequence, drawing and logging
+  // nothing; the run numbers move on by the runs made.
+  BatchOutcome runSeveral(const Scenario& scenario, std::int64_t runs, char decimalSeparator);
+
+  // The last run that ended normally, or nullptr.
+  const RunRecord* lastGoodRun() const { return lastGood_.get(); }
+  // The error of the last run, empty when it ended normally.
+  const QString& lastFailure() const { return lastFailure_; }
+
+  // Where runs write logfile.dat: "" is the current directory.
+  void setLogFolder(const QString& folder) { logFolder_ = folder; }
+  const QString& logFolder() const { return logFolder_; }
+  QString logPath() const;
+
+  // The scenario file the settings came from or went to, "" for none.
+  void setCurrentFile(const QString& path);
+  const QString& currentFile() const { return currentFile_; }
+  // Whether the settings differ from the current file (or the opening values).
+  void setModified(bool modified);
+  bool isModified() const { return modified_; }
+
+ signals:
+  void currentFileChanged(const QString& path);
+  void modifiedChanged(bool modified);
+
+ private:
+  RandomSource& random_;
+  std::int64_t runNumber_ = 0;
+  std::unique_ptr<RunRecord> lastGood_;
+  QString lastFailure_;
+  QString logFolder_;
+  QString currentFile_;
+  bool modified_ = false;
+};
+
+}  // namespace linkwright
