@@ -81,16 +81,12 @@ void BM_ReadCapture(benchmark::State& state) {
 void BM_RateCapture(benchmark::State& state) {
   const std::string& path = capturePath();
   std::int64_t packets = 0;
-  double bytesPerPacket = 0;
   for (auto _ : state) {
     CaptureContents contents = readCapture(path);
-    std::size_t kept = 0;
     packets = 0;
     for (const CaptureStream& stream : contents.streams) {
-      kept += stream.arrivals.capacity() * sizeof(CaptureArrival);
       packets += static_cast<std::int64_t>(stream.arrivals.size());
     }
-    bytesPerPacket = static_cast<double>(kept) / static_cast<double>(packets);
     for (CaptureStream& stream : contents.streams) {
       const PreparedCaptureStream prepared = prepareCaptureStream(std::move(stream));
       const RatedStream rated = rateCaptureStream(prepared, {});
@@ -98,8 +94,8 @@ void BM_RateCapture(benchmark::State& state) {
     }
   }
   state.counters["packets"] = static_cast<double>(packets);
-  // What the arrivals take, slack of the growing vector included.
-  state.counters["bytes_per_packet"] = bytesPerPacket;
+  // The process's peak: run alone (--benchmark_filter=RateCapture) and less
+  // the peak of BM_LibpcapReadsAlone run alone, it is the rating's memory.
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["max_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;

@@ -2,7 +2,9 @@
 
 #include <arpa/inet.h>
 #include <pcap/pcap.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -181,6 +183,30 @@ struct GatheredStream {
 };
 constexpr std::uint32_t kSteadyStep = 3000;
 
+// The first streams reserve room for as many packets as the rest of the file
+// could hold at the size of their first one: room never touched takes no
+// memory, and a vector that never grows copies nothing.
+constexpr std::size_t kStreamsReserved = 4;
+
+std::int64_t bytesLeft(pcap_t* pcap) {
+  std::FILE* file = pcap_file(pcap);
+  struct stat status {};
+  if (file == nullptr || ::fstat(::fileno(file), &status) != 0) return 0;
+  const long at = std::ftell(file);
+  return at < 0 ? 0 : static_cast<std::int64_t>(status.st_size) - at;
+}
+
+void reserveFor(std::vector<CaptureArrival>& arrivals, pcap_t* pcap, std::uint32_t recordBytes,
+                std::int64_t maximumPackets) {
+  const std::int64_t packets =
+      std::min(maximumPackets, bytesLeft(pcap) / (std::int64_t{recordBytes} + 16) + 1);
+  try {
+    arrivals.reserve(static_cast<std::size_t>(packets));
+  } catch (const std::bad_alloc&) {
+    // Growing as it goes is slower, not wrong.
+  }
+}
+
 struct PcapCloser {
   void operator()(pcap_t* pcap) const { pcap_close(pcap); }
 };
@@ -237,6 +263,9 @@ CaptureContents readOpened(pcap_t* pcap, const std::string& name,
                                            key.destinationPort,
                                            key.ssrc,
                                            payloadType};
+        if (gathered.size() < kStreamsReserved) {
+          reserveFor(stream.stream.arrivals, pcap, header->caplen, options.maximumPackets);
+        }
         gathered.push_back(std::move(stream));
       }
       lastKey = key;
