@@ -15,11 +15,15 @@
 #include "output/svg_canvas.h"
 #include "output_files.h"
 #include "png_plots.h"
+#include "rate_command.h"
 #include "report/breakdown_report.h"
+#include "report/capture_file_writer.h"
 #include "report/packet_table_file.h"
 #include "report/run_line_format.h"
 #include "report/summary_table.h"
+#include "run/packet_observer_pair.h"
 #include "run/run_batch.h"
+#include "scenario/catalogue.h"
 #include "scenario/scenario_file.h"
 #include "scenario/setting_error.h"
 #include "scenario/setting_warning.h"
@@ -116,12 +120,13 @@ struct PlotTargets {
 class CommandLineSinks final : public BatchSinks {
  public:
   CommandLineSinks(const CommandLineOptions& options, char separator, StandardOutput& out,
-                   PacketTableFile* packets)
+                   PacketTableFile* packets, CaptureFileWriter* capture = nullptr)
       : options_(options),
         separator_(separator),
         out_(out),
         plots_(options),
         packets_(packets),
+        capture_(capture),
         recordDelay_(options.breakdown || options.format != OutputFormat::kTable) {
     if (options.logFile) fileLog_.emplace(*options.logFile, separator);
   }
@@ -133,8 +138,9 @@ class CommandLineSinks final : public BatchSinks {
     fields_ = FieldTexts{};
     runRecorder_.clear();
     if (packets_ != nullptr) packets_->setRun(run);
+    if (capture_ != nullptr) capture_->setRun(run);
     outputs_.emplace(RunOutputs{log(), delay_->target(), quality_->target(), fields_, separator_,
-                                packets_, recordDelay_ ? &runRecorder_ : nullptr});
+                                observer(), recordDelay_ ? &runRecorder_ : nullptr});
     return *outputs_;
   }
 
@@ -171,11 +177,27 @@ class CommandLineSinks final : public BatchSinks {
   FieldTexts fields_;
   std::optional<RunOutputs> outputs_;
   SummaryTable summaryTable_;
+  PacketObserver* observer() {
+    if (capture_ == nullptr) return packets_;
+    if (packets_ == nullptr) return capture_;
+    both_.emplace(*packets_, *capture_);
+    return &*both_;
+  }
+
   PacketTableFile* packets_;
+  CaptureFileWriter* capture_;
+  std::optional<PacketObserverPair> both_;
   bool recordDelay_;  // only the outputs that show delay figures pay for them
   DelayBudgetRecorder runRecorder_;
   BreakdownReport breakdown_;
 };
+
+// The codec a scenario selects, or 0 when its text names none (the run then
+// stops at set-up).
+int selectedCodecId(const Scenario& scenario) {
+  const auto& selected = scenario.codec.selected;
+  return selected && *selected < kCodecs.size() ? kCodecs[*selected].value : 0;
+}
 
 // Closes the --packets file; its failure is reported. Returns whether it closed.
 bool closePacketTable(std::optional<PacketTableFile>& packets) {
@@ -207,7 +229,17 @@ int runAll(const Scenario& scenario, const CommandLineOptions& options, Standard
       return kFailure;
     }
   }
-  CommandLineSinks sinks(options, separator, out, packets ? &*packets : nullptr);
+  std::optional<CaptureFileWriter> capture;
+  if (options.pcapFile) {
+    try {
+      capture.emplace(*options.pcapFile, selectedCodecId(scenario));
+    } catch (const RunError& error) {
+      report(describe(error));
+      return kFailure;
+    }
+  }
+  CommandLineSinks sinks(options, separator, out, packets ? &*packets : nullptr,
+                         capture ? &*capture : nullptr);
 
   if (options.format == OutputFormat::kTable) out.writeLine(tableHeaderLine());
   if (const auto stop = runBatch(scenario, CallLength{static_cast<float>(options.plotWidthTwips)},
@@ -217,6 +249,14 @@ int runAll(const Scenario& scenario, const CommandLineOptions& options, Standard
     return kFailure;
   }
   if (!closePacketTable(packets)) return kFailure;
+  if (capture) {
+    try {
+      capture->commit();
+    } catch (const RunError& error) {
+      report(describe(error));
+      return kFailure;
+    }
+  }
   if (options.format == OutputFormat::kSummary) {
     for (const std::string& line : sinks.summaryTable().lines(separator)) out.writeLine(line);
   }
@@ -254,6 +294,7 @@ int runCommandLine(int argc, const char* const* argv) {
         return kSuccess;
       }
       options = parsed.options;
+      checkRateCommand(options);
       checkOutputFiles(options);
       scenario = scenarioOf(options, fileWarnings);
       applyDuration(options, scenario.zoom);
@@ -275,6 +316,7 @@ int runCommandLine(int argc, const char* const* argv) {
       std::cerr << usageText();
       return kUsage;
     }
+    if (options.rateFile) return runRateCommand(scenario, options, out);
     if (options.study) return runStudyCommand(scenario, options, out);
     return runAll(scenario, options, out);
   } catch (const OutputClosed&) {

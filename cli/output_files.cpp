@@ -50,6 +50,8 @@ std::vector<NamedFile> namedFiles(const CommandLineOptions& options) {
   // A study writes no --log file; it logs into --log-dir, if anywhere.
   if (options.logFile && !options.study) files.push_back({"--log", *options.logFile});
   if (options.packetsFile) files.push_back({"--packets", *options.packetsFile});
+  if (options.pcapFile) files.push_back({"--pcap", *options.pcapFile});
+  if (options.rateFile) files.push_back({"--rate", *options.rateFile, true});
   for (const char* suffix : {"-delay.png", "-quality.png"}) {
     if (options.pngPrefix) files.push_back({"--png", *options.pngPrefix + suffix});
   }
@@ -73,9 +75,10 @@ void checkOutputFiles(const CommandLineOptions& options) {
       if (identities[i].device || !sameFile(identities[i], identities[j])) continue;
       const NamedFile& first = files[i];
       const NamedFile& second = files[j];
+      if (first.read && second.read) continue;  // reading one file twice harms nothing
       if (first.read) {
-        throw UsageError(second.option + " " + second.path + " would replace the --scenario file " +
-                         first.path + ": give it another name");
+        throw UsageError(second.option + " " + second.path + " would replace the " + first.option +
+                         " file " + first.path + ": give it another name");
       }
       throw UsageError(first.option + " " + first.path + " and " + second.option + " " +
                        second.path + " name one file: give each output its own");
