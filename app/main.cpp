@@ -12,9 +12,9 @@
 #include <cstdio>
 
 #include "engine/random_source.h"
-#include "window/main_window.h"
-#include "window/delay_budget_panel.h"
 #include "window/classic_form.h"
+#include "window/delay_budget_panel.h"
+#include "window/main_window.h"
 #include "window/plot_view.h"
 #include "window/study_panel.h"
 #include "window/twips.h"

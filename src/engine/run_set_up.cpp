@@ -9,79 +9,106 @@
 #include "scenario/catalogue.h"
 #include "scenario/codec_table.h"
 #include "scenario/number_parsing.h"
+#include "scenario/path_side.h"
+#include "scenario/setting_registry.h"
 
 namespace linkwright {
 
 namespace {
 
-const CatalogueEntry& selectedEntry(const ListSetting& setting, Catalogue catalogue,
-                                    std::string_view controlName) {
+// Every error names the setting by its control name, as the user set it.
+[[noreturn]] void stop(RunErrorKind kind, ScenarioMember member, const std::string& text) {
+  throw RunError(kind, std::string(settingName(member)), text);
+}
+
+const CatalogueEntry& selectedEntry(const Scenario& s, ListSetting Scenario::*member,
+                                    Catalogue catalogue) {
+  const ListSetting& setting = s.*member;
   if (!setting.selected || *setting.selected >= catalogue.size()) {
-    throw RunError(RunErrorKind::kInvalidIndex, std::string(controlName), setting.text);
+    stop(RunErrorKind::kInvalidIndex, member, setting.text);
   }
   return catalogue[*setting.selected];
 }
 
-double strictNumber(const std::string& text, std::string_view controlName, char separator) {
+double strictNumber(const Scenario& s, std::string Scenario::*member, char separator) {
+  const std::string& text = s.*member;
   const ParsedNumber parsed = parseStrictNumber(text, separator);
   switch (parsed.status) {
     case ParsedNumber::Status::kOk:
       return parsed.value;
     case ParsedNumber::Status::kOutOfRange:
-      throw RunError(RunErrorKind::kOverflow, std::string(controlName), text);
+      stop(RunErrorKind::kOverflow, member, text);
     case ParsedNumber::Status::kNotANumber:
       break;
   }
-  throw RunError(RunErrorKind::kTypeMismatch, std::string(controlName), text);
+  stop(RunErrorKind::kTypeMismatch, member, text);
 }
 
-double leadingNumber(const std::string& text, std::string_view controlName) {
-  const ParsedNumber parsed = parseLeadingNumber(text);
+double leadingNumber(const Scenario& s, std::string Scenario::*member) {
+  const ParsedNumber parsed = parseLeadingNumber(s.*member);
   if (parsed.status == ParsedNumber::Status::kOutOfRange) {
-    throw RunError(RunErrorKind::kOverflow, std::string(controlName), text);
+    stop(RunErrorKind::kOverflow, member, s.*member);
   }
   return parsed.value;
 }
 
-void requireFinite(double value, std::string_view controlName, const std::string& text) {
-  if (!std::isfinite(value)) {
-    throw RunError(RunErrorKind::kOverflow, std::string(controlName), text);
-  }
+void requireFinite(double value, const Scenario& s, std::string Scenario::*member) {
+  if (!std::isfinite(value)) stop(RunErrorKind::kOverflow, member, s.*member);
 }
 
-void requireDelayInRange(double delayMs, std::string_view controlName, const std::string& text) {
-  if (!(std::fabs(delayMs) <= kLargestDelayMs)) {
-    throw RunError(RunErrorKind::kOverflow, std::string(controlName), text);
-  }
+void requireDelayInRange(double delayMs, const Scenario& s, std::string Scenario::*member) {
+  if (!(std::fabs(delayMs) <= kLargestDelayMs)) stop(RunErrorKind::kOverflow, member, s.*member);
 }
 
-const CodecRow& selectedCodec(const ListSetting& setting) {
-  const CatalogueEntry& entry = selectedEntry(setting, kCodecs, "codectype");
+const CodecRow& selectedCodec(const Scenario& s) {
+  const CatalogueEntry& entry = selectedEntry(s, &Scenario::codec, kCodecs);
   const CodecRow* codec = findCodec(entry.value);
-  if (codec == nullptr) throw RunError(RunErrorKind::kInvalidIndex, "codectype", setting.text);
+  if (codec == nullptr) stop(RunErrorKind::kInvalidIndex, &Scenario::codec, s.codec.text);
   return *codec;
 }
 
-LanSegmentModel buildLan(const CatalogueEntry& type, double occupancy,
-                         std::string_view occupancyName, const std::string& occupancyText) {
+// One side's LAN: its type, then its occupancy.
+LanSegmentModel buildLan(const Scenario& s, const SideMembers& side, char separator) {
+  const CatalogueEntry& type = selectedEntry(s, side.lanType, kLanTypes);
+  const double occupancy = strictNumber(s, side.lanOccupancyPct, separator);
   LanSegmentModel model(type.value, isHub(type.text), occupancy);
-  requireFinite(model.congestProbability(), occupancyName, occupancyText);
+  requireFinite(model.congestProbability(), s, side.lanOccupancyPct);
   return model;
 }
 
-AccessSegmentModel buildAccess(double occupancy, bool qos, double voiceDelayMs, double dataDelayMs,
-                               std::string_view occupancyName, const std::string& occupancyText) {
+// One side's access link as set-up derives it.
+struct AccessSide {
+  double voiceSerializationDelay = 0;
+  double dataSerializationDelay = 0;
+  double occupancy = 0;
+};
+
+// The link's type, then its occupancy; serialization at the link's rate.
+AccessSide readAccessSide(const Scenario& s, const SideMembers& side, double voicePacketBytes,
+                          double mtu, char separator) {
+  const double rate = selectedEntry(s, side.accessLinkType, kAccessLinkTypes).value;
+  AccessSide access;
+  access.occupancy = strictNumber(s, side.accessOccupancyPct, separator);
+  access.voiceSerializationDelay = 8 * voicePacketBytes / rate;
+  access.dataSerializationDelay = 8 * mtu / rate;
+  return access;
+}
+
+AccessSegmentModel buildAccess(const Scenario& s, const SideMembers& side,
+                               const AccessSide& access) {
+  const double occupancy = access.occupancy;
   // Doubles do not trap: the recovery probability's divisor is checked here.
   if (1 + occupancy == 0) {
-    throw RunError(RunErrorKind::kDivisionByZero, std::string(occupancyName), occupancyText);
+    stop(RunErrorKind::kDivisionByZero, side.accessOccupancyPct, s.*side.accessOccupancyPct);
   }
-  AccessSegmentModel model(occupancy, qos, voiceDelayMs, dataDelayMs);
+  AccessSegmentModel model(occupancy, s.*side.accessQos, access.voiceSerializationDelay,
+                           access.dataSerializationDelay);
   for (const double parameter :
        {model.congestProbability(), model.recoverProbability(), model.idleDelayProbability(),
         model.busyDelayProbability(), model.busyLossProbability()}) {
-    requireFinite(parameter, occupancyName, occupancyText);
+    requireFinite(parameter, s, side.accessOccupancyPct);
   }
-  requireDelayInRange(model.maxQueueDelayMs(), occupancyName, occupancyText);
+  requireDelayInRange(model.maxQueueDelayMs(), s, side.accessOccupancyPct);
   return model;
 }
 
@@ -89,89 +116,77 @@ template <typename Random>
 RunSetUp setUpAfterLogCreated(const Scenario& s, const CodecRow& codec, CallLength length,
                               Random& random, RunParameters p, char separator) {
   // 4. MTUs and packet constants; the packet's size and interval are the codec's.
-  p.localMtu = s.localMtu500 ? 500 : 1500;
-  p.remoteMtu = s.remoteMtu500 ? 500 : 1500;
+  p.localMtu = s.*sideMembers(Side::kLocal).mtu500 ? 500 : 1500;
+  p.remoteMtu = s.*sideMembers(Side::kRemote).mtu500 ? 500 : 1500;
   p.voicePacketBytes = codec.payloadBytes;
   p.packetInterval = codec.frameMs;
   p.packetsPerSecond = 1000 / codec.frameMs;
-  p.localDuplexMismatch = s.localLanDuplexMismatch;
-  p.remoteDuplexMismatch = s.remoteLanDuplexMismatch;
+  p.localDuplexMismatch = s.*sideMembers(Side::kLocal).lanDuplexMismatch;
+  p.remoteDuplexMismatch = s.*sideMembers(Side::kRemote).lanDuplexMismatch;
+
+  const SideMembers local = sideMembers(Side::kLocal);
+  const SideMembers remote = sideMembers(Side::kRemote);
 
   // 5. Local LAN
-  const CatalogueEntry& localLanType = selectedEntry(s.localLanType, kLanTypes, "LocalLan");
-  const double localLanOccupancy = strictNumber(s.localLanOccupancyPct, "LocalLanOccup", separator);
-  LanSegmentModel localLan =
-      buildLan(localLanType, localLanOccupancy, "LocalLanOccup", s.localLanOccupancyPct);
+  LanSegmentModel localLan = buildLan(s, local, separator);
 
   // 6. Local access link
-  const double localRate =
-      selectedEntry(s.localAccessLinkType, kAccessLinkTypes, "LocalLink").value;
-  p.localVoiceSerializationDelay = 8 * p.voicePacketBytes / localRate;
-  p.localDataSerializationDelay = 8 * p.localMtu / localRate;
-  const bool localQos = s.localAccessQos;
-  p.localAccessOccupancy = strictNumber(s.localAccessOccupancyPct, "LocalAccOccup", separator);
-  AccessSegmentModel localAccess =
-      buildAccess(p.localAccessOccupancy, localQos, p.localVoiceSerializationDelay,
-                  p.localDataSerializationDelay, "LocalAccOccup", s.localAccessOccupancyPct);
+  const AccessSide localSide = readAccessSide(s, local, p.voicePacketBytes, p.localMtu, separator);
+  p.localVoiceSerializationDelay = localSide.voiceSerializationDelay;
+  p.localDataSerializationDelay = localSide.dataSerializationDelay;
+  p.localAccessOccupancy = localSide.occupancy;
+  AccessSegmentModel localAccess = buildAccess(s, local, localSide);
 
   // 7. Fixed delay
-  p.coreDelayMs = strictNumber(s.coreDelayMs, "Base_Delay", separator);
+  p.coreDelayMs = strictNumber(s, &Scenario::coreDelayMs, separator);
   p.fixedDelay = p.coreDelayMs + p.localVoiceSerializationDelay;
-  requireDelayInRange(p.fixedDelay, "Base_Delay", s.coreDelayMs);
+  requireDelayInRange(p.fixedDelay, s, &Scenario::coreDelayMs);
 
   // 8. Core loss
-  p.coreLossProbability = leadingNumber(s.coreLossPct, "CoreLossRate") / 100;
+  p.coreLossProbability = leadingNumber(s, &Scenario::coreLossPct) / 100;
 
   // 9. Remote access link
-  const double remoteRate =
-      selectedEntry(s.remoteAccessLinkType, kAccessLinkTypes, "RemoteLink").value;
-  p.remoteAccessOccupancy = strictNumber(s.remoteAccessOccupancyPct, "RemoteAccOccup", separator);
-  const bool remoteQos = s.remoteAccessQos;
-  p.remoteVoiceSerializationDelay = 8 * p.voicePacketBytes / remoteRate;
-  p.remoteDataSerializationDelay = 8 * p.remoteMtu / remoteRate;
-  AccessSegmentModel remoteAccess =
-      buildAccess(p.remoteAccessOccupancy, remoteQos, p.remoteVoiceSerializationDelay,
-                  p.remoteDataSerializationDelay, "RemoteAccOccup", s.remoteAccessOccupancyPct);
+  const AccessSide remoteSide =
+      readAccessSide(s, remote, p.voicePacketBytes, p.remoteMtu, separator);
+  p.remoteVoiceSerializationDelay = remoteSide.voiceSerializationDelay;
+  p.remoteDataSerializationDelay = remoteSide.dataSerializationDelay;
+  p.remoteAccessOccupancy = remoteSide.occupancy;
+  AccessSegmentModel remoteAccess = buildAccess(s, remote, remoteSide);
 
   // 10. Remote LAN
-  const CatalogueEntry& remoteLanType = selectedEntry(s.remoteLanType, kLanTypes, "RemoteLAN");
-  const double remoteLanOccupancy =
-      strictNumber(s.remoteLanOccupancyPct, "RemoteLanOccup", separator);
-  LanSegmentModel remoteLan =
-      buildLan(remoteLanType, remoteLanOccupancy, "RemoteLanOccup", s.remoteLanOccupancyPct);
+  LanSegmentModel remoteLan = buildLan(s, remote, separator);
 
   // 11. Route flaps; the first draw puts the first flap at a random phase.
-  p.flapInterval = p.packetsPerSecond * leadingNumber(s.routeFlapIntervalS, "routeflapinterval");
-  requireFinite(p.flapInterval, "routeflapinterval", s.routeFlapIntervalS);
-  p.flapStep = selectedEntry(s.routeFlapStep, kRouteFlapSizes, "routeflap").value;
+  p.flapInterval = p.packetsPerSecond * leadingNumber(s, &Scenario::routeFlapIntervalS);
+  requireFinite(p.flapInterval, s, &Scenario::routeFlapIntervalS);
+  p.flapStep = selectedEntry(s, &Scenario::routeFlapStep, kRouteFlapSizes).value;
   const double u1 = static_cast<double>(random.draw());
   p.initialFlapCounter = 100 + std::floor(u1 * p.flapInterval);
 
   // 12. Link failures, phased by the second draw.
-  p.failureInterval =
-      p.packetsPerSecond * leadingNumber(s.linkFailureIntervalS, "linkfailinterval");
-  requireFinite(p.failureInterval, "linkfailinterval", s.linkFailureIntervalS);
+  p.failureInterval = p.packetsPerSecond * leadingNumber(s, &Scenario::linkFailureIntervalS);
+  requireFinite(p.failureInterval, s, &Scenario::linkFailureIntervalS);
   const double failureMs =
-      selectedEntry(s.linkFailureDuration, kLinkFailureDurations, "linkfail").value;
+      selectedEntry(s, &Scenario::linkFailureDuration, kLinkFailureDurations).value;
   p.outageLength = std::floor(failureMs * p.packetsPerSecond / 1000);
   const double u2 = static_cast<double>(random.draw());
   p.initialFailureCounter = 100 + std::floor(u2 * p.failureInterval);
 
   // 13. Nominal delay: the leading-number reading of the base delay.
-  p.nominalDelay = leadingNumber(s.coreDelayMs, "Base_Delay") + p.localVoiceSerializationDelay +
+  p.nominalDelay = leadingNumber(s, &Scenario::coreDelayMs) + p.localVoiceSerializationDelay +
                    p.remoteVoiceSerializationDelay + p.codecDelay;
-  requireDelayInRange(p.nominalDelay, "Base_Delay", s.coreDelayMs);
+  requireDelayInRange(p.nominalDelay, s, &Scenario::coreDelayMs);
 
   // 14. Plot step and packet count, in single precision as the plots place packets.
   p.xStep = packetStepTwips(s.zoom);
   p.packetCount = packetCount(length, s.zoom);
   if (!std::isfinite(p.packetCount)) {
-    throw RunError(RunErrorKind::kOverflow, "hscale", std::to_string(s.zoom));
+    stop(RunErrorKind::kOverflow, &Scenario::zoom, std::to_string(s.zoom));
   }
 
   // 15. Core jitter
-  p.coreJitterAmplitude = leadingNumber(s.coreJitterMs, "Jitter");
-  requireDelayInRange(p.coreJitterAmplitude, "Jitter", s.coreJitterMs);
+  p.coreJitterAmplitude = leadingNumber(s, &Scenario::coreJitterMs);
+  requireDelayInRange(p.coreJitterAmplitude, s, &Scenario::coreJitterMs);
 
   CoreNetworkModel::Config core;
   core.lossProbability = p.coreLossProbability;
@@ -193,7 +208,7 @@ RunSetUp setUpRun(const Scenario& s, CallLength length, Random& random, const Cr
   RunParameters p;
 
   // 1. Jitter buffer
-  p.bufferSize = selectedEntry(s.jitterBuffer, kJitterBufferSizes, "jitterbuff").value;
+  p.bufferSize = selectedEntry(s, &Scenario::jitterBuffer, kJitterBufferSizes).value;
   if (p.bufferSize > kNoJitterBuffer) {
     p.earlyThreshold = p.bufferSize / 2;
     p.jitterBufferDelay = p.bufferSize;
@@ -204,7 +219,7 @@ RunSetUp setUpRun(const Scenario& s, CallLength length, Random& random, const Cr
   p.lateThreshold = p.earlyThreshold;
 
   // 2. Codec
-  const CodecRow& codec = selectedCodec(s.codec);
+  const CodecRow& codec = selectedCodec(s);
   p.codecIe = codec.ie;
   p.codecBpl = codec.bpl;
   p.codecDelay = codec.delayMs;

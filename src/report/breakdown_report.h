@@ -8,12 +8,14 @@
 #include "metrics/delay_budget.h"
 #include "metrics/loss_budget.h"
 #include "metrics/standard_rating.h"
+#include "metrics/pooled_delay_budget.h"
 #include "run/run_simulation.h"
 
 namespace linkwright {
 
 // --breakdown: where the delay comes from and what each impairment costs, for
-// people. Over the played packets of all runs together; the R terms and the
+// people. Over the played packets of all runs together, in memory that does
+// not grow with the runs (see PooledDelayBudget); the R terms and the
 // standard rating's are means over the runs; the loss budget counts the
 // packets of all runs.
 class BreakdownReport {
@@ -25,7 +27,7 @@ class BreakdownReport {
   std::vector<std::string> lines(char decimalSeparator) const;
 
  private:
-  DelayBudgetRecorder packets_;
+  PooledDelayBudget packets_;
   std::int64_t runs_ = 0;
   RatingTerms sums_;
   double mosCqSum_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <type_traits>
 
 namespace linkwright {
@@ -167,6 +168,14 @@ static_assert(std::all_of(kSettings.begin(), kSettings.end(), [](const SettingIn
 
 std::span<const SettingInfo> allSettings() {
   return kSettings;
+}
+
+const SettingInfo& settingOf(ScenarioMember member) {
+  for (const SettingInfo& setting : allSettings()) {
+    if (setting.member == member) return setting;
+  }
+  // Only a member added to Scenario without a registry row gets here.
+  std::abort();
 }
 
 const SettingInfo* findSetting(std::string_view name) {

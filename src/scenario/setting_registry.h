@@ -58,6 +58,14 @@ std::span<const SettingInfo> allSettings();
 // The setting of that control name, or nullptr.
 const SettingInfo* findSetting(std::string_view name);
 
+// The setting a Scenario member holds; every member has one.
+const SettingInfo& settingOf(ScenarioMember member);
+
+// Its control name, for messages that name a setting the way the user set it.
+inline std::string_view settingName(ScenarioMember member) {
+  return settingOf(member).name;
+}
+
 // The kind in one word for people: "list", "text", "check", "zoom".
 std::string_view settingKindWord(SettingKind kind);
 

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include "engine/run_error.h"
 #include "output/canvas_geometry.h"
@@ -25,7 +26,7 @@
 #include "run/figure_catalogue.h"
 #include "scenario/setting_registry.h"
 #include "window/canvas_view.h"
-#include "window/classic_result_places.h"
+#include "window/classic_layout.h"
 #include "window/decimal_separator.h"
 #include "window/delay_budget_panel.h"
 #include "window/list_box.h"
@@ -33,6 +34,7 @@
 #include "window/result_line_edits.h"
 #include "window/run_record.h"
 #include "window/setting_marks.h"
+#include "window/settings_form.h"
 #include "window/twips.h"
 #include "window/window_session.h"
 
@@ -117,9 +119,8 @@ void keepOpposite(QCheckBox* first, QCheckBox* second) {
 template <typename Control>
 Control* settingControl(const QWidget& window, std::string_view name) {
   const QString objectName = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-  auto* control = window.findChild<Control*>(objectName);
-  if (control == nullptr) qFatal("no control for setting %s", qPrintable(objectName));
-  return control;
+  // Every setting has a control: a classic one, or one in "More settings".
+  return window.findChild<Control*>(objectName);
 }
 
 QString fromView(std::string_view text) {
@@ -157,6 +158,13 @@ ClassicForm::ClassicForm(WindowSession& session, QWidget* parent)
   buildSettings();
   buildResults();
   buildOthers();
+  buildMoreSettings();
+  for (const SettingInfo& setting : allSettings()) {
+    if (setting.decidesPair) {
+      keepOpposite(settingControl<QCheckBox>(*this, setting.name),
+                   settingControl<QCheckBox>(*this, setting.partner));
+    }
+  }
   buildDelayBudget();
   setScenario(Scenario{});
   marks_ = new SettingMarks(*this);
@@ -187,77 +195,55 @@ void ClassicForm::buildPlots() {
 }
 
 void ClassicForm::buildSettings() {
-  const QString occupancy = QStringLiteral("Occupancy");
-  const QString interval = QStringLiteral("Interval (S)");
-  const QString mtu500 = QStringLiteral("MTU Size 500");
-  const QString mtu1500 = QStringLiteral("MTU Size 1500");
-
-  QGroupBox* localLanGroup =
-      addGroup(this, "Frame3", QStringLiteral("Local LAN"), 720, 5280, 2415, 1815);
-  addList(localLanGroup, "LocalLan", 840, 5640, 2175, 315);
-  addTextBox(localLanGroup, "LocalLanOccup", 840, 6120, 615, 285);
-  addLabel(localLanGroup, occupancy, 1560, 6120, 975, 255);
-  addCheckBox(localLanGroup, "LocalDuplex", {}, 840, 6600, 255, 255);
-  addLabel(localLanGroup, QStringLiteral("Duplex mismatch"), 1560, 6600, 1455, 375);
-
-  QGroupBox* localAccessGroup =
-      addGroup(this, "Frame4", QStringLiteral("Local Access"), 720, 7200, 2415, 2295);
-  addList(localAccessGroup, "LocalLink", 840, 7560, 2175, 315);
-  addTextBox(localAccessGroup, "LocalAccOccup", 840, 8040, 615, 285);
-  addLabel(localAccessGroup, occupancy, 1560, 8040, 975, 255);
-  addCheckBox(localAccessGroup, "LocalQoSControl", QStringLiteral("QoS Enabled"), 840, 8400, 1455,
-              375);
-  addCheckBox(localAccessGroup, "Check1", mtu500, 840, 8760, 1335, 255);
-  addCheckBox(localAccessGroup, "Check2", mtu1500, 840, 9000, 1575, 375);
-
-  QGroupBox* coreGroup =
-      addGroup(this, "Frame5", QStringLiteral("Core IP Network"), 3360, 5880, 2415, 3615);
-  addList(coreGroup, "routeflap", 3480, 6240, 1095, 315);
-  addLabel(coreGroup, QStringLiteral("Route flap"), 4680, 6240, 975, 375);
-  addTextBox(coreGroup, "routeflapinterval", 3480, 6600, 855, 285);
-  addLabel(coreGroup, interval, 4680, 6600, 855, 375);
-  addList(coreGroup, "linkfail", 3480, 7200, 1095, 315);
-  addLabel(coreGroup, QStringLiteral("Link failures"), 4680, 7200, 855, 375);
-  addTextBox(coreGroup, "linkfailinterval", 3480, 7560, 855, 285);
-  addLabel(coreGroup, interval, 4680, 7560, 855, 375);
-  addTextBox(coreGroup, "Base_Delay", 3480, 8280, 735, 285);
-  addLabel(coreGroup, QStringLiteral("Delay (mS)"), 4320, 8280, 855, 495);
-  addTextBox(coreGroup, "Jitter", 3480, 8640, 735, 285);
-  addLabel(coreGroup, QStringLiteral("Jitter (mS)"), 4320, 8640, 735, 375);
-  addTextBox(coreGroup, "CoreLossRate", 3480, 9000, 735, 285);
-  addLabel(coreGroup, QStringLiteral("Loss %"), 4320, 9000, 735, 375);
-
-  QGroupBox* remoteLanGroup =
-      addGroup(this, "Frame7", QStringLiteral("Remote LAN"), 6000, 5280, 2415, 1815);
-  addList(remoteLanGroup, "RemoteLAN", 6120, 5640, 2175, 315);
-  addTextBox(remoteLanGroup, "RemoteLanOccup", 6120, 6120, 615, 285);
-  addLabel(remoteLanGroup, occupancy, 6840, 6120, 1095, 255);
-  addCheckBox(remoteLanGroup, "RemoteDuplex", {}, 6120, 6600, 255, 255);
-  addLabel(remoteLanGroup, QStringLiteral("Duplex mismatch"), 6840, 6600, 1335, 375);
-
-  QGroupBox* remoteAccessGroup =
-      addGroup(this, "Frame6", QStringLiteral("Remote Access"), 6000, 7200, 2415, 2295);
-  addList(remoteAccessGroup, "RemoteLink", 6120, 7560, 2175, 315);
-  addTextBox(remoteAccessGroup, "RemoteAccOccup", 6120, 8040, 615, 285);
-  addLabel(remoteAccessGroup, occupancy, 6840, 8040, 1095, 255);
-  addCheckBox(remoteAccessGroup, "RemoteQoSControl", QStringLiteral("QoS Enabled"), 6120, 8280,
-              1575, 495);
-  addCheckBox(remoteAccessGroup, "Check3", mtu500, 6120, 8760, 1935, 255);
-  addCheckBox(remoteAccessGroup, "Check4", mtu1500, 6120, 9120, 1935, 255);
-
-  QGroupBox* endpointGroup =
-      addGroup(this, "Frame2", QStringLiteral("Endpoint Configuration"), 8640, 7080, 2415, 1695);
-  addList(endpointGroup, "codectype", 8760, 7560, 1215, 315);
-  addLabel(endpointGroup, QStringLiteral("Codec"), 10080, 7560, 735, 255);
-  addList(endpointGroup, "jitterbuff", 8760, 8160, 1215, 315);
-  addLabel(endpointGroup, QStringLiteral("Jitter Buffer"), 10080, 8160, 735, 375);
-
-  for (const SettingInfo& setting : allSettings()) {
-    if (setting.decidesPair) {
-      keepOpposite(settingControl<QCheckBox>(*this, setting.name),
-                   settingControl<QCheckBox>(*this, setting.partner));
+  const auto text = [](std::string_view view) { return fromView(view); };
+  QWidget* group = this;
+  for (const ClassicItem& item : kClassicSettingItems) {
+    const TwipsRect& r = item.place;
+    switch (item.kind) {
+      case ClassicItem::Kind::kGroup:
+        group = addGroup(this, std::string(item.name).c_str(), text(item.text), r.left, r.top,
+                         r.width, r.height);
+        break;
+      case ClassicItem::Kind::kLabel:
+        addLabel(group, text(item.text), r.left, r.top, r.width, r.height);
+        break;
+      case ClassicItem::Kind::kSetting: {
+        const std::string name(item.name);
+        switch (findSetting(item.name)->kind) {
+          case SettingKind::kList:
+            addList(group, name.c_str(), r.left, r.top, r.width, r.height);
+            break;
+          case SettingKind::kText:
+            addTextBox(group, name.c_str(), r.left, r.top, r.width, r.height);
+            break;
+          case SettingKind::kCheck:
+            addCheckBox(group, name.c_str(), text(item.text), r.left, r.top, r.width, r.height);
+            break;
+          case SettingKind::kZoom:
+            break;  // the zoom has its own place under the plots
+        }
+        break;
+      }
     }
   }
+}
+
+void ClassicForm::buildMoreSettings() {
+  // A setting the classic form has no place for gets a row below it,
+  // generated from the registry; the form grows to hold it.
+  std::vector<SettingInfo> extra;
+  for (const SettingInfo& setting : allSettings()) {
+    if (!hasClassicPlace(setting.name)) extra.push_back(setting);
+  }
+  if (extra.empty()) return;
+  QGroupBox* group = buildSettingsForm(extra, this);
+  group->setTitle(QStringLiteral("More settings"));
+  group->setObjectName(QStringLiteral("moreSettings"));
+  const int left = twipsToPixels(720);
+  const int top = twipsToPixels(kClientHeightTwips);
+  group->setGeometry(left, top, twipsToPixels(kClientWidthTwips) - 2 * left,
+                     group->sizeHint().height());
+  setFixedSize(twipsToPixels(kClientWidthTwips), top + group->height() + twipsToPixels(240));
 }
 
 void ClassicForm::buildResults() {
@@ -296,7 +282,7 @@ void ClassicForm::buildOthers() {
 
   // The value shows only as the thumb's position.
   auto* hscale = placed(new QScrollBar(Qt::Horizontal, this), 4080, 5400, 1695, 255);
-  hscale->setObjectName(QStringLiteral("hscale"));
+  hscale->setObjectName(fromView(kClassicZoomName));
   hscale->setRange(2, 200);
   hscale->setSingleStep(1);
   hscale->setPageStep(1);

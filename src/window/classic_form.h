@@ -68,6 +68,7 @@ class ClassicForm : public QWidget {
  private:
   void buildPlots();
   void buildSettings();
+  void buildMoreSettings();
   void buildResults();
   void buildOthers();
   void buildDelayBudget();

@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -243,7 +244,7 @@ bool MainWindow::openScenario(const QString& path) {
     const Scenario scenario = resolveScenario(readScenarioFile(path.toStdString()), {});
     form_->setScenario(scenario);
   } catch (const std::exception& error) {
-    showError(QStringLiteral("Cannot open %1: %2").arg(path, fromStd(error.what())));
+    showError(fromStd(error.what()));  // the reader's message names the file
     return false;
   }
   session_->setCurrentFile(path);
@@ -285,11 +286,11 @@ bool MainWindow::exportResults(const QString& path, bool json) {
     return false;
   }
   const std::string text = json ? run->jsonText() : run->tableText();
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) ||
       file.write(text.data(), static_cast<qint64>(text.size())) !=
           static_cast<qint64>(text.size()) ||
-      !file.flush()) {
+      !file.commit()) {
     showError(QStringLiteral("Cannot write %1: %2")
                   .arg(QFileInfo(path).absoluteFilePath(), file.errorString()));
     return false;

@@ -48,5 +48,35 @@ TEST(RandomSource, SeedSelectsAnotherSequence) {
   EXPECT_EQ(static_cast<double>(seeded.draw()), static_cast<double>(engine() >> 8) / 16777216.0);
 }
 
+std::vector<float> drawsOf(RandomSubstream stream, int count) {
+  std::vector<float> draws;
+  for (int i = 0; i < count; ++i) draws.push_back(stream.draw());
+  return draws;
+}
+
+TEST(RandomSubstream, LeavesTheLegacySequenceWhereItWas) {
+  RandomSource used(42);
+  RandomSource untouched(42);
+  used.draw();
+  untouched.draw();
+  const RandomSubstream stream = used.substream("feature");
+  (void)stream;
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(used.draw(), untouched.draw()) << "draw " << i;
+}
+
+TEST(RandomSubstream, IsFixedByThePositionAndTheName) {
+  RandomSource first(7);
+  RandomSource second(7);
+  EXPECT_EQ(drawsOf(first.substream("loss"), 50), drawsOf(second.substream("loss"), 50));
+  EXPECT_NE(drawsOf(first.substream("loss"), 50), drawsOf(first.substream("delay"), 50));
+  // A later run starts at a later position, and gets another stream.
+  second.draw();
+  EXPECT_NE(drawsOf(first.substream("loss"), 50), drawsOf(second.substream("loss"), 50));
+  for (const float draw : drawsOf(first.substream("loss"), 1000)) {
+    ASSERT_GE(draw, 0.0f);
+    ASSERT_LT(draw, 1.0f);
+  }
+}
+
 }  // namespace
 }  // namespace linkwright
