@@ -7,8 +7,8 @@
 #include "metrics/call_quality_model.h"
 #include "metrics/delay_budget.h"
 #include "metrics/loss_budget.h"
-#include "metrics/standard_rating.h"
 #include "metrics/pooled_delay_budget.h"
+#include "metrics/standard_rating.h"
 #include "run/run_simulation.h"
 
 namespace linkwright {
