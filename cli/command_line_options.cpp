@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/run_error.h"
+#include "report/seed_text.h"
 #include "run/figure_catalogue.h"
 #include "scenario/setting_registry.h"
 #include "scenario/settings_listing.h"
@@ -17,8 +18,6 @@
 namespace linkwright {
 
 namespace {
-
-constexpr std::uint64_t kMaximumSeed = 4294967295;
 
 bool isDigits(std::string_view text) {
   return !text.empty() &&
@@ -44,8 +43,8 @@ std::int64_t parseRuns(const std::string& text) {
 }
 
 std::uint32_t parseSeed(const std::string& text) {
-  const auto seed = wholeNumber(text);
-  if (!seed || *seed > kMaximumSeed) {
+  const auto seed = parseSeedText(text);
+  if (!seed) {
     throw UsageError("--seed takes a whole number from 0 to 4294967295, not " +
                      quotedForMessage(text));
   }

@@ -7,6 +7,7 @@
 #include "decimal_separator.h"
 #include "engine/call_length.h"
 #include "report/comparison_table.h"
+#include "report/search_table.h"
 #include "report/study_description.h"
 #include "run/figure_catalogue.h"
 #include "run/study_runner.h"
@@ -51,14 +52,6 @@ StudyRequest requestOf(const Scenario& scenario, const CommandLineOptions& optio
   request.shardIndex = study.shardIndex;
   request.shardCount = study.shardCount;
   return request;
-}
-
-// Three decimals, as --summary shows a statistic.
-std::string shortText(const std::optional<double>& value) {
-  if (!value) return "n/a";
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.3f", *value);
-  return std::string(buffer) == "-0.000" ? "0.000" : buffer;
 }
 
 int runSweep(const StudyRequest& request, const CommandLineOptions& options, StandardOutput& out,
@@ -141,60 +134,13 @@ int runFind(const StudyRequest& request, const CommandLineOptions& options, Stan
     control.progress = [&](const StudyProgress& progress) { bar.update(progress); };
     result = findThreshold(request, range, condition, tolerance, control);
   }
-  const std::string name(range.setting->name);
-  const std::string figure(condition.figure->key);
-  const std::size_t index = figureIndex(*condition.figure);
-  out.writeLine(name + "\truns\t" + figure + "_mean\t" + figure + "_ci95_low\t" + figure +
-                "_ci95_high\tmeets");
+  for (const std::string& line : searchLines(result, range, condition)) out.writeLine(line);
   bool anyStopped = false;
-  for (std::size_t i = 0; i < result.rows.size(); ++i) {
-    const StudyRow& row = result.rows[i];
-    const SampleStatistics& s = row.statistics[index];
-    const bool any = s.count > 0;
-    const std::string meets = row.stop || !any ? "-" : condition.holds(s.mean) ? "yes" : "no";
-    out.writeLine(studyNumberText(result.values[i]) + '\t' + std::to_string(row.runs) + '\t' +
-                  shortText(any ? std::optional(s.mean) : std::nullopt) + '\t' +
-                  shortText(s.intervalLow) + '\t' + shortText(s.intervalHigh) + '\t' + meets);
+  for (const StudyRow& row : result.rows) {
     if (row.stop) {
       anyStopped = true;
       reportStop(row, {StudyAxis{range.setting, {}}});
     }
-  }
-  const std::string low = studyNumberText(range.low);
-  const std::string high = studyNumberText(range.high);
-  switch (result.outcome) {
-    case SearchOutcome::kCrossing:
-      out.writeLine("crossing: " + condition.text + " from " + name + "=" +
-                    studyNumberText(result.crossing) + " (not at " +
-                    studyNumberText(result.lastFailing) + ")");
-      break;
-    case SearchOutcome::kHoldsAtLow:
-      out.writeLine("crossing: none; " + condition.text + " already holds at " + name + "=" + low);
-      break;
-    case SearchOutcome::kNeverHolds:
-      out.writeLine("crossing: none; " + condition.text + " holds nowhere up to " + name + "=" +
-                    high);
-      break;
-    case SearchOutcome::kStopped:
-      out.writeLine("crossing: unknown; a point's run stopped");
-      break;
-  }
-  if (result.outcome == SearchOutcome::kCrossing) {
-    const std::string threshold = studyNumberText(condition.threshold);
-    const std::string from = result.bracketLow ? name + "=" + studyNumberText(*result.bracketLow)
-                                               : "below " + name + "=" + low;
-    const std::string to =
-        result.bracketHigh ? studyNumberText(*result.bracketHigh) : "above " + high;
-    out.writeLine("uncertain: from " + from + " to " + to +
-                  ", the nearest tested points on either side whose 95 % interval excludes " +
-                  threshold);
-  } else if (result.straddleLow) {
-    out.writeLine("uncertain: the 95 % interval holds " + studyNumberText(condition.threshold) +
-                  " from " + name + "=" + studyNumberText(*result.straddleLow) + " to " +
-                  studyNumberText(*result.straddleHigh));
-  } else {
-    out.writeLine("uncertain: no evaluated point's 95 % interval holds " +
-                  studyNumberText(condition.threshold));
   }
   return anyStopped ? 1 : 0;
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 
+#include "report/fixed_decimals.h"
 #include "report/study_row_format.h"
 #include "run/figure_catalogue.h"
 #include "run/study_axis.h"
@@ -57,11 +57,9 @@ std::vector<std::string> comparisonLines(const std::vector<FigureComparison>& co
   // Readable: short numbers, columns padded to their widest cell.
   const auto rounded = [](const std::string& cell) {
     if (cell.empty()) return std::string("n/a");
-    char buffer[64];
     double value = 0;
     std::from_chars(cell.data(), cell.data() + cell.size(), value);
-    std::snprintf(buffer, sizeof buffer, "%.3f", value);
-    return std::string(buffer) == "-0.000" ? std::string("0.000") : std::string(buffer);
+    return fixedDecimalsText(value);
   };
   std::vector<std::vector<std::string>> shown{columns};
   for (auto cells : table) {

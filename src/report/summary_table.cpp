@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "metrics/sample_statistics.h"
+#include "report/fixed_decimals.h"
 #include "run/figure_catalogue.h"
 
 namespace linkwright {
@@ -35,14 +36,7 @@ std::string figureLine(std::string_view name, std::string_view unit,
 }  // namespace
 
 std::string summaryNumberText(double value, char decimalSeparator) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.3f", value);
-  std::string text(buffer);
-  if (text == "-0.000") text = "0.000";
-  for (char& c : text) {
-    if (c == '.') c = decimalSeparator;
-  }
-  return text;
+  return fixedDecimalsText(value, 3, decimalSeparator);
 }
 
 void SummaryTable::addRun(const RunSummary& run) {
