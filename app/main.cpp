@@ -12,12 +12,11 @@
 #include <cstdio>
 
 #include "engine/random_source.h"
-#include "window/main_window.h"
-#include "window/delay_budget_panel.h"
 #include "window/classic_form.h"
+#include "window/delay_budget_panel.h"
+#include "window/main_window.h"
 #include "window/plot_view.h"
 #include "window/study_panel.h"
-#include "window/twips.h"
 
 namespace {
 
@@ -84,9 +83,8 @@ int main(int argc, char* argv[]) {
   // The one random source of the program: the same runs after start-up give
   // the same results, until the user restarts the sequence.
   linkwright::RandomSource random;
+  // It opens where it was left, or sized to the screen.
   linkwright::MainWindow window(random);
-  window.move(linkwright::twipsToPixels(linkwright::ClassicForm::kLeftTwips),
-              linkwright::twipsToPixels(linkwright::ClassicForm::kTopTwips));
   window.show();
 
   const QStringList arguments = QApplication::arguments();
