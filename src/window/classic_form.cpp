@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMetaMethod>
 #include <QPalette>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -443,7 +444,9 @@ void ClassicForm::run() {
   graph_->repaint();
   callquality_->repaint();
   emit runEnded();
-  if (outcome.logFailed) {
+  // The window offers another folder or no log; a form on its own says it
+  // as any other stop.
+  if (outcome.logFailed && isSignalConnected(QMetaMethod::fromSignal(&ClassicForm::logFailed))) {
     emit logFailed(outcome.failure);
   } else if (!outcome.failure.isEmpty()) {
     showRunError(outcome.failure, outcome.faultControl);

@@ -183,9 +183,10 @@ MainWindow::MainWindow(RandomSource& random, QWidget* parent)
 QRect MainWindow::openingRect(const QRect& available) const {
   // Wide and tall enough for the form without scroll bars where the screen
   // allows; the scroll area, menu and status bar add their own room.
-  const QSize wanted(form_->width() + 2 * scroll_->frameWidth() + 4,
-                     form_->height() + 2 * scroll_->frameWidth() + menuBar()->sizeHint().height() +
-                         statusBar()->sizeHint().height() + 4);
+  const QSize wanted(
+      std::max(form_->width() + 2 * scroll_->frameWidth(), scroll_->minimumWidth()) + 4,
+      form_->height() + 2 * scroll_->frameWidth() + menuBar()->sizeHint().height() +
+          statusBar()->sizeHint().height() + 4);
   const QPoint topLeft(twipsToPixels(ClassicForm::kLeftTwips),
                        twipsToPixels(ClassicForm::kTopTwips));
   return openingGeometry(wanted, topLeft, available, kFrameGuess);
@@ -195,18 +196,23 @@ void MainWindow::fitToScreen() {
   QScreen* shownOn = screen();
   if (shownOn == nullptr) return;
   const QRect available = shownOn->availableGeometry();
-  setGeometry(openingRect(available));
   // The form keeps its size beside the panels where the screen has room for
   // it; on a smaller screen it scrolls.
   const QSize formRoom(form_->width() + 2 * scroll_->frameWidth(),
                        form_->height() + 2 * scroll_->frameWidth());
-  const bool roomy = formRoom.width() + kFrameGuess.width() <= available.width() &&
-                     formRoom.height() + kFrameGuess.height() + menuBar()->sizeHint().height() +
-                             statusBar()->sizeHint().height() <=
-                         available.height();
-  scroll_->setMinimumSize(roomy ? formRoom : QSize(0, 0));
+  // Each way on its own: a screen too low for the form still keeps its
+  // width, scrolling only up and down.
+  const bool wide = formRoom.width() + kFrameGuess.width() <= available.width();
+  const bool tall = formRoom.height() + kFrameGuess.height() + menuBar()->sizeHint().height() +
+                        statusBar()->sizeHint().height() <=
+                    available.height();
+  scroll_->setMinimumSize(
+      wide ? formRoom.width() + scroll_->verticalScrollBar()->sizeHint().width() * (tall ? 0 : 1)
+           : 0,
+      tall ? formRoom.height() : 0);
   // Beyond the form's own size the room goes to the panels.
-  scroll_->setMaximumWidth(roomy ? formRoom.width() : QWIDGETSIZE_MAX);
+  scroll_->setMaximumWidth(wide ? scroll_->minimumWidth() : QWIDGETSIZE_MAX);
+  setGeometry(openingRect(available));
 }
 
 MainWindow::~MainWindow() = default;

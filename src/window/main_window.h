@@ -78,6 +78,9 @@ class MainWindow : public QMainWindow {
   // The command line's table header and the last good run's line.
   void copyResults();
 
+  // Sizes and places the window for its screen's available area, as at a
+  // first start: the form whole where it fits, scrolling where it does not.
+  void fitToScreen();
   // The version and the build, as About shows them.
   static QString aboutText();
 
@@ -97,7 +100,6 @@ class MainWindow : public QMainWindow {
   void batchFinished(const linkwright::WindowSession::BatchOutcome& outcome);
   void askAboutLog(const QString& message);
   QRect openingRect(const QRect& available) const;
-  void fitToScreen();
   void showSummary(std::int64_t first, std::int64_t runs, const QStringList& lines);
   void placePanel(QDockWidget* dock, bool visible);
   void restoreLayout();
