@@ -2,13 +2,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QFile>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -26,7 +30,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QValueAxis>
 #include <QXYSeries>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -502,6 +508,61 @@ class MainWindowTest : public QObject {
     form().run();
     QCOMPARE(QString::number(session().lastGoodRun()->summary().packets),
              readout.section(QLatin1Char(' '), 0, 0).remove(QLatin1Char(',')));
+  }
+
+  // One time axis for both charts, never past the call; round ticks; the
+  // pointer's packet read out; keys work once the pointer is on a chart.
+  void thePlotViewsChartsReadWell() {
+    auto* dock = window_->findChild<QDockWidget*>(QStringLiteral("plotView"));
+    dock->show();
+    form().run();
+    QApplication::processEvents();
+    linkwright::PlotView& view = window_->plotView();
+    auto* delayTime = qobject_cast<QValueAxis*>(view.delayChart().axes(Qt::Horizontal).front());
+    auto* rTime = qobject_cast<QValueAxis*>(view.qualityChart().axes(Qt::Horizontal).front());
+    const double end = delayTime->max();
+    QCOMPARE(end, 2055 * 0.02);
+
+    view.delayChart().zoom(4);
+    QVERIFY(delayTime->max() - delayTime->min() < end / 2);
+    QCOMPARE(rTime->min(), delayTime->min());
+    QCOMPARE(rTime->max(), delayTime->max());
+    view.qualityChart().scroll(100000, 0);
+    QCOMPARE(rTime->max(), end);
+    QCOMPARE(delayTime->max(), end);
+    view.delayChart().scroll(-100000, 0);
+    QCOMPARE(delayTime->min(), 0.0);
+    QCOMPARE(rTime->min(), 0.0);
+
+    for (QValueAxis* axis :
+         {delayTime, qobject_cast<QValueAxis*>(view.delayChart().axes(Qt::Vertical).front())}) {
+      QCOMPARE(axis->tickType(), QValueAxis::TicksDynamic);
+      const double step = axis->tickInterval();
+      const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+      QVERIFY2(qFuzzyCompare(mantissa, 1.0) || qFuzzyCompare(mantissa, 2.0) ||
+                   qFuzzyCompare(mantissa, 5.0),
+               qPrintable(QString::number(step)));
+    }
+    for (QLegendMarker* marker : view.delayChart().legend()->markers()) {
+      QVERIFY2(marker->label().size() <= 9, qPrintable(marker->label()));
+    }
+
+    const linkwright::PacketPoint& packet = session().lastGoodRun()->packets()[500];
+    const double seconds = static_cast<double>(packet.index) * 0.02;
+    view.readAt(seconds, true);
+    QVERIFY2(view.readout().startsWith(QStringLiteral("%1 s: ").arg(seconds, 0, 'f', 2)),
+             qPrintable(view.readout()));
+    view.readAt(seconds, false);
+    QVERIFY2(view.readout().contains(QStringLiteral("R ")), qPrintable(view.readout()));
+
+    auto* chart = view.findChild<QChartView*>(QStringLiteral("delayChart"));
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), chart->mapToGlobal(QPointF(10, 10)));
+    QApplication::sendEvent(chart, &enter);
+    QCOMPARE(QApplication::focusWidget(), chart);
+    const double before = delayTime->max() - delayTime->min();
+    QTest::keyClick(chart, Qt::Key_Plus);
+    QVERIFY(delayTime->max() - delayTime->min() < before);
+    QCOMPARE(session().runNumber(), 1);
   }
 
   void thePlotViewShowsEveryPacket() {
