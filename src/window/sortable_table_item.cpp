@@ -49,4 +49,23 @@ void copyFullText(QTableWidget& table, std::function<QString()> fullText) {
   table.setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
+QString tableText(const QTableWidget& table) {
+  QStringList lines;
+  QStringList header;
+  for (int column = 0; column < table.columnCount(); ++column) {
+    const QTableWidgetItem* item = table.horizontalHeaderItem(column);
+    header << (item != nullptr ? item->text() : QString());
+  }
+  lines << header.join(QLatin1Char('\t'));
+  for (int row = 0; row < table.rowCount(); ++row) {
+    QStringList cells;
+    for (int column = 0; column < table.columnCount(); ++column) {
+      const QTableWidgetItem* item = table.item(row, column);
+      cells << (item != nullptr ? item->text() : QString());
+    }
+    lines << cells.join(QLatin1Char('\t'));
+  }
+  return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
 }  // namespace linkwright

@@ -27,4 +27,8 @@ class SortableTableItem : public QTableWidgetItem {
 // rows as the exports write them, not as rounded for display.
 void copyFullText(QTableWidget& table, std::function<QString()> fullText);
 
+// The header and the cells of `table` as shown, tab-separated, one line a
+// row: for a table whose cells are already its full text.
+QString tableText(const QTableWidget& table);
+
 }  // namespace linkwright

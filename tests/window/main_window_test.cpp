@@ -319,6 +319,39 @@ class MainWindowTest : public QObject {
     QCOMPARE(jitter->text(), savedJitter);
   }
 
+  // A missing recent file is said in the window's words and dropped; a bad
+  // file's message names its path once.
+  void messagesNameAPathOnceInTheWindowsWords() {
+    const QString path = directory_->filePath(QStringLiteral("gone.json"));
+    QVERIFY(window_->saveScenario(path));
+    QVERIFY(QFile::remove(path));
+    QMenu* recent = window_->findChild<QMenu*>(QStringLiteral("recentMenu"));
+    QCOMPARE(recent->actions().size(), 1);
+    recent->actions().front()->trigger();
+    QString message = takeBox("fileError");
+    QCOMPARE(message.count(path), 1);
+    QVERIFY2(!message.contains(QStringLiteral("--")), qPrintable(message));
+    QVERIFY(window_->recentFiles().isEmpty());
+    QVERIFY(recent->actions().isEmpty());
+
+    QFile bad(path);
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("{ not json");
+    bad.close();
+    QVERIFY(!window_->openScenario(path));
+    message = takeBox("fileError");
+    QVERIFY2(message.count(path) == 1, qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("--")), qPrintable(message));
+  }
+
+  void aboutNamesTheVersionAndTheBuild() {
+    const QString text = MainWindow::aboutText();
+    QVERIFY2(text.startsWith(QStringLiteral("Linkwright " LINKWRIGHT_TEST_VERSION "\n")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Qt " QT_VERSION_STR)), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral(" build.")), qPrintable(text));
+  }
+
   void saveAsHasItsKeyOnEveryTheme() {
     auto* saveAs = window_->findChild<QAction*>(QStringLiteral("saveAsAction"));
     QCOMPARE(saveAs->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
