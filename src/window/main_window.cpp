@@ -225,13 +225,10 @@ void MainWindow::placePanel(QDockWidget* dock, bool visible) {
   // screen without the room gets the panel floating beside the form.
   const int extra = std::max(dock->widget()->sizeHint().width(), dock->minimumSizeHint().width());
   const QRect available = screen()->availableGeometry();
-  int shownWidth = 0;
-  for (QDockWidget* other : findChildren<QDockWidget*>()) {
-    if (other != dock && other->isVisible() && !other->isFloating()) {
-      shownWidth = std::max(shownWidth, other->width());
-    }
-  }
-  const int growBy = std::max(0, extra - shownWidth);
+  // Panels share the room right of the form; only what they lack is added.
+  const int panelRoom =
+      width() - std::max(scroll_->minimumWidth(), form_->width() + 2 * scroll_->frameWidth());
+  const int growBy = std::max(0, extra - panelRoom);
   if (growBy == 0) return;
   if (const std::optional<QRect> grown = grownForPanel(frameGeometry(), growBy, available)) {
     const QRect client = geometry().adjusted(grown->left() - frameGeometry().left(), 0,

@@ -1,11 +1,13 @@
 #include "window/plot_view.h"
 
 #include <QChart>
+#include <QGraphicsLayout>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QList>
+#include <QMargins>
 #include <QPointF>
 #include <QScatterSeries>
 #include <QVBoxLayout>
@@ -33,6 +35,11 @@ QChart* newChart(const QString& title) {
   chart->legend()->setVisible(true);
   chart->legend()->setAlignment(Qt::AlignBottom);
   chart->legend()->setShowToolTips(true);
+  // Every pixel to the plot and its labels: Qt Charts cuts labels to "…"
+  // first when a chart is short.
+  chart->setMargins(QMargins(2, 2, 2, 2));
+  chart->layout()->setContentsMargins(0, 0, 0, 0);
+  chart->setBackgroundRoundness(0);
   return chart;
 }
 
@@ -47,9 +54,19 @@ double niceStep(double span, int parts) {
   return 10 * power;
 }
 
-// Ticks on round values whatever the range: a zoom keeps them round.
-void useNiceTicks(QValueAxis* axis) {
-  const double step = niceStep(axis->max() - axis->min(), 6);
+// About one tick label every this many pixels: labels never crowd into "…".
+constexpr double kPixelsPerTick = 70;
+
+// Ticks on round values whatever the range: a zoom keeps them round, and a
+// small chart gets fewer of them.
+void useNiceTicks(QValueAxis* axis, const QChart& chart) {
+  double pixels = 400;
+  if (chart.plotArea().isValid()) {
+    pixels = axis->orientation() == Qt::Horizontal ? chart.plotArea().width()
+                                                   : chart.plotArea().height();
+  }
+  const int parts = std::clamp(static_cast<int>(pixels / kPixelsPerTick), 2, 8);
+  const double step = niceStep(axis->max() - axis->min(), parts);
   axis->setTickType(QValueAxis::TicksDynamic);
   axis->setTickAnchor(0);
   axis->setTickInterval(step);
@@ -61,8 +78,12 @@ QValueAxis* addAxis(QChart& chart, const QString& title, Qt::Alignment where) {
   auto* axis = new QValueAxis;
   axis->setTitleText(title);
   chart.addAxis(axis, where);
-  QObject::connect(axis, &QValueAxis::rangeChanged, axis, [axis] { useNiceTicks(axis); });
-  useNiceTicks(axis);
+  QChart* owner = &chart;
+  QObject::connect(axis, &QValueAxis::rangeChanged, axis,
+                   [axis, owner] { useNiceTicks(axis, *owner); });
+  QObject::connect(owner, &QChart::plotAreaChanged, axis,
+                   [axis, owner] { useNiceTicks(axis, *owner); });
+  useNiceTicks(axis, chart);
   return axis;
 }
 
@@ -164,9 +185,13 @@ PlotView::PlotView(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(caption_);
   layout->addWidget(delayView_, 3);
-  layout->addWidget(qualityView_, 2);
+  layout->addWidget(qualityView_, 3);
   layout->addWidget(readout_);
-  setMinimumSize(320, 360);
+  // Small enough to share a column with the Study panel; the charts keep
+  // room for their labels.
+  delayView_->setMinimumHeight(170);
+  qualityView_->setMinimumHeight(170);
+  setMinimumSize(300, 0);
 }
 
 void PlotView::timeRangeChanged(QValueAxis* moved, double low, double high) {

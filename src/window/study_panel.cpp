@@ -183,7 +183,7 @@ StudyPanel::StudyPanel(std::function<Scenario()> currentScenario, QWidget* paren
   chartView_ = new QChartView(this);
   chartView_->setObjectName(QStringLiteral("studyChart"));
   chartView_->setRenderHint(QPainter::Antialiasing);
-  chartView_->setMinimumSize(480, 320);
+  chartView_->setMinimumSize(320, 200);
   table_ = new QTableWidget(this);
   table_->setObjectName(QStringLiteral("studyTable"));
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
