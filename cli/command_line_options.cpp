@@ -63,6 +63,26 @@ double parsePlotWidth(const std::string& text) {
   return width;
 }
 
+std::uint16_t parseRtpPort(const std::string& text) {
+  const auto port = wholeNumber(text);
+  if (!port || *port < 1 || *port > 65535) {
+    throw UsageError("--rtp-port takes a UDP port from 1 to 65535, not " + quotedForMessage(text));
+  }
+  return static_cast<std::uint16_t>(*port);
+}
+
+double parseBaseDelay(const std::string& text) {
+  double delay = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, delay);
+  const bool plain = !text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) != 0);
+  if (!plain || error != std::errc() || stop != end || !std::isfinite(delay) || delay > 1e9) {
+    throw UsageError("--base-delay takes a delay in ms from 0 to 1000000000, not " +
+                     quotedForMessage(text));
+  }
+  return delay;
+}
+
 std::string settingsHelp() {
   std::string text;
   for (const SettingInfo& info : allSettings()) {
@@ -172,6 +192,13 @@ Options:
                        "delay" and "rating" carry the same)
   --packets FILE.csv   one CSV row for each packet of every run: its delay
                        parts, mouth-to-ear and network delay, and running R
+  --pcap FILE.pcap     every run's packets as the far end's network interface
+                       sees them: one RTP stream a run (see Captures below)
+  --rate FILE          rate the RTP streams of a packet capture instead of
+                       running the simulation (see Captures below)
+  --rtp-port N         with --rate: only UDP to or from port N, all of it RTP
+  --base-delay MS      with --rate: the one-way delay of the fastest packet
+                       (default 0), which makes the capture's delays absolute
   -h, --help           this text
 
 Settings, with the window's opening value in brackets (a setting not given
@@ -252,7 +279,42 @@ an image could not be written; 2 for a usage error.
 Example:
   linkwright-cli --set "LocalLan=100BaseT Hub" --set LocalLanOccup=30 \
                  --set CoreLossRate=1 --runs 3 --seed 7
-)" + studyHelpText();
+)" + studyHelpText() +
+         R"(
+Captures:
+  --pcap FILE.pcap writes a pcap file (nanosecond timestamps, Ethernet, IPv4,
+  UDP, RTP) beside FILE.pcap and renames it into place once every run has
+  ended: run K is RTP stream K, from 192.0.2.10 port 16384+2(K-1) to
+  198.51.100.20 port 5004, SSRC 0x4c570000+K, payload type 0 (G.711, 160
+  bytes) or 18 (G.729A, 20 bytes), one packet each 20 ms of the run, each
+  packet not lost stamped at its send time plus its network delay. The first
+  run starts at 2026-01-01T00:00:00Z, each next one on a whole second one to
+  two seconds after the last packet before it. A run that stops leaves no
+  file.
+
+  --rate FILE reads a pcap or pcapng file (Ethernet, VLAN tags, Linux cooked
+  capture v1 and v2, raw IPv4 and IPv6), finds its RTP streams (UDP payloads
+  of RTP version 2 with a steady SSRC) and rates each as a run: the capture's
+  own figures (packets expected from the sequence range, received, lost,
+  duplicated, out of order; the RFC 3550 interarrival jitter at the end and
+  at its highest; the transit delay's minimum, mean, 95th percentile and
+  maximum, plus --base-delay), then the model's jitter buffer (jitterbuff),
+  loss runs and R and MOS on those arrivals, with the codec's constants
+  (codectype; by default the payload type's: G.711PLC for 0 and 8, G.729A
+  for 18). Other settings do not apply. Output:
+  (default)  a header line, then for each stream its name, codec, the twelve
+             field texts and Expected Received Lost Duplicated OutOfOrder
+             RtpJitterMs RtpMaxJitterMs DelayMinMs DelayMeanMs DelayP95Ms
+             DelayMaxMs, tab-separated
+  --json     per stream {"stream": {...}, "capture": {...}, "run": k, ...}
+             with the members of a run's line
+  --summary, --breakdown, --packets  over the streams as over runs
+  --sweep jitterbuff=* (or codectype=...)  one line for each value and
+             stream: the value, the stream's name and its twelve fields.
+  Exit status 1 for a file that is not a capture, holds no RTP stream, is cut
+  short, or has a stream whose sequence numbers restart (the packets before
+  the cut or the restart are rated and printed).
+)";
 }
 
 }  // namespace
@@ -263,11 +325,16 @@ std::string usageText() {
          " [--svg PREFIX]\n"
          "                      [--breakdown] [--packets FILE.csv] [--duration SECONDS]"
          " [--log FILE|none]\n"
-         "                      [--strict] [--list-settings]\n"
+         "                      [--strict] [--list-settings] [--pcap FILE.pcap]\n"
          "       linkwright-cli (--sweep NAME=VALUES... | --compare NAME=A,B... |"
          " --find NAME=LO:HI --until COND)\n"
          "                      [--runs N] [--jobs N] [--shard K/N] [--format tsv|csv|jsonl]\n"
-         "                      [--no-header] [--plot FILE] [--plot-figure NAME]\n";
+         "                      [--no-header] [--plot FILE] [--plot-figure NAME]\n"
+         "       linkwright-cli --rate FILE [--rtp-port N] [--base-delay MS]"
+         " [--set jitterbuff=...]\n"
+         "                      [--set codectype=...] [--json | --summary] [--breakdown]"
+         " [--packets FILE.csv]\n"
+         "                      [--sweep jitterbuff=*]\n";
 }
 
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
@@ -282,6 +349,10 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   std::string pngPrefix;
   std::string svgPrefix;
   std::string packetsFile;
+  std::string pcapFile;
+  std::string rateFile;
+  std::string rtpPort;
+  std::string baseDelay;
   bool json = false;
   bool summary = false;
   bool breakdown = false;
@@ -301,6 +372,10 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   auto* svgOption = app.add_option("--svg", svgPrefix);
   auto* breakdownFlag = app.add_flag("--breakdown", breakdown);
   auto* packetsOption = app.add_option("--packets", packetsFile);
+  auto* pcapOption = app.add_option("--pcap", pcapFile);
+  auto* rateOption = app.add_option("--rate", rateFile);
+  auto* rtpPortOption = app.add_option("--rtp-port", rtpPort);
+  auto* baseDelayOption = app.add_option("--base-delay", baseDelay);
   jsonFlag->excludes(summaryFlag);
   StudyOptionTexts studyTexts;
   studyTexts.addTo(app);
@@ -353,6 +428,16 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     if (packetsFile.empty()) throw UsageError("--packets takes a file name, not \"\"");
     options.packetsFile = packetsFile;
   }
+  if (*pcapOption) {
+    if (pcapFile.empty()) throw UsageError("--pcap takes a file name, not \"\"");
+    options.pcapFile = pcapFile;
+  }
+  if (*rateOption) {
+    if (rateFile.empty()) throw UsageError("--rate takes a file name, not \"\"");
+    options.rateFile = rateFile;
+  }
+  if (*rtpPortOption) options.rtpPort = parseRtpPort(rtpPort);
+  if (*baseDelayOption) options.baseDelayMs = parseBaseDelay(baseDelay);
   return parsed;
 }
 

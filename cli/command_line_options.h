@@ -32,6 +32,10 @@ struct CommandLineOptions {
   std::optional<StudyOptions> study;                   // --sweep, --compare or --find
   bool breakdown = false;                              // the delay budget and R terms report
   std::optional<std::string> packetsFile;              // --packets: one CSV row per packet
+  std::optional<std::string> pcapFile;                 // --pcap: the runs as a packet capture
+  std::optional<std::string> rateFile;                 // --rate: a capture to rate instead of runs
+  std::optional<std::uint16_t> rtpPort;                // --rtp-port: the capture's RTP port
+  std::optional<double> baseDelayMs;                   // --base-delay: the fastest packet's delay
 };
 
 // Either options to run with, or the help text (or --list-settings) to print.

@@ -13,12 +13,17 @@
 #include "output/null_canvas.h"
 #include "output/packet_log_file.h"
 #include "output/svg_canvas.h"
+#include "output_files.h"
 #include "png_plots.h"
+#include "rate_command.h"
 #include "report/breakdown_report.h"
+#include "report/capture_file_writer.h"
 #include "report/packet_table_file.h"
 #include "report/run_line_format.h"
 #include "report/summary_table.h"
+#include "run/packet_observer_pair.h"
 #include "run/run_batch.h"
+#include "scenario/catalogue.h"
 #include "scenario/scenario_file.h"
 #include "scenario/setting_error.h"
 #include "scenario/setting_warning.h"
@@ -43,20 +48,29 @@ std::string describe(const RunError& error) {
   return std::string(runErrorKindWords(error.kind())) + ": " + error.detail();
 }
 
-// Says what the settings' texts will be read as; under --strict each is a
-// usage error instead, and false says the run must not start.
-bool warnSettings(const Scenario& scenario, bool strict) {
-  const std::vector<SettingWarning> warnings =
-      settingWarnings(scenario, environmentDecimalSeparator());
-  for (const SettingWarning& warning : warnings) {
-    report((strict ? "" : "warning: ") + warning.message);
+// Says what the settings' texts will be read as, and which keys of the
+// scenario file were skipped; under --strict each is a usage error instead,
+// and false says the run must not start.
+bool warnSettings(const Scenario& scenario, const CommandLineOptions& options,
+                  const std::vector<std::string>& fileWarnings) {
+  const bool strict = options.strict;
+  const char separator = environmentDecimalSeparator();
+  std::vector<std::string> messages = fileWarnings;
+  for (const SettingWarning& warning : settingWarnings(scenario, separator)) {
+    // A value a study replaces is never run.
+    if (!studyReplaces(options, *warning.setting)) messages.push_back(warning.message);
   }
-  return !strict || warnings.empty();
+  for (std::string& message : studyValueWarnings(options, scenario, separator)) {
+    messages.push_back(std::move(message));
+  }
+  for (const std::string& message : messages) report((strict ? "" : "warning: ") + message);
+  return !strict || messages.empty();
 }
 
-Scenario scenarioOf(const CommandLineOptions& options) {
-  const SettingsLayer file =
-      options.scenarioFile ? readScenarioFile(*options.scenarioFile) : SettingsLayer{};
+Scenario scenarioOf(const CommandLineOptions& options, std::vector<std::string>& fileWarnings) {
+  const SettingsLayer file = options.scenarioFile
+                                 ? readScenarioFile(*options.scenarioFile, &fileWarnings)
+                                 : SettingsLayer{};
   SettingsLayer commandLine;
   for (const std::string& assignment : options.assignments) {
     commandLine.set(parseSettingAssignment(assignment));
@@ -106,12 +120,13 @@ struct PlotTargets {
 class CommandLineSinks final : public BatchSinks {
  public:
   CommandLineSinks(const CommandLineOptions& options, char separator, StandardOutput& out,
-                   PacketTableFile* packets)
+                   PacketTableFile* packets, CaptureFileWriter* capture = nullptr)
       : options_(options),
         separator_(separator),
         out_(out),
         plots_(options),
         packets_(packets),
+        capture_(capture),
         recordDelay_(options.breakdown || options.format != OutputFormat::kTable) {
     if (options.logFile) fileLog_.emplace(*options.logFile, separator);
   }
@@ -123,8 +138,9 @@ class CommandLineSinks final : public BatchSinks {
     fields_ = FieldTexts{};
     runRecorder_.clear();
     if (packets_ != nullptr) packets_->setRun(run);
+    if (capture_ != nullptr) capture_->setRun(run);
     outputs_.emplace(RunOutputs{log(), delay_->target(), quality_->target(), fields_, separator_,
-                                packets_, recordDelay_ ? &runRecorder_ : nullptr});
+                                observer(), recordDelay_ ? &runRecorder_ : nullptr});
     return *outputs_;
   }
 
@@ -161,11 +177,27 @@ class CommandLineSinks final : public BatchSinks {
   FieldTexts fields_;
   std::optional<RunOutputs> outputs_;
   SummaryTable summaryTable_;
+  PacketObserver* observer() {
+    if (capture_ == nullptr) return packets_;
+    if (packets_ == nullptr) return capture_;
+    both_.emplace(*packets_, *capture_);
+    return &*both_;
+  }
+
   PacketTableFile* packets_;
+  CaptureFileWriter* capture_;
+  std::optional<PacketObserverPair> both_;
   bool recordDelay_;  // only the outputs that show delay figures pay for them
   DelayBudgetRecorder runRecorder_;
   BreakdownReport breakdown_;
 };
+
+// The codec a scenario selects, or 0 when its text names none (the run then
+// stops at set-up).
+int selectedCodecId(const Scenario& scenario) {
+  const auto& selected = scenario.codec.selected;
+  return selected && *selected < kCodecs.size() ? kCodecs[*selected].value : 0;
+}
 
 // Closes the --packets file; its failure is reported. Returns whether it closed.
 bool closePacketTable(std::optional<PacketTableFile>& packets) {
@@ -197,7 +229,17 @@ int runAll(const Scenario& scenario, const CommandLineOptions& options, Standard
       return kFailure;
     }
   }
-  CommandLineSinks sinks(options, separator, out, packets ? &*packets : nullptr);
+  std::optional<CaptureFileWriter> capture;
+  if (options.pcapFile) {
+    try {
+      capture.emplace(*options.pcapFile, selectedCodecId(scenario));
+    } catch (const RunError& error) {
+      report(describe(error));
+      return kFailure;
+    }
+  }
+  CommandLineSinks sinks(options, separator, out, packets ? &*packets : nullptr,
+                         capture ? &*capture : nullptr);
 
   if (options.format == OutputFormat::kTable) out.writeLine(tableHeaderLine());
   if (const auto stop = runBatch(scenario, CallLength{static_cast<float>(options.plotWidthTwips)},
@@ -207,6 +249,14 @@ int runAll(const Scenario& scenario, const CommandLineOptions& options, Standard
     return kFailure;
   }
   if (!closePacketTable(packets)) return kFailure;
+  if (capture) {
+    try {
+      capture->commit();
+    } catch (const RunError& error) {
+      report(describe(error));
+      return kFailure;
+    }
+  }
   if (options.format == OutputFormat::kSummary) {
     for (const std::string& line : sinks.summaryTable().lines(separator)) out.writeLine(line);
   }
@@ -236,6 +286,7 @@ int runCommandLine(int argc, const char* const* argv) {
   try {
     Scenario scenario;
     CommandLineOptions options;
+    std::vector<std::string> fileWarnings;
     try {
       const ParsedCommandLine parsed = parseCommandLine(argc, argv);
       if (parsed.helpRequested) {
@@ -243,14 +294,16 @@ int runCommandLine(int argc, const char* const* argv) {
         return kSuccess;
       }
       options = parsed.options;
-      scenario = scenarioOf(options);
+      checkRateCommand(options);
+      checkOutputFiles(options);
+      scenario = scenarioOf(options, fileWarnings);
       applyDuration(options, scenario.zoom);
       checkPlotWidth(options, scenario.zoom);
       checkStudy(options, scenario);
       if (options.pngPrefix && !PngPlots::isAvailable()) {
         throw UsageError("--png is not available: this build has no image export");
       }
-      if (!warnSettings(scenario, options.strict)) {
+      if (!warnSettings(scenario, options, fileWarnings)) {
         std::cerr << usageText();
         return kUsage;
       }
@@ -263,8 +316,11 @@ int runCommandLine(int argc, const char* const* argv) {
       std::cerr << usageText();
       return kUsage;
     }
+    if (options.rateFile) return runRateCommand(scenario, options, out);
     if (options.study) return runStudyCommand(scenario, options, out);
     return runAll(scenario, options, out);
+  } catch (const OutputClosed&) {
+    return kOutputClosed;
   } catch (const OutputError& error) {
     report(error.what());
     return kFailure;

@@ -29,9 +29,16 @@ bool standardDescriptorsUsable() {
 
 int main(int argc, char** argv) {
   if (!standardDescriptorsUsable()) return 1;
-  // A reader that goes away, or a file that reaches the size limit, must give
-  // a write error and status 1, not end the process by a signal.
+  // A reader of a log that goes away, or a file that reaches the size limit,
+  // must give a write error and status 1, not end the process by a signal.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  return linkwright::runCommandLine(argc, argv);
+  const int status = linkwright::runCommandLine(argc, argv);
+  if (status == linkwright::kOutputClosed) {
+    // Every file is closed or discarded by now: end as a filter whose reader
+    // went away does, by the signal, which shells pass over in silence.
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
+  }
+  return status;
 }

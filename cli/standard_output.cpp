@@ -12,6 +12,7 @@ void StandardOutput::write(std::string_view text) {
     const ssize_t written = ::write(fileDescriptor_, text.data(), text.size());
     if (written < 0) {
       if (errno == EINTR) continue;
+      if (errno == EPIPE) throw OutputClosed();
       throw OutputError(std::string("cannot write to standard output: ") + std::strerror(errno));
     }
     if (written == 0) throw OutputError("cannot write to standard output: nothing written");

@@ -12,9 +12,16 @@ class OutputError : public std::runtime_error {
   explicit OutputError(const std::string& reason) : std::runtime_error(reason) {}
 };
 
+// The reader of standard output went away (a closed pipe, as `| head`
+// leaves): not a failure of the program, which ends quietly.
+class OutputClosed : public OutputError {
+ public:
+  OutputClosed() : OutputError("standard output was closed") {}
+};
+
 // Text written straight to a file descriptor, each call in full at once, so a
 // run that stops later leaves the earlier lines printed. Throws OutputError
-// when the descriptor does not take the text.
+// when the descriptor does not take the text, OutputClosed for a closed pipe.
 class StandardOutput {
  public:
   explicit StandardOutput(int fileDescriptor = 1) : fileDescriptor_(fileDescriptor) {}

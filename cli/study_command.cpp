@@ -1,5 +1,6 @@
 #include "study_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -12,6 +13,8 @@
 #include "run/threshold_search.h"
 #include "scenario/codec_table.h"
 #include "scenario/message_text.h"
+#include "scenario/setting_warning.h"
+#include "scenario/settings_layer.h"
 #include "study_plot.h"
 #include "study_progress_bar.h"
 #include "usage_error.h"
@@ -72,6 +75,7 @@ int runSweep(const StudyRequest& request, const CommandLineOptions& options, Sta
     runStudy(
         request,
         [&](const StudyRow& row) {
+          bar.clear();  // a row never shares a terminal line with the bar
           out.writeLine(format.rowLine(row));
           if (row.stop) {
             anyStopped = true;
@@ -224,6 +228,11 @@ void checkStudy(const CommandLineOptions& options, const Scenario& scenario) {
   if (options.pngPrefix || options.svgPrefix) {
     throw UsageError("--png and --svg draw one run's plots; a study draws with --plot");
   }
+  if (options.packetsFile || options.breakdown) {
+    throw UsageError(std::string(options.packetsFile ? "--packets" : "--breakdown") +
+                     " reports the runs of one scenario; a study reports each point's figures "
+                     "in its rows");
+  }
   if (study.kind == StudyKind::kFind && study.formatGiven) {
     throw UsageError("--format goes with --sweep and --compare");
   }
@@ -237,6 +246,42 @@ void checkStudy(const CommandLineOptions& options, const Scenario& scenario) {
     for (const std::string& value : axis.values) checkWidthAt(options, std::stoi(value));
   }
   if (!zoomSwept) checkWidthAt(options, scenario.zoom);
+}
+
+std::vector<std::string> studyValueWarnings(const CommandLineOptions& options,
+                                            const Scenario& scenario, char decimalSeparator) {
+  std::vector<std::string> warnings;
+  if (!options.study) return warnings;
+  const StudyOptions& study = *options.study;
+  const auto check = [&](const char* option, const SettingInfo& setting, const std::string& value) {
+    Scenario point = scenario;
+    setSettingText(point, setting.name, value);
+    const std::string warning = settingWarning(setting, point, decimalSeparator);
+    if (warning.empty()) return;
+    const std::string message = std::string(option) + ": " + warning;
+    if (std::find(warnings.begin(), warnings.end(), message) == warnings.end()) {
+      warnings.push_back(message);
+    }
+  };
+  if (study.range) {
+    // Every value the search tries lies between its two ends.
+    check("--find", *study.range->setting, studyNumberText(study.range->low));
+    check("--find", *study.range->setting, studyNumberText(study.range->high));
+  }
+  const char* option = study.kind == StudyKind::kCompare ? "--compare" : "--sweep";
+  for (const StudyAxis& axis : study.axes) {
+    for (const std::string& value : axis.values) check(option, *axis.setting, value);
+  }
+  return warnings;
+}
+
+bool studyReplaces(const CommandLineOptions& options, const SettingInfo& setting) {
+  if (!options.study) return false;
+  if (options.study->range && options.study->range->setting == &setting) return true;
+  return std::any_of(options.study->axes.begin(), options.study->axes.end(),
+                     [&](const StudyAxis& axis) {
+                       return axis.setting == &setting || axis.setting->partner == setting.name;
+                     });
 }
 
 int runStudyCommand(const Scenario& scenario, const CommandLineOptions& options,

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "command_line_options.h"
 #include "scenario/scenario.h"
+#include "scenario/setting_registry.h"
 #include "standard_output.h"
 
 namespace linkwright {
@@ -9,6 +13,15 @@ namespace linkwright {
 // The checks of a study that need the resolved settings (the plot width of
 // every swept zoom, the formats the study can print); throws UsageError.
 void checkStudy(const CommandLineOptions& options, const Scenario& scenario);
+
+// The warnings --set would give for every value the study runs, each once,
+// after the option that gives it ("--sweep: Core loss (CoreLossRate): ...").
+std::vector<std::string> studyValueWarnings(const CommandLineOptions& options,
+                                            const Scenario& scenario, char decimalSeparator);
+
+// Whether the study runs its own values of the setting, so that the base
+// scenario's value is never run.
+bool studyReplaces(const CommandLineOptions& options, const SettingInfo& setting);
 
 // --duration turned into the plot width at that zoom; throws UsageError when
 // the zoom cannot give it or --plot-width is given too.

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
 #include "run/figure_catalogue.h"
 #include "run/study_input_error.h"
@@ -115,7 +117,23 @@ std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
   try {
     if (sweep) {
       study.kind = StudyKind::kSweep;
-      for (const std::string& text : sweeps_) study.axes.push_back(parseStudyAxis("--sweep", text));
+      for (const std::string& text : sweeps_) {
+        StudyAxis axis = parseStudyAxis("--sweep", text);
+        // A second axis on one setting, or on an MTU box's partner, would
+        // overwrite the first in every point and mislabel the rows.
+        for (const StudyAxis& earlier : study.axes) {
+          if (earlier.setting == axis.setting) {
+            throw UsageError("--sweep " + std::string(axis.setting->name) +
+                             " is given twice: give its values in one --sweep");
+          }
+          if (earlier.setting->name == axis.setting->partner) {
+            throw UsageError("--sweep " + std::string(earlier.setting->name) + " and --sweep " +
+                             std::string(axis.setting->name) +
+                             " are one MTU pair, each box the other's opposite: sweep one");
+          }
+        }
+        study.axes.push_back(std::move(axis));
+      }
       gridPointCount(study.axes, "--sweep");
     } else if (compare) {
       study.kind = StudyKind::kCompare;
@@ -145,8 +163,16 @@ std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
   }
   if (given(jobsOption_)) {
     const auto jobs = wholeNumber(jobs_);
-    if (!jobs || *jobs < 1 || *jobs > 4096)
-      refuse("--jobs", jobs_, "a whole number from 1 to 4096");
+    if (!jobs || *jobs < 1) refuse("--jobs", jobs_, "a whole number of 1 or more");
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    if (*jobs > std::uint64_t{4} * threads) {
+      // Points beyond the cores only wait their turn, and each holds its
+      // runs' memory meanwhile.
+      throw UsageError("--jobs " + jobs_ + " is more than four times the " +
+                       std::to_string(threads) + " hardware threads here (at most " +
+                       std::to_string(4 * threads) +
+                       "): the extra jobs would only wait for a core");
+    }
     study.jobs = static_cast<unsigned>(*jobs);
   }
   if (given(shardOption_)) {
@@ -173,6 +199,16 @@ std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
     } else {
       refuse("--format", format_, "tsv, csv or jsonl");
     }
+  }
+  if (noHeader_ && find) {
+    throw UsageError(
+        "--no-header goes with --sweep and --compare --format csv: --find prints a "
+        "report, not a table");
+  }
+  if (noHeader_ && compare && study.format != StudyFormat::kCsv) {
+    throw UsageError(
+        "--no-header goes with --compare --format csv: the other layouts of a "
+        "comparison are reports, not tables");
   }
   study.header = !noHeader_;
   if (given(logDirectoryOption_)) {

@@ -30,8 +30,10 @@ void saveStudyPlot(const StudyPlotRequest& request, const std::vector<StudyRow>&
       studyChartData(rows, request.axes, *request.figure, request.pathDescription, request.runs,
                      request.threshold);
   const std::unique_ptr<QChart> chart = buildStudyChart(data);
-  if (!saveStudyChart(*chart, QString::fromStdString(request.file), kWidthPixels, kHeightPixels)) {
-    throw OutputError("--plot: " + request.file + " could not be written");
+  std::string reason;
+  if (!saveStudyChart(*chart, QString::fromStdString(request.file), kWidthPixels, kHeightPixels,
+                      &reason)) {
+    throw OutputError("--plot: cannot write " + request.file + ": " + reason);
   }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time.
 # Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
-#   targets: number_rules_fuzz run_fuzz scenario_json_fuzz study_input_fuzz (default: all)
+#   targets: number_rules_fuzz run_fuzz scenario_json_fuzz study_input_fuzz capture_reader_fuzz
+#   (default: all)
 # New inputs go to build-fuzz/corpus/<target>; crashes to build-fuzz/artifacts.
 # A crash input, once fixed, belongs in fuzz/corpus/<name>/, which the tests replay.
 set -euo pipefail
@@ -16,7 +17,7 @@ fi
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(number_rules_fuzz run_fuzz scenario_json_fuzz study_input_fuzz)
+[ ${#targets[@]} -eq 0 ] && targets=(number_rules_fuzz run_fuzz scenario_json_fuzz study_input_fuzz capture_reader_fuzz)
 
 cmake --preset fuzz
 cmake --build build-fuzz --target "${targets[@]}"

@@ -1,6 +1,8 @@
 #include "chart/study_chart.h"
 
 #include <QBrush>
+#include <QBuffer>
+#include <QByteArray>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QGraphicsScene>
@@ -17,8 +19,11 @@
 #include <cmath>
 #include <iterator>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "run/figure_catalogue.h"
+#include "scenario/file_writing.h"
 
 namespace linkwright {
 
@@ -71,16 +76,27 @@ StudyChartData studyChartData(const std::vector<StudyRow>& rows, const std::vect
       data.series.push_back({fromStd(std::string(second->setting->name) + "=" + value), {}});
     }
   }
+  // Positions by value, looked up once a row: a search of the values for
+  // every row would make a large sweep quadratic.
+  const auto positions = [](const std::vector<std::string>& values) {
+    std::unordered_map<std::string_view, std::size_t> position;
+    for (std::size_t i = values.size(); i-- > 0;) position[values[i]] = i;  // the first wins
+    return position;
+  };
+  const auto xPosition = positions(xValues);
+  const auto seriesPosition =
+      second != nullptr ? positions(second->values) : decltype(positions(xValues)){};
   for (const StudyRow& row : rows) {
     const SampleStatistics& statistics = row.statistics.at(index);
     if (row.stop || statistics.count == 0) continue;
     std::size_t series = 0;
     if (second != nullptr) {
-      const auto found = std::find(second->values.begin(), second->values.end(), row.values[1]);
-      series = static_cast<std::size_t>(found - second->values.begin());
+      const auto found = seriesPosition.find(row.values[1]);
+      series = found != seriesPosition.end() ? found->second : second->values.size();
     }
-    const auto at = std::find(xValues.begin(), xValues.end(), row.values[0]);
-    const double x = numeric ? *numberOf(row.values[0]) : static_cast<double>(at - xValues.begin());
+    const auto at = xPosition.find(row.values[0]);
+    const std::size_t xIndex = at != xPosition.end() ? at->second : xValues.size();
+    const double x = numeric ? *numberOf(row.values[0]) : static_cast<double>(xIndex);
     data.series[series].points.push_back(
         {x, statistics.mean, statistics.intervalLow, statistics.intervalHigh});
   }
@@ -172,17 +188,25 @@ std::unique_ptr<QChart> buildStudyChart(const StudyChartData& data) {
     const QColor colour = kSeriesColours[seriesIndex++ % std::size(kSeriesColours)];
     line->setPen(QPen(colour, 2));
     line->setColor(colour);
-    // An error bar is a series of its own, so each shows as one line.
+    // The error bars of a series are one line that goes from each mean up to
+    // the interval's top, down to its bottom and back, and on to the next
+    // mean along the series' own line: one series whatever the points, where
+    // a series a bar made the chart quadratic in points.
+    auto* bars = new QLineSeries;
+    bars->setName(data_series.name + " 95 % interval");
+    QList<QPointF> path;
+    path.reserve(static_cast<qsizetype>(4 * data_series.points.size()));
     for (const StudyChartPoint& point : data_series.points) {
+      path.append(QPointF(point.x, point.mean));
       if (!point.low || !point.high) continue;
-      auto* bar = new QLineSeries;
-      bar->setName(data_series.name + " 95 % interval");
-      bar->append(point.x, *point.low);
-      bar->append(point.x, *point.high);
-      bar->setPen(QPen(colour, 1.5));
-      attach(bar);
-      for (QLegendMarker* marker : chart->legend()->markers(bar)) marker->setVisible(false);
+      path.append(QPointF(point.x, *point.high));
+      path.append(QPointF(point.x, *point.low));
+      path.append(QPointF(point.x, point.mean));
     }
+    bars->append(path);
+    bars->setPen(QPen(colour, 1.5));
+    attach(bars);
+    for (QLegendMarker* marker : chart->legend()->markers(bars)) marker->setVisible(false);
   }
   for (const StudyReferenceLine& reference : data.references) {
     auto* line = new QLineSeries;
@@ -198,15 +222,20 @@ std::unique_ptr<QChart> buildStudyChart(const StudyChartData& data) {
   return chart;
 }
 
-bool saveStudyChart(QChart& chart, const QString& file, int width, int height) {
+bool saveStudyChart(QChart& chart, const QString& file, int width, int height,
+                    std::string* reason) {
   QGraphicsScene scene;
   scene.addItem(&chart);
   chart.setGeometry(0, 0, width, height);
   scene.setSceneRect(0, 0, width, height);
-  bool written = false;
+  // Drawn in memory first, so that the file is written whole or not at all.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  bool drawn = false;
   if (file.endsWith(".svg")) {
     QSvgGenerator generator;
-    generator.setFileName(file);
+    generator.setOutputDevice(&buffer);
     generator.setSize(QSize(width, height));
     generator.setViewBox(QRect(0, 0, width, height));
     generator.setTitle(chart.title());
@@ -214,7 +243,7 @@ bool saveStudyChart(QChart& chart, const QString& file, int width, int height) {
     if (painter.begin(&generator)) {
       painter.setRenderHint(QPainter::Antialiasing);
       scene.render(&painter);
-      written = painter.end();
+      drawn = painter.end();
     }
   } else {
     QImage image(width, height, QImage::Format_ARGB32);
@@ -223,10 +252,18 @@ bool saveStudyChart(QChart& chart, const QString& file, int width, int height) {
     painter.setRenderHint(QPainter::Antialiasing);
     scene.render(&painter);
     painter.end();
-    written = image.save(file, "PNG");
+    drawn = image.save(&buffer, "PNG");
   }
   scene.removeItem(&chart);
-  return written;
+  if (!drawn) {
+    if (reason != nullptr) *reason = "the image could not be drawn";
+    return false;
+  }
+  const int error = replaceFileContents(
+      file.toStdString(),
+      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  if (error != 0 && reason != nullptr) *reason = fileErrorReason(error);
+  return error == 0;
 }
 
 }  // namespace linkwright

@@ -55,7 +55,9 @@ StudyChartData studyChartData(const std::vector<StudyRow>& rows, const std::vect
 std::unique_ptr<QChart> buildStudyChart(const StudyChartData& data);
 
 // Writes the chart as SVG or PNG by the file's ending, at `width` x `height`
-// pixels; false when the file cannot be written. Needs a QApplication.
-bool saveStudyChart(QChart& chart, const QString& file, int width, int height);
+// pixels, whole or not at all; false when the file cannot be written, with
+// the reason in `reason` if given. Needs a QApplication.
+bool saveStudyChart(QChart& chart, const QString& file, int width, int height,
+                    std::string* reason = nullptr);
 
 }  // namespace linkwright

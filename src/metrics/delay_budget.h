@@ -144,6 +144,9 @@ class DelayBudgetRecorder {
   std::optional<DelayFigures> figuresFrom(std::size_t first) const;
 
  private:
+  // Reads the columns and stretches of each run it pools.
+  friend class PooledDelayBudget;
+
   // The parts the run's parameters fix, and the columns of those each packet
   // brings after the mouth-to-ear delay's, in the order record writes them.
   static constexpr std::array<DelayPart, 4> kFixedParts{

@@ -1,17 +1,13 @@
 #include "output/packet_log_file.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 #include "engine/run_error.h"
-#include "output/file_writing.h"
 #include "output/number_text.h"
+#include "scenario/file_writing.h"
 
 namespace linkwright {
 
@@ -26,20 +22,15 @@ constexpr std::size_t kZoneWidth = 14;
 PacketLogFile::PacketLogFile(std::string path, char decimalSeparator)
     : path_(std::move(path)),
       decimalSeparator_(decimalSeparator),
+      file_(path_),
       capacity_(kFlushBytes + 256),
       buffer_(std::make_unique<char[]>(capacity_)) {}
 
-PacketLogFile::~PacketLogFile() {
-  closeQuietly();
-}
+PacketLogFile::~PacketLogFile() = default;
 
 void PacketLogFile::create() {
-  closeQuietly();
-  failed_ = false;
   buffered_ = 0;
-  const int fd = openForWriting(path_);
-  if (fd < 0) fail(errno);
-  fd_ = fd;
+  if (const int error = file_.open(); error != 0) fail(error);
 }
 
 void PacketLogFile::writePacket(double loggedDelayMs, std::string_view flag) {
@@ -61,40 +52,24 @@ void PacketLogFile::writePacket(double loggedDelayMs, std::string_view flag) {
 }
 
 void PacketLogFile::close() {
-  if (fd_ < 0) return;
-  const bool alreadyReported = failed_;
-  const int flushError = alreadyReported ? 0 : writeAll(fd_, pending());
-  buffered_ = 0;
-  // The descriptor is released whatever happens, so a failed close is never
-  // retried and a failed flush does not keep the file open.
-  const int fd = std::exchange(fd_, -1);
-  const int closeError = ::close(fd) != 0 && errno != EINTR ? errno : 0;
-  if (alreadyReported) return;
-  if (flushError != 0) fail(flushError);
-  if (closeError != 0) fail(closeError);
+  if (!file_.isOpen()) return;
+  flush();
+  if (const int error = file_.commit(); error != 0) fail(error);
 }
 
 void PacketLogFile::flush() {
-  if (fd_ < 0) {
+  if (!file_.isOpen()) {
     buffered_ = 0;
     return;
   }
-  if (const int error = writeAll(fd_, pending()); error != 0) fail(error);
+  if (const int error = file_.write(pending()); error != 0) fail(error);
   buffered_ = 0;
 }
 
 void PacketLogFile::fail(int errorNumber) {
-  failed_ = true;
   buffered_ = 0;
-  throw RunError(RunErrorKind::kFileError, "", path_, std::generic_category().message(errorNumber));
-}
-
-void PacketLogFile::closeQuietly() noexcept {
-  if (fd_ < 0) return;
-  // Best effort: keep what was written so far.
-  if (!failed_) writeAll(fd_, pending());
-  buffered_ = 0;
-  ::close(std::exchange(fd_, -1));
+  file_.discard();
+  throw RunError(RunErrorKind::kFileError, "", path_, fileErrorReason(errorNumber));
 }
 
 }  // namespace linkwright

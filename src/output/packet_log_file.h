@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "output/packet_log.h"
+#include "scenario/file_writing.h"
 
 namespace linkwright {
 
@@ -13,9 +14,13 @@ namespace linkwright {
 // numberText writes it, spaces up to the next 14-column zone, the flag, CR LF.
 // Lines are buffered in memory and written in large blocks.
 //
+// Each run's log is written beside the file and renamed over it when the run
+// closes it, also a run that stopped: the file always holds one whole run,
+// and of two processes logging to one file the last to close wins.
+//
 // Every failure (the file cannot be created, a write fails, the close fails)
-// throws RunError of kind kFileError naming the path and the system's reason.
-// Lines flushed before a failure stay in the file.
+// throws RunError of kind kFileError naming the path and the system's reason;
+// the file then stays as the run before left it.
 class PacketLogFile : public PacketLog {
  public:
   // path: relative names resolve against the current directory.
@@ -25,29 +30,26 @@ class PacketLogFile : public PacketLog {
   PacketLogFile(const PacketLogFile&) = delete;
   PacketLogFile& operator=(const PacketLogFile&) = delete;
 
-  // Creates or truncates the file; a log still open from before is closed
-  // first, quietly.
+  // Starts a new log beside the file; a log still open from before is
+  // discarded.
   void create() override;
   // Appends one line; may write out the buffer.
   void writePacket(double loggedDelayMs, std::string_view flag) override;
-  // Writes out the buffer and closes the file. Does nothing when not open.
-  // After a write failure has been thrown, it only releases the file and
-  // does not throw that failure a second time.
+  // Writes out the buffer and puts the log in place of the file. Does
+  // nothing when not open, nor after a failure has been thrown.
   void close() override;
 
   const std::string& path() const { return path_; }
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return file_.isOpen(); }
 
  private:
   void flush();
   [[noreturn]] void fail(int errorNumber);
-  void closeQuietly() noexcept;
   std::string_view pending() const { return {buffer_.get(), buffered_}; }
 
   std::string path_;
   char decimalSeparator_;
-  int fd_ = -1;
-  bool failed_ = false;  // a failure was thrown; the buffer's tail is dropped
+  FileReplacement file_;
 
   // Lines are laid out in place here and written in large blocks.
   std::size_t capacity_;

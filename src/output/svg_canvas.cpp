@@ -1,14 +1,13 @@
 #include "output/svg_canvas.h"
 
-#include <cerrno>
-#include <fstream>
 #include <ostream>
-#include <system_error>
+#include <sstream>
 
 #include "engine/run_error.h"
 #include "output/canvas_geometry.h"
 #include "output/canvas_text.h"
 #include "output/number_text.h"
+#include "scenario/file_writing.h"
 
 namespace linkwright {
 
@@ -92,16 +91,10 @@ void SvgCanvas::write(std::ostream& out) const {
 }
 
 void SvgCanvas::save(const std::string& path) const {
-  errno = 0;
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (file) {
-    write(file);
-    file.close();
-  }
-  if (!file) {
-    const int error = errno;
-    throw RunError(RunErrorKind::kFileError, "", path,
-                   error != 0 ? std::generic_category().message(error) : "write failed");
+  std::ostringstream text;
+  write(text);
+  if (const int error = replaceFileContents(path, text.str()); error != 0) {
+    throw RunError(RunErrorKind::kFileError, "", path, fileErrorReason(error));
   }
 }
 

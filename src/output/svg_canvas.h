@@ -38,8 +38,8 @@ class SvgCanvas final : public PlotCanvas {
   const std::string& elements() const { return elements_; }
   // The whole document.
   void write(std::ostream& out) const;
-  // Writes the document to a file; throws RunError (kFileError) naming the
-  // path when it cannot be written.
+  // Writes the document to a file, whole or not at all; throws RunError
+  // (kFileError) naming the path and the reason when it cannot.
   void save(const std::string& path) const;
 
  private:

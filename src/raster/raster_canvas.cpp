@@ -1,5 +1,7 @@
 #include "raster/raster_canvas.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QString>
@@ -10,6 +12,7 @@
 
 #include "engine/run_error.h"
 #include "output/number_text.h"
+#include "scenario/file_writing.h"
 
 namespace linkwright {
 
@@ -130,9 +133,16 @@ const QImage& RasterCanvas::image() const {
 }
 
 void RasterCanvas::savePng(const std::string& path) const {
-  if (!image_.save(QString::fromStdString(path), "PNG")) {
-    throw RunError(RunErrorKind::kFileError, "", path, "the PNG image could not be written");
+  // Encoded in memory first, so that the file is written whole or not at all.
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image_.save(&buffer, "PNG")) {
+    throw RunError(RunErrorKind::kFileError, "", path, "the PNG image could not be encoded");
   }
+  const int error = replaceFileContents(
+      path, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+  if (error != 0) throw RunError(RunErrorKind::kFileError, "", path, fileErrorReason(error));
 }
 
 void RasterCanvas::clear() {

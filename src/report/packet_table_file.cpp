@@ -1,16 +1,12 @@
 #include "report/packet_table_file.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <system_error>
 #include <utility>
 
 #include "engine/run_error.h"
 #include "metrics/delay_budget.h"
-#include "output/file_writing.h"
+#include "scenario/file_writing.h"
 #include "scenario/shortest_number_text.h"
 
 namespace linkwright {
@@ -36,10 +32,8 @@ std::string_view fateWord(PacketFate fate) {
 }  // namespace
 
 PacketTableFile::PacketTableFile(std::string path)
-    : path_(std::move(path)), buffer_(std::make_unique<char[]>(kBufferBytes)) {
-  const int fd = openForWriting(path_);
-  if (fd < 0) fail(errno);
-  fd_ = fd;
+    : path_(std::move(path)), file_(path_), buffer_(std::make_unique<char[]>(kBufferBytes)) {
+  if (const int error = file_.open(); error != 0) fail(error);
 
   append("run,index,fate");
   for (const DelayPartInfo& part : kDelayPartTable) {
@@ -50,9 +44,7 @@ PacketTableFile::PacketTableFile(std::string path)
   append(",mouthToEarMs,networkDelayMs,runningR\n");
 }
 
-PacketTableFile::~PacketTableFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
+PacketTableFile::~PacketTableFile() = default;
 
 void PacketTableFile::observe(const PacketOutcome& packet, double runningR) {
   char* out = buffer_.get() + buffered_;
@@ -77,10 +69,9 @@ void PacketTableFile::observe(const PacketOutcome& packet, double runningR) {
 }
 
 void PacketTableFile::close() {
-  if (fd_ < 0) return;
+  if (!file_.isOpen()) return;
   flush();
-  const int fd = std::exchange(fd_, -1);
-  if (::close(fd) != 0 && errno != EINTR) fail(errno);
+  if (const int error = file_.commit(); error != 0) fail(error);
 }
 
 void PacketTableFile::append(std::string_view text) {
@@ -94,14 +85,15 @@ void PacketTableFile::appendNumber(double value) {
 }
 
 void PacketTableFile::flush() {
-  const int error = writeAll(fd_, std::string_view(buffer_.get(), buffered_));
+  const int error = file_.write(std::string_view(buffer_.get(), buffered_));
   if (error != 0) fail(error);
   buffered_ = 0;
 }
 
 void PacketTableFile::fail(int errorNumber) {
   buffered_ = 0;
-  throw RunError(RunErrorKind::kFileError, "", path_, std::generic_category().message(errorNumber));
+  file_.discard();
+  throw RunError(RunErrorKind::kFileError, "", path_, fileErrorReason(errorNumber));
 }
 
 }  // namespace linkwright

@@ -8,6 +8,7 @@
 
 #include "engine/run_parameters.h"
 #include "run/run_simulation.h"
+#include "scenario/file_writing.h"
 
 namespace linkwright {
 
@@ -15,11 +16,14 @@ namespace linkwright {
 //   run,index,fate,<the twelve delay parts>Ms,mouthToEarMs,networkDelayMs,runningR
 // fate is played, discarded or lost; a lost packet's delay cells are empty.
 // Numbers are the shortest texts that read back as the same double, with a
-// point. Every failure throws RunError of kind kFileError naming the path.
+// point. The table is written beside the file and put in its place by close();
+// every failure throws RunError of kind kFileError naming the path, and
+// leaves the file as it was.
 class PacketTableFile final : public PacketObserver {
  public:
-  // Creates or truncates the file and writes the header row.
+  // Starts the table beside the file, with the header row.
   explicit PacketTableFile(std::string path);
+  // Discards a table that was not closed.
   ~PacketTableFile() override;
 
   PacketTableFile(const PacketTableFile&) = delete;
@@ -29,7 +33,7 @@ class PacketTableFile final : public PacketObserver {
   void setRun(std::int64_t run) { run_ = run; }
   void runStarts(const RunParameters& parameters) override { parameters_ = parameters; }
   void observe(const PacketOutcome& packet, double runningR) override;
-  // Writes out what is buffered and closes the file.
+  // Writes out what is buffered and puts the table in place of the file.
   void close();
 
  private:
@@ -39,7 +43,7 @@ class PacketTableFile final : public PacketObserver {
   [[noreturn]] void fail(int errorNumber);
 
   std::string path_;
-  int fd_ = -1;
+  FileReplacement file_;
   std::int64_t run_ = 1;
   RunParameters parameters_;
   std::unique_ptr<char[]> buffer_;

@@ -1,5 +1,6 @@
 #include "run/study_axis.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -48,11 +49,22 @@ std::optional<double> finiteNumber(std::string_view text) {
   return value;
 }
 
-// Digits after the point of a plain decimal, or -1 for an exponent form.
+// Digits after the point the text is written to: 2 for "0.25", 3 for
+// "2.5e-2", 0 for "1e3"; -1 when the exponent cannot be read.
 int decimalsOf(std::string_view text) {
-  if (text.find_first_of("eE") != std::string_view::npos) return -1;
-  const std::size_t point = text.find('.');
-  return point == std::string_view::npos ? 0 : static_cast<int>(text.size() - point - 1);
+  const std::size_t mark = text.find_first_of("eE");
+  const std::string_view mantissa = text.substr(0, mark);
+  const std::size_t point = mantissa.find('.');
+  const int digits =
+      point == std::string_view::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
+  if (mark == std::string_view::npos) return digits;
+  std::string_view exponentText = text.substr(mark + 1);
+  if (!exponentText.empty() && exponentText.front() == '+') exponentText.remove_prefix(1);
+  int exponent = 0;
+  const char* end = exponentText.data() + exponentText.size();
+  const auto [stop, error] = std::from_chars(exponentText.data(), end, exponent);
+  if (error != std::errc() || stop != end || exponent < -400 || exponent > 400) return -1;
+  return std::max(0, digits - exponent);
 }
 
 // from + i * step, rounded to the decimals the texts were written with, so
@@ -96,6 +108,7 @@ std::vector<std::string> rangeValues(std::string_view option, std::string_view t
   if (count > kMaximumStudyPoints) tooMany();
   const int decimals = std::max(decimalsOf(fromText), decimalsOf(stepText));
   const int places = decimalsOf(fromText) < 0 || decimalsOf(stepText) < 0 ? -1 : decimals;
+  // TO's decimals do not matter: it only bounds the values.
   std::vector<std::string> values;
   values.reserve(count);
   for (std::size_t i = 0; i < count; ++i) values.push_back(rangeValueText(*from, *step, i, places));
@@ -142,6 +155,15 @@ StudyAxis parseStudyAxis(std::string_view option, std::string_view text) {
   } else if (number && given.find(':') != std::string_view::npos &&
              given.find(',') == std::string_view::npos) {
     axis.values = rangeValues(option, text, given);
+  } else if (!number && given.find(':') != std::string_view::npos &&
+             given.find(',') == std::string_view::npos &&
+             !(setting->kind == SettingKind::kList && findEntry(setting->catalogue, given))) {
+    // Caught here, before any run: every point would stop at its first run.
+    refuse(option, text,
+           "FROM:TO:STEP takes a number setting, and " + quotedForMessage(setting->name) +
+               " is a " + std::string(settingKindWord(setting->kind)) +
+               (setting->kind == SettingKind::kList ? ": give entries A,B,C or *"
+                                                    : ": give 0,1 or *"));
   } else {
     axis.values = listValues(option, text, given);
   }
@@ -166,6 +188,7 @@ SearchRange parseSearchRange(std::string_view option, std::string_view text) {
   const auto high = finiteNumber(given.substr(colon + 1));
   if (!low || !high) refuse(option, text, "LO and HI must be numbers");
   if (!(*low < *high)) refuse(option, text, "LO must be below HI");
+  if (!std::isfinite(*high - *low)) refuse(option, text, "HI - LO is too large to search");
   return {setting, *low, *high};
 }
 

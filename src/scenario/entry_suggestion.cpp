@@ -1,5 +1,7 @@
 #include "scenario/entry_suggestion.h"
 
+#include "scenario/setting_registry.h"
+
 #include <algorithm>
 #include <cctype>
 #include <vector>
@@ -36,6 +38,21 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+std::string_view nearestSettingName(std::string_view text) {
+  // The distance table stays small however long the text.
+  const std::string_view core = trimmed(text).substr(0, 64);
+  std::string_view best;
+  std::size_t bestDistance = 0;
+  for (const SettingInfo& info : allSettings()) {
+    const std::size_t distance = editDistance(info.name, core);
+    if (best.empty() || distance < bestDistance) {
+      best = info.name;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
 
 bool matchesEntryLoosely(std::string_view entry, std::string_view text) {
   const std::string_view core = trimmed(text);

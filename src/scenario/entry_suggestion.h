@@ -14,6 +14,10 @@ namespace linkwright {
 // close enough to be worth naming.
 std::optional<std::size_t> closestEntry(Catalogue catalogue, std::string_view text);
 
+// The setting name closest to a mistyped one, by case-insensitive edit
+// distance.
+std::string_view nearestSettingName(std::string_view text);
+
 // Whether the text is the entry but for case and surrounding blanks.
 bool matchesEntryLoosely(std::string_view entry, std::string_view text);
 

@@ -1,16 +1,20 @@
 #include "scenario/scenario_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <type_traits>
 #include <variant>
 
+#include "scenario/entry_suggestion.h"
+#include "scenario/file_writing.h"
 #include "scenario/message_text.h"
 #include "scenario/setting_error.h"
 
@@ -41,6 +45,13 @@ std::string describeParseError(const std::string& message) {
   return message;
 }
 
+// A number as written, cut as a message shows a typed text.
+std::string shownNumber(const std::string& asWritten) {
+  if (asWritten.size() <= kShownTextCharacters) return asWritten;
+  return asWritten.substr(0, kShownTextCharacters) + "... (" + std::to_string(asWritten.size()) +
+         " characters)";
+}
+
 // Reads a flat object of settings, checking each value against its
 // setting's kind as it comes; stops at the first fault.
 class SettingsReader : public nlohmann::json_sax<Json> {
@@ -55,20 +66,25 @@ class SettingsReader : public nlohmann::json_sax<Json> {
   }
   bool number_integer(number_integer_t value) override {
     Value v{Value::kWhole, std::to_string(value)};
+    v.text = v.asWritten;
     v.wholeValue = value;
     return scalar(v);
   }
   bool number_unsigned(number_unsigned_t value) override {
     if (value > static_cast<number_unsigned_t>(INT64_MAX)) {
-      return scalar(Value{Value::kNumber, std::to_string(value)});
+      Value v{Value::kNumber, std::to_string(value)};
+      v.text = v.asWritten;
+      return scalar(v);
     }
     return number_integer(static_cast<number_integer_t>(value));
   }
   bool number_float(number_float_t, const string_t& asWritten) override {
-    return scalar(Value{Value::kNumber, asWritten});
+    Value v{Value::kNumber, shownNumber(asWritten)};
+    v.text = asWritten;
+    return scalar(v);
   }
   bool string(string_t& value) override {
-    Value v{Value::kString, Json(value).dump()};
+    Value v{Value::kString, quotedForMessage(value)};
     v.text = value;
     return scalar(v);
   }
@@ -82,9 +98,15 @@ class SettingsReader : public nlohmann::json_sax<Json> {
   bool key(string_t& name) override {
     if (depth_ > 1) return true;
     const SettingInfo* info = findSetting(name);
-    if (info == nullptr) return fail("unknown setting " + Json(name).dump());
-    if (layer_.mentions(name)) return fail("setting " + Json(name).dump() + " is given twice");
     current_ = info;
+    if (info == nullptr) {
+      // A setting of a later version, or a typo: its value is skipped.
+      warnings_.push_back(std::string(source_) + ": unknown setting " + quotedForMessage(name) +
+                          " is ignored; the nearest setting is \"" +
+                          std::string(nearestSettingName(name)) + "\"");
+      return true;
+    }
+    if (layer_.mentions(name)) return fail("setting " + quotedForMessage(name) + " is given twice");
     return true;
   }
 
@@ -95,6 +117,7 @@ class SettingsReader : public nlohmann::json_sax<Json> {
   }
 
   const std::optional<std::string>& error() const { return error_; }
+  const std::vector<std::string>& warnings() const { return warnings_; }
   const SettingsLayer& layer() const { return layer_; }
 
  private:
@@ -102,8 +125,8 @@ class SettingsReader : public nlohmann::json_sax<Json> {
     enum Kind { kString, kBool, kWhole, kNumber, kOther };
     Value(Kind k, std::string written) : kind(k), asWritten(std::move(written)) {}
     Kind kind;
-    std::string asWritten;  // for messages, and the text of a number
-    std::string text;       // a string's contents
+    std::string asWritten;  // for messages: quoted and cut as they show a text
+    std::string text;       // a string's contents, or a number as written
     bool boolValue = false;
     number_integer_t wholeValue = 0;
   };
@@ -130,6 +153,7 @@ class SettingsReader : public nlohmann::json_sax<Json> {
 
   // The value of the current key, if it is of the setting's kind.
   bool take(const Value& value) {
+    if (current_ == nullptr) return true;  // an unknown setting's, already warned about
     const SettingInfo& info = *current_;
     const std::string key = std::string(info.label) + " (" + std::string(info.name) + ")";
     try {
@@ -139,7 +163,7 @@ class SettingsReader : public nlohmann::json_sax<Json> {
           if (value.kind == Value::kString) {
             layer_.set(textValue(info, value.text));
           } else if (value.kind == Value::kWhole || value.kind == Value::kNumber) {
-            layer_.set(textValue(info, value.asWritten));
+            layer_.set(textValue(info, value.text));
           } else {
             return fail(key + " takes a string, not " + value.asWritten);
           }
@@ -178,6 +202,7 @@ class SettingsReader : public nlohmann::json_sax<Json> {
   const SettingInfo* current_ = nullptr;
   SettingsLayer layer_;
   std::optional<std::string> error_;
+  std::vector<std::string> warnings_;
 };
 
 // A setting's value as JSON: the kind a scenario file takes for it.
@@ -196,21 +221,83 @@ nlohmann::ordered_json jsonValue(const Scenario& scenario, const SettingInfo& se
 
 }  // namespace
 
-SettingsLayer parseScenarioJson(std::string_view json, std::string_view source) {
+SettingsLayer parseScenarioJson(std::string_view json, std::string_view source,
+                                std::vector<std::string>* warnings) {
   SettingsReader reader(json, source);
   Json::sax_parse(json.begin(), json.end(), &reader);
   if (reader.error()) throw SettingError(*reader.error());
+  if (warnings != nullptr) {
+    warnings->insert(warnings->end(), reader.warnings().begin(), reader.warnings().end());
+  }
   return reader.layer();
 }
 
-SettingsLayer readScenarioFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw SettingError("cannot read --scenario " + path + ": " + std::strerror(errno));
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  if (file.bad())
-    throw SettingError("cannot read --scenario " + path + ": " + std::strerror(errno));
-  return parseScenarioJson(contents.str(), path);
+namespace {
+
+[[noreturn]] void refuseFile(const std::string& path, const std::string& reason) {
+  throw SettingError("cannot read scenario file " + path + ": " + reason);
+}
+
+// What a path that is not a regular file names, in a message.
+std::string fileKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+void checkScenarioFileStatus(const std::string& path, const struct stat& status) {
+  if (!S_ISREG(status.st_mode)) {
+    refuseFile(path, "it is " + fileKind(status.st_mode) + ", not a file");
+  }
+  if (static_cast<std::uintmax_t>(status.st_size) > kMostScenarioFileBytes) {
+    refuseFile(path, "it holds " + std::to_string(status.st_size) +
+                         " bytes; a scenario file holds at most 1 MiB (1048576 bytes)");
+  }
+}
+
+// Closes the descriptor however reading ends.
+struct OpenFile {
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
+  }
+  int fd = -1;
+};
+
+}  // namespace
+
+SettingsLayer readScenarioFile(const std::string& path, std::vector<std::string>* warnings) {
+  // Checked before opening, so that a pipe or a device is never read.
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) refuseFile(path, std::strerror(errno));
+  checkScenarioFileStatus(path, status);
+  OpenFile file;
+  do {
+    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  } while (file.fd < 0 && errno == EINTR);
+  if (file.fd < 0) refuseFile(path, std::strerror(errno));
+  // The file opened may not be the one looked at.
+  if (::fstat(file.fd, &status) != 0) refuseFile(path, std::strerror(errno));
+  checkScenarioFileStatus(path, status);
+  // One byte over the limit tells a file that grew since.
+  std::string contents(kMostScenarioFileBytes + 1, '\0');
+  std::size_t got = 0;
+  while (got < contents.size()) {
+    const ::ssize_t read = ::read(file.fd, contents.data() + got, contents.size() - got);
+    if (read < 0) {
+      if (errno == EINTR) continue;
+      refuseFile(path, std::strerror(errno));
+    }
+    if (read == 0) break;
+    got += static_cast<std::size_t>(read);
+  }
+  if (got > kMostScenarioFileBytes) {
+    refuseFile(path, "it holds more than 1 MiB (1048576 bytes), the most a scenario file holds");
+  }
+  contents.resize(got);
+  return parseScenarioJson(contents, path, warnings);
 }
 
 std::string scenarioJson(const Scenario& scenario) {
@@ -232,12 +319,9 @@ std::string scenarioJson(const Scenario& scenario) {
 }
 
 void writeScenarioFile(const std::string& path, const Scenario& scenario) {
-  const std::string json = scenarioJson(scenario);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) throw SettingError("cannot write scenario file " + path + ": " + std::strerror(errno));
-  file.write(json.data(), static_cast<std::streamsize>(json.size()));
-  file.close();
-  if (!file) throw SettingError("cannot write scenario file " + path + ": " + std::strerror(errno));
+  if (const int error = replaceFileContents(path, scenarioJson(scenario)); error != 0) {
+    throw SettingError("cannot write scenario file " + path + ": " + fileErrorReason(error));
+  }
 }
 
 }  // namespace linkwright

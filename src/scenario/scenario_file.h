@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scenario/scenario.h"
 #include "scenario/settings_layer.h"
@@ -11,12 +13,20 @@ namespace linkwright {
 // The settings of a --scenario file: one JSON object whose keys are control
 // names. List and text settings take strings (a number is taken as the text
 // it is written with), checks true, false, 0 or 1, hscale a whole number from
-// 2 to 200. Throws SettingError naming the file and the key, or the line and
-// column of malformed JSON.
-SettingsLayer readScenarioFile(const std::string& path);
+// 2 to 200. Only a regular file of at most kMostScenarioFileBytes is read: a
+// directory, pipe or device is refused by its kind before any read. Throws
+// SettingError naming the file and the key, or the line and column of
+// malformed JSON. A key that names no setting is skipped, with a warning
+// naming it and the nearest setting added to `warnings` when given.
+SettingsLayer readScenarioFile(const std::string& path,
+                               std::vector<std::string>* warnings = nullptr);
+
+// Scenario files are about 1 KB; this bounds what a mistaken path costs.
+inline constexpr std::uintmax_t kMostScenarioFileBytes = std::uintmax_t{1} << 20;
 
 // The same for JSON text already read; `source` names it in messages.
-SettingsLayer parseScenarioJson(std::string_view json, std::string_view source);
+SettingsLayer parseScenarioJson(std::string_view json, std::string_view source,
+                                std::vector<std::string>* warnings = nullptr);
 
 // Every setting of `scenario` as a scenario file holds it, by control name
 // in the window's order: lists and texts as strings, checks as true or
@@ -27,8 +37,9 @@ SettingsLayer parseScenarioJson(std::string_view json, std::string_view source);
 // Throws SettingError for a text that is not UTF-8, which JSON cannot hold.
 std::string scenarioJson(const Scenario& scenario);
 
-// scenarioJson(scenario) into the file at `path`, replacing it. Throws
-// SettingError naming the path and the system's reason when it cannot.
+// scenarioJson(scenario) into the file at `path`, replacing it whole or not at
+// all. Throws SettingError naming the path and the system's reason when it
+// cannot; the old file then stays.
 void writeScenarioFile(const std::string& path, const Scenario& scenario);
 
 }  // namespace linkwright

@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -465,6 +466,7 @@ bool MainWindow::openScenario(const QString& path) {
     const Scenario scenario = resolveScenario(readScenarioFile(path.toStdString()), {});
     form_->setScenario(scenario);
   } catch (const std::exception& error) {
+    // The reader's message names the file; it is not named again.
     showError(fileErrorText(QStringLiteral("Cannot open"), path, fromStd(error.what())));
     return false;
   }
@@ -509,11 +511,11 @@ bool MainWindow::exportResults(const QString& path, bool json) {
     return false;
   }
   const std::string text = json ? run->jsonText() : run->tableText();
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) ||
       file.write(text.data(), static_cast<qint64>(text.size())) !=
           static_cast<qint64>(text.size()) ||
-      !file.flush()) {
+      !file.commit()) {
     showError(QStringLiteral("Cannot write %1: %2")
                   .arg(QFileInfo(path).absoluteFilePath(), file.errorString()));
     return false;

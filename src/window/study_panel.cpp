@@ -16,6 +16,7 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableWidget>
@@ -432,10 +433,10 @@ QByteArray StudyPanel::csvText() const {
 }
 
 bool StudyPanel::exportCsv(const QString& file) const {
-  QFile out(file);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  QSaveFile out(file);
+  if (!out.open(QIODevice::WriteOnly)) return false;
   const QByteArray text = csvText();
-  return out.write(text) == text.size() && out.flush();
+  return out.write(text) == text.size() && out.commit();
 }
 
 bool StudyPanel::exportChart(const QString& file) const {

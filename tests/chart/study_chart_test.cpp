@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLineSeries>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -84,15 +85,25 @@ class StudyChartTest : public QObject {
     // The interval labels stay out of the legend.
     QVERIFY(!svg.contains("95 % interval"));
 
-    // An error bar: a vertical two-point line in a series colour, 1.5 wide.
-    const QRegularExpression bar(
-        "<g [^>]*stroke=\"(#[0-9a-f]{6})\"[^>]*stroke-width=\"1.5\"[^>]*>\\s*<polyline[^>]*"
-        "points=\"([-0-9.]+),[-0-9.]+ ([-0-9.]+),[-0-9.]+ \"");
-    int bars = 0;
-    for (auto match = bar.globalMatch(svg); match.hasNext();) {
-      const auto found = match.next();
-      if (found.captured(1) != "#787878" && found.captured(2) == found.captured(3)) ++bars;
+    // The error bars: a series colour's line 1.5 wide that runs up and down
+    // at each point's x; counted as the places where it runs vertically.
+    const QRegularExpression group("<g ([^>]*)>(.*?)</g>",
+                                   QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression stroke("stroke=\"(#[0-9a-f]{6})\"[^>]*stroke-width=\"1.5\"");
+    const QRegularExpression segment("points=\"([-0-9.]+),([-0-9.]+) ([-0-9.]+),([-0-9.]+) \"");
+    QSet<QString> barsAt;
+    for (auto groups = group.globalMatch(svg); groups.hasNext();) {
+      const auto found = groups.next();
+      const auto colour = stroke.match(found.captured(1));
+      if (!colour.hasMatch() || colour.captured(1) == "#787878") continue;  // not a bar
+      for (auto lines = segment.globalMatch(found.captured(2)); lines.hasNext();) {
+        const auto line = lines.next();
+        if (line.captured(1) == line.captured(3) && line.captured(2) != line.captured(4)) {
+          barsAt.insert(colour.captured(1) + "@" + line.captured(1));
+        }
+      }
     }
+    const auto bars = static_cast<int>(barsAt.size());
     QCOMPARE(bars, 5);
   }
 

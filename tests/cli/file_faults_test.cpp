@@ -119,9 +119,10 @@ class FileSizeLimit {
   rlimit saved_{};
 };
 
-TEST(FileFaults, FileSizeLimitIsAFileErrorThatKeepsWhatWasWritten) {
+TEST(FileFaults, FileSizeLimitIsAFileErrorThatKeepsTheOldLog) {
   constexpr rlim_t kLimit = 4096;  // well under one run's log
   TemporaryDirectory directory;
+  writeFile(directory.path() / "logfile.dat", "the log of an earlier run\r\n");
   CliResult result;
   {
     const FileSizeLimit limit(kLimit);
@@ -131,7 +132,11 @@ TEST(FileFaults, FileSizeLimitIsAFileErrorThatKeepsWhatWasWritten) {
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err, fileError(1, "File too large"));
   EXPECT_EQ(result.out, kResultHeader);
-  EXPECT_EQ(std::filesystem::file_size(directory.path() / "logfile.dat"), kLimit);
+  // The new log was cut off: it is discarded, and the old one stays whole.
+  EXPECT_EQ(readFile(directory.path() / "logfile.dat"), "the log of an earlier run\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.path()),
+                          std::filesystem::directory_iterator{}),
+            1);
 }
 
 // Reads logfile.dat as a FIFO: exactly `firstRunBytes` (the first run's log),

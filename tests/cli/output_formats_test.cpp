@@ -2,6 +2,8 @@
 // cannot be written.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -244,8 +246,6 @@ TEST(OutputFailure, IsStatusOneWithAMessage) {
   const Case cases[] = {
       {"full disk", StdoutTarget::kDevFull,
        "linkwright-cli: cannot write to standard output: No space left on device\n"},
-      {"reader gone", StdoutTarget::kBrokenPipe,
-       "linkwright-cli: cannot write to standard output: Broken pipe\n"},
       {"closed", StdoutTarget::kClosed, "linkwright-cli: standard output is closed\n"},
   };
   for (const Case& c : cases) {
@@ -255,6 +255,21 @@ TEST(OutputFailure, IsStatusOneWithAMessage) {
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.err, c.message);
+  }
+}
+
+// A reader that goes away (`| head`) is not a failure: the program ends as a
+// filter does, by SIGPIPE, and says nothing.
+TEST(OutputFailure, ReaderThatGoesAwayEndsTheProgramQuietly) {
+  TemporaryDirectory directory;
+  const CliResult result = runCli({"--runs", "3", "--packets", "packets.csv"}, directory.path(), {},
+                                  StdoutTarget::kBrokenPipe);
+  EXPECT_EQ(result.signal, SIGPIPE);
+  EXPECT_EQ(result.err, "");
+  // The table it was writing is discarded with the rest of the work.
+  EXPECT_FALSE(std::filesystem::exists(directory.path() / "packets.csv"));
+  for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
+    EXPECT_EQ(entry.path().filename(), "logfile.dat");
   }
 }
 

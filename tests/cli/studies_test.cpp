@@ -285,6 +285,25 @@ TEST(Studies, BadStudiesAreUsageErrorsNamingTheOptionAndText) {
       {{"--duration", "100000"}, "outside 1 packet to 1000000 twips"},
       {{"--duration", "5", "--plot-width", "500"}, "give one"},
       {{"--log", ""}, "--log takes a file name or none"},
+      // A second axis on one setting would overwrite the first in every point.
+      {{"--sweep", "codectype=*", "--sweep", "codectype=G.729A"},
+       "--sweep codectype is given twice: give its values in one --sweep"},
+      {{"--sweep", "Check1=*", "--sweep", "Check2=*"},
+       "--sweep Check1 and --sweep Check2 are one MTU pair"},
+      {{"--sweep", "jitterbuff=20:200:20"},
+       "FROM:TO:STEP takes a number setting, and \"jitterbuff\" is a list: give entries A,B,C "
+       "or *"},
+      {{"--sweep", "codectype=*", "--packets", "p.csv"},
+       "--packets reports the runs of one scenario; a study reports each point's figures"},
+      {{"--compare", "codectype=G.711PLC,G.729A", "--breakdown"},
+       "--breakdown reports the runs of one scenario"},
+      {{"--find", "CoreLossRate=0:5", "--until", "MOSCQvalue<3", "--no-header"},
+       "--no-header goes with --sweep and --compare --format csv"},
+      {{"--compare", "codectype=G.711PLC,G.729A", "--no-header"},
+       "--no-header goes with --compare --format csv"},
+      {{"--find", "CoreLossRate=-1e308:1e308", "--until", "MOSCQvalue<3"},
+       "HI - LO is too large to search"},
+      {{"--sweep", "codectype=*", "--jobs", "100000"}, "is more than four times the"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -295,6 +314,76 @@ TEST(Studies, BadStudiesAreUsageErrorsNamingTheOptionAndText) {
     EXPECT_EQ(result.out, "");
     EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
   }
+}
+
+// A study's values get the warnings --set gives; under --strict they refuse
+// the study before any run, and a base value the study replaces is not
+// warned about, as it is never run.
+TEST(StudyWarnings, EveryValueRunIsCheckedAndOnlyThose) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const std::string loss = "Core loss (CoreLossRate): ";
+  const Case cases[] = {
+      {{"--sweep", "CoreLossRate=0.5abc,200", "--strict"},
+       2,
+       "linkwright-cli: --sweep: " + loss +
+           "\"0.5abc\" is read as 0.5\n"
+           "linkwright-cli: --sweep: " +
+           loss +
+           "200 lies outside 0 to 100 %: a loss above 100 % loses every packet in the core\n"},
+      {{"--compare", "CoreLossRate=1,200", "--strict"},
+       2,
+       "linkwright-cli: --compare: " + loss +
+           "200 lies outside 0 to 100 %: a loss above 100 % loses every packet in the core\n"},
+      {{"--find", "CoreLossRate=1:200", "--until", "MOSCQvalue<3", "--strict"},
+       2,
+       "linkwright-cli: --find: " + loss +
+           "200 lies outside 0 to 100 %: a loss above 100 % loses every packet in the core\n"},
+      {{"--set", "CoreLossRate=200", "--sweep", "CoreLossRate=1,2", "--strict"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args[1]);
+    TemporaryDirectory directory;
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--runs", "1", "--set", "hscale=200"});
+    const CliResult result = runCli(args, directory.path());
+    EXPECT_EQ(result.exitStatus, c.status) << result.err;
+    if (c.status == 0) {
+      EXPECT_EQ(result.err, "");
+      EXPECT_EQ(splitLines(result.out).size(), 3u);  // the header and two points
+    } else {
+      EXPECT_EQ(result.err.substr(0, c.err.size()), c.err);
+      EXPECT_EQ(result.out, "");
+    }
+  }
+}
+
+TEST(StudyWarnings, WithoutStrictTheStudyRunsAfterTheWarning) {
+  TemporaryDirectory directory;
+  const CliResult result = runCli(
+      {"--sweep", "CoreLossRate=0.5abc,1", "--runs", "1", "--set", "hscale=200"}, directory.path());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err,
+            "linkwright-cli: warning: --sweep: Core loss (CoreLossRate): \"0.5abc\" is read as "
+            "0.5\n");
+  EXPECT_EQ(splitLines(result.out).size(), 3u);
+}
+
+// A range written with exponents keeps the step's decimals.
+TEST(StudyRanges, ExponentStepsPrintTheirDecimals) {
+  TemporaryDirectory directory;
+  const CliResult result =
+      runCli({"--sweep", "CoreLossRate=0:3e-1:1e-1", "--runs", "1", "--set", "hscale=200"},
+             directory.path());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const auto lines = splitLines(result.out);
+  ASSERT_EQ(lines.size(), 5u);
+  std::vector<std::string> values;
+  for (std::size_t i = 1; i < lines.size(); ++i) values.push_back(splitTabs(lines[i])[1]);
+  EXPECT_EQ(values, (std::vector<std::string>{"0", "0.1", "0.2", "0.3"}));
 }
 
 }  // namespace

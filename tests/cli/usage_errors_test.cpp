@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MissingScenarioFile",
                   {"--scenario", "absent.json"},
                   "",
-                  "cannot read --scenario absent.json: No such file or directory"}),
+                  "cannot read scenario file absent.json: No such file or directory"}),
     [](const ::testing::TestParamInfo<UsageCase>& testInfo) {
       return std::string(testInfo.param.name);
     });
@@ -120,8 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnterminatedObject", kScenario, "{\"Jitter\": \"5\"\n",
                   "scenario.json: malformed JSON at line 2, column 1: syntax error while parsing "
                   "object - unexpected end of input; expected '}'"},
-        UsageCase{"UnknownKey", kScenario, "{\"Jitter\": \"5\", \"Latency\": \"5\"}",
-                  "scenario.json: unknown setting \"Latency\""},
+        UsageCase{"UnknownKeyUnderStrict",
+                  {"--scenario", "scenario.json", "--strict"},
+                  "{\"Jitter\": \"5\", \"CoreLosRate\": \"5\"}",
+                  "scenario.json: unknown setting \"CoreLosRate\" is ignored; the nearest "
+                  "setting is \"CoreLossRate\""},
         UsageCase{"CheckAsString", kScenario, "{\"Check1\": \"1\"}",
                   "scenario.json: Local access MTU Size 500 (Check1) takes true, false, 0 or 1, "
                   "not \"1\""},

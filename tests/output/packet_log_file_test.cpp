@@ -36,6 +36,10 @@ void writeFile(const fs::path& path, std::string_view text) {
 }
 
 // A fresh directory per test, removed afterwards.
+void writeText(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
 class PacketLogFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -136,14 +140,48 @@ TEST_F(PacketLogFileTest, CloseWhenNotOpenDoesNothing) {
   EXPECT_FALSE(log.isOpen());
 }
 
-TEST_F(PacketLogFileTest, DestructorKeepsTheLinesWrittenSoFar) {
+// A log is put in place by close(), also the lines of a run that stopped; one
+// never closed (the program ended another way) is discarded.
+TEST_F(PacketLogFileTest, OnlyAClosedLogReplacesTheFile) {
   const fs::path path = dir_ / "logfile.dat";
+  writeText(path, "the run before\r\n");
   {
     PacketLogFile log(path.string());
     log.create();
     log.writePacket(-870.5, "L");
+    EXPECT_EQ(readFile(path), "the run before\r\n");  // not yet
+  }
+  EXPECT_EQ(readFile(path), "the run before\r\n");
+  {
+    PacketLogFile log(path.string());
+    log.create();
+    log.writePacket(-870.5, "L");
+    log.close();
   }
   EXPECT_EQ(readFile(path), "-870.5        L\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
+}
+
+// Two writers of one log never mix: each writes its own file beside it, and
+// the last to close wins, whole.
+TEST_F(PacketLogFileTest, InterleavedWritersLeaveTheLastClosedWhole) {
+  const fs::path path = dir_ / "logfile.dat";
+  PacketLogFile first(path.string());
+  PacketLogFile second(path.string());
+  first.create();
+  second.create();
+  for (int i = 0; i < 50000; ++i) {
+    first.writePacket(1, "");
+    second.writePacket(2, "D");
+  }
+  second.close();
+  first.close();
+  const std::string text = readFile(path);
+  ASSERT_EQ(text.size(), 50000u * 16);
+  for (std::size_t at = 0; at < text.size(); at += 16) {
+    ASSERT_EQ(text.compare(at, 16, " 1            \r\n"), 0) << "at byte " << at;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
 }
 
 // Parses a log line the way a reader of the file does: the first run of
@@ -290,9 +328,9 @@ class FileSizeLimit {
   void (*previousHandler_)(int) = nullptr;
 };
 
-TEST_F(PacketLogFileTest, LinesWrittenBeforeAWriteErrorStayInTheFile) {
+TEST_F(PacketLogFileTest, AWriteErrorLeavesTheOldFileAndNoPartOfTheNew) {
   const fs::path path = dir_ / "logfile.dat";
-  const std::string line = " 100          \r\n";
+  writeText(path, "the run before\r\n");
   const rlim_t cap = 200000;
   PacketLogFile log(path.string());
   log.create();
@@ -305,11 +343,8 @@ TEST_F(PacketLogFileTest, LinesWrittenBeforeAWriteErrorStayInTheFile) {
     EXPECT_EQ(error.detail(), "cannot write \"" + path.string() + "\": File too large");
     log.close();
   }
-  const std::string text = readFile(path);
-  ASSERT_EQ(text.size(), cap);
-  for (std::size_t at = 0; at + line.size() <= text.size(); at += line.size()) {
-    ASSERT_EQ(text.compare(at, line.size(), line), 0) << "at byte " << at;
-  }
+  EXPECT_EQ(readFile(path), "the run before\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/capture_reader_check.h"
 #include "checks/fuzzed_run.h"
 #include "checks/number_rules_check.h"
 #include "checks/scenario_json_check.h"
@@ -67,6 +68,17 @@ TEST(CorpusReplay, StudyInputsAreTakenSoundlyOrRefused) {
   for (const auto& file : files) {
     SCOPED_TRACE(file.filename().string());
     EXPECT_EQ(checkStudyInputs(contents(file)), "");
+  }
+}
+
+TEST(CorpusReplay, CapturesAreRatedSoundlyOrRefused) {
+  const auto files = corpusFiles("capture_reader");
+  ASSERT_FALSE(files.empty());
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    const std::string bytes = contents(file);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    EXPECT_EQ(checkCaptureBytes(std::span(data, bytes.size())), "");
   }
 }
 

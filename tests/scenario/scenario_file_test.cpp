@@ -1,5 +1,7 @@
 #include "scenario/scenario_file.h"
 
+#include "scenario/entry_suggestion.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -191,6 +193,52 @@ TEST(ScenarioFile, UnwritablePathNamesThePathAndTheReason) {
   } catch (const SettingError& error) {
     EXPECT_EQ(std::string(error.what()),
               "cannot write scenario file " + path + ": " + std::strerror(ENOTDIR));
+  }
+}
+
+// An unknown key is skipped with a warning naming it and the nearest
+// setting; a message quotes at most 60 characters of a key or a value, with
+// control bytes escaped.
+TEST(ScenarioFile, UnknownKeysWarnAndOffendingTextsAreCut) {
+  std::vector<std::string> warnings;
+  const std::string longKey(100000, 'k');
+  const SettingsLayer layer =
+      parseScenarioJson("{\"Jiter\": \"5\", \"Jitter\": \"7\", \"" + longKey +
+                            "\": [1, {\"a\": 2}], \"a\\u0001b\": 1}",
+                        "s.json", &warnings);
+  EXPECT_TRUE(layer.mentions("Jitter"));
+  EXPECT_EQ(layer.values().size(), 1u);
+  ASSERT_EQ(warnings.size(), 3u);
+  EXPECT_EQ(warnings[0],
+            "s.json: unknown setting \"Jiter\" is ignored; the nearest setting is \"Jitter\"");
+  EXPECT_EQ(warnings[1], "s.json: unknown setting \"" + std::string(60, 'k') +
+                             "...\" (100000 characters) is ignored; the nearest setting is \"" +
+                             std::string(nearestSettingName(longKey)) + "\"");
+  EXPECT_EQ(warnings[2].rfind("s.json: unknown setting \"a\\x01b\" is ignored", 0), 0u)
+      << warnings[2];
+
+  const struct {
+    const char* name;
+    std::string json;
+    std::string message;
+  } cases[] = {
+      {"long string for a check", "{\"Check1\": \"" + std::string(5000, 'x') + "\"}",
+       "s.json: Local access MTU Size 500 (Check1) takes true, false, 0 or 1, not \"" +
+           std::string(60, 'x') + "...\" (5000 characters)"},
+      {"long number for the zoom", "{\"hscale\": 1." + std::string(5000, '5') + "}",
+       "s.json: Zoom (hscale) takes a whole number from 2 to 200, not 1." + std::string(58, '5') +
+           "... (5002 characters)"},
+      {"control byte in a value", "{\"Check1\": \"\\n\"}",
+       "s.json: Local access MTU Size 500 (Check1) takes true, false, 0 or 1, not \"\\n\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      parseScenarioJson(c.json, "s.json");
+      ADD_FAILURE() << "read";
+    } catch (const SettingError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
   }
 }
 

@@ -1,13 +1,25 @@
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QTest>
+#include <array>
 
 #include "scenario/catalogue.h"
 #include "window/list_box.h"
 
 using linkwright::ListBox;
 
-// A codec list as the window holds it, "G.711PLC" selected.
+namespace {
+
+// A list of the test's own: the list box knows nothing of any one setting.
+constexpr std::array<linkwright::CatalogueEntry, 3> kSizes{{
+    {"Small", 10},
+    {"Medium", 20},
+    {"Large", 30},
+}};
+
+}  // namespace
+
+// A list as the window holds one, "Medium" selected.
 class ListBoxTest : public QObject {
   Q_OBJECT
 
@@ -21,7 +33,7 @@ class ListBoxTest : public QObject {
 
  private slots:
   void init() {
-    list_ = std::make_unique<ListBox>(linkwright::kCodecs);
+    list_ = std::make_unique<ListBox>(kSizes);
     list_->select(1);
     list_->show();
     QVERIFY(QTest::qWaitForWindowExposed(list_.get()));
@@ -30,17 +42,17 @@ class ListBoxTest : public QObject {
 
   void holdsTheCatalogueWithValues() {
     QCOMPARE(list_->count(), 3);
-    QCOMPARE(list_->itemText(0), QStringLiteral("G.711noPLC"));
-    QCOMPARE(list_->itemData(0).toInt(), 7110);
-    QCOMPARE(list_->itemText(2), QStringLiteral("G.729A"));
-    QCOMPARE(list_->itemData(2).toInt(), 7291);
+    QCOMPARE(list_->itemText(0), QStringLiteral("Small"));
+    QCOMPARE(list_->itemData(0).toInt(), 10);
+    QCOMPARE(list_->itemText(2), QStringLiteral("Large"));
+    QCOMPARE(list_->itemData(2).toInt(), 30);
     QVERIFY(list_->isEditable());
   }
 
   void selectedEntryIsTheSetting() {
     const linkwright::ListSetting setting = list_->setting();
     QCOMPARE(setting.selected, std::optional<std::size_t>(1));
-    QCOMPARE(setting.text, std::string("G.711PLC"));
+    QCOMPARE(setting.text, std::string("Medium"));
   }
 
   // How the typing ends must not matter: no entry is picked and nothing is
@@ -49,12 +61,12 @@ class ListBoxTest : public QObject {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("finish");  // 0 none, 1 Return, 2 focus leaves
     QTest::addColumn<int>("entry");   // the entry it reads as; -1 none
-    QTest::newRow("other text") << "G.722" << 0 << -1;
-    QTest::newRow("the selected entry's own text") << "G.711PLC" << 0 << 1;
-    QTest::newRow("another entry's text, Return") << "G.729A" << 1 << 2;
-    QTest::newRow("another entry's text, focus leaves") << "G.711noPLC" << 2 << 0;
-    QTest::newRow("an entry's text in other case") << "g.729a" << 1 << -1;
-    QTest::newRow("an entry's text and a space") << "G.729A " << 1 << -1;
+    QTest::newRow("other text") << "Huge" << 0 << -1;
+    QTest::newRow("the selected entry's own text") << "Medium" << 0 << 1;
+    QTest::newRow("another entry's text, Return") << "Large" << 1 << 2;
+    QTest::newRow("another entry's text, focus leaves") << "Small" << 2 << 0;
+    QTest::newRow("an entry's text in other case") << "large" << 1 << -1;
+    QTest::newRow("an entry's text and a space") << "Large " << 1 << -1;
     QTest::newRow("empty, Return") << "" << 1 << -1;
   }
   void typedText() {
@@ -83,7 +95,7 @@ class ListBoxTest : public QObject {
   }
 
   void pickingFromThePopupSelectsAgain() {
-    typeInto(QStringLiteral("G.711PLC"));
+    typeInto(QStringLiteral("Medium"));
     QVERIFY(!list_->hasEntrySelected());
 
     list_->showPopup();
@@ -92,8 +104,8 @@ class ListBoxTest : public QObject {
 
     QVERIFY(list_->hasEntrySelected());
     QCOMPARE(list_->setting().selected, std::optional<std::size_t>(2));
-    QCOMPARE(list_->setting().text, std::string("G.729A"));
-    QCOMPARE(list_->lineEdit()->text(), QStringLiteral("G.729A"));
+    QCOMPARE(list_->setting().text, std::string("Large"));
+    QCOMPARE(list_->lineEdit()->text(), QStringLiteral("Large"));
   }
 
   // Picking the entry that was selected before the typing restores its text.
@@ -104,14 +116,14 @@ class ListBoxTest : public QObject {
     QTest::keyClick(list_->view(), Qt::Key_Return);
 
     QCOMPARE(list_->setting().selected, std::optional<std::size_t>(1));
-    QCOMPARE(list_->lineEdit()->text(), QStringLiteral("G.711PLC"));
+    QCOMPARE(list_->lineEdit()->text(), QStringLiteral("Medium"));
   }
 
   void arrowKeysPickAnEntry() {
     typeInto(QStringLiteral("xyz"));
     QTest::keyClick(list_.get(), Qt::Key_Down);
     QCOMPARE(list_->setting().selected, std::optional<std::size_t>(2));
-    QCOMPARE(list_->setting().text, std::string("G.729A"));
+    QCOMPARE(list_->setting().text, std::string("Large"));
   }
 };
 

@@ -1,0 +1,212 @@
+#include "rate_command.h"
+
+#include <iostream>
+#include <optional>
+
+#include "decimal_separator.h"
+#include "engine/run_error.h"
+#include "output/result_texts.h"
+#include "report/breakdown_report.h"
+#include "report/capture_file_rating.h"
+#include "report/capture_rating_format.h"
+#include "report/packet_table_file.h"
+#include "report/run_line_format.h"
+#include "report/summary_table.h"
+#include "run/study_axis.h"
+#include "scenario/catalogue.h"
+#include "scenario/scenario_file.h"
+#include "scenario/settings_layer.h"
+#include "usage_error.h"
+
+namespace linkwright {
+
+namespace {
+
+constexpr int kSuccess = 0;
+constexpr int kFailure = 1;
+
+void report(const std::string& message) {
+  std::cerr << "linkwright-cli: " << message << '\n';
+}
+
+const CatalogueEntry& selectedEntry(const ListSetting& setting, Catalogue catalogue,
+                                    const char* controlName) {
+  if (!setting.selected || *setting.selected >= catalogue.size()) {
+    throw RunError(RunErrorKind::kInvalidIndex, controlName, setting.text);
+  }
+  return catalogue[*setting.selected];
+}
+
+// Whether the settings name a codec; without one the payload type chooses.
+bool codecGiven(const CommandLineOptions& options) {
+  for (const std::string& assignment : options.assignments) {
+    if (parseSettingAssignment(assignment).info->name == "codectype") return true;
+  }
+  return options.scenarioFile && readScenarioFile(*options.scenarioFile).mentions("codectype");
+}
+
+CaptureRatingOptions ratingOf(const Scenario& scenario, const CommandLineOptions& options,
+                              bool withCodec) {
+  CaptureRatingOptions rating;
+  rating.jitterBufferMs =
+      selectedEntry(scenario.jitterBuffer, kJitterBufferSizes, "jitterbuff").value;
+  if (withCodec) rating.codecId = selectedEntry(scenario.codec, kCodecs, "codectype").value;
+  rating.baseDelayMs = options.baseDelayMs.value_or(0);
+  return rating;
+}
+
+bool isRateAxis(const StudyAxis& axis) {
+  return axis.setting->name == "jitterbuff" || axis.setting->name == "codectype";
+}
+
+// One line for each point of the sweep and each stream: the values, the
+// stream's name and its twelve fields.
+void printSweep(const std::vector<PreparedCaptureStream>& streams, const Scenario& scenario,
+                const CommandLineOptions& options, bool withCodec, char separator,
+                StandardOutput& out) {
+  const std::vector<StudyAxis>& axes = options.study->axes;
+  std::string header;
+  for (const StudyAxis& axis : axes) header += std::string(axis.setting->name) + '\t';
+  if (options.study->header) out.writeLine(header + "Stream\t" + tableHeaderLine());
+  const std::size_t points = gridPointCount(axes, "--sweep");
+  for (std::size_t point = 0; point < points; ++point) {
+    const std::vector<std::string> values = gridPointValues(axes, point);
+    Scenario at = scenario;
+    bool codecAt = withCodec;
+    std::string lead;
+    for (std::size_t i = 0; i < axes.size(); ++i) {
+      setSettingText(at, axes[i].setting->name, values[i]);
+      if (axes[i].setting->name == "codectype") codecAt = true;
+      lead += values[i] + '\t';
+    }
+    const CaptureRatingOptions rating = ratingOf(at, options, codecAt);
+    for (const PreparedCaptureStream& stream : streams) {
+      const RatedStream rated = rateCaptureStream(stream, rating);
+      FieldTexts fields;
+      fillResultFields(rated.summary.results, fields, separator);
+      out.writeLine(lead + captureStreamName(rated.id) + '\t' + tableRunLine(fields));
+    }
+  }
+}
+
+int rateStreams(CaptureContents& contents, const Scenario& scenario,
+                const CommandLineOptions& options, StandardOutput& out,
+                std::vector<std::string>& notes) {
+  const char separator = environmentDecimalSeparator();
+  const bool withCodec = codecGiven(options);
+  if (options.study) {
+    std::vector<PreparedCaptureStream> prepared;
+    for (CaptureStream& stream : contents.streams) {
+      prepared.push_back(prepareCaptureStream(std::move(stream)));
+      for (std::string& note :
+           captureStreamNotes(captureStreamName(prepared.back().id), prepared.back().figures)) {
+        notes.push_back(std::move(note));
+      }
+    }
+    printSweep(prepared, scenario, options, withCodec, separator, out);
+    return kSuccess;
+  }
+
+  const CaptureRatingOptions rating = ratingOf(scenario, options, withCodec);
+  std::optional<PacketTableFile> packets;
+  if (options.packetsFile) packets.emplace(*options.packetsFile);
+  const bool recordDelay = options.breakdown || options.format != OutputFormat::kTable;
+  DelayBudgetRecorder recorder;
+  SummaryTable summary;
+  BreakdownReport breakdown;
+  if (options.format == OutputFormat::kTable) out.writeLine(captureTableHeaderLine());
+  long long number = 0;
+  for (CaptureStream& stream : contents.streams) {
+    ++number;
+    const PreparedCaptureStream prepared = prepareCaptureStream(std::move(stream));
+    if (packets) packets->setRun(number);
+    recorder.clear();
+    const RatedStream rated = rateCaptureStream(prepared, rating, packets ? &*packets : nullptr,
+                                                recordDelay ? &recorder : nullptr);
+    for (std::string& note : captureStreamNotes(captureStreamName(rated.id), rated.capture)) {
+      notes.push_back(std::move(note));
+    }
+    FieldTexts fields;
+    fillResultFields(rated.summary.results, fields, separator);
+    if (options.breakdown) breakdown.addRun(rated.summary, recorder);
+    switch (options.format) {
+      case OutputFormat::kTable:
+        out.writeLine(captureTableLine(rated, fields, separator));
+        break;
+      case OutputFormat::kJson:
+        out.writeLine(captureJsonLine(number, rated, fields));
+        break;
+      case OutputFormat::kSummary:
+        summary.addRun(rated.summary);
+        break;
+    }
+  }
+  if (packets) packets->close();
+  if (options.format == OutputFormat::kSummary) {
+    for (const std::string& line : summary.lines(separator)) out.writeLine(line);
+  }
+  if (options.breakdown) {
+    out.writeLine("");
+    for (const std::string& line : breakdown.lines(separator)) out.writeLine(line);
+  }
+  return kSuccess;
+}
+
+}  // namespace
+
+void checkRateCommand(const CommandLineOptions& options) {
+  if (!options.rateFile) {
+    if (options.rtpPort) throw UsageError("--rtp-port goes with --rate");
+    if (options.baseDelayMs) throw UsageError("--base-delay goes with --rate");
+    if (options.pcapFile && options.study) {
+      throw UsageError("--pcap writes plain runs, not a study");
+    }
+    return;
+  }
+  if (options.pcapFile) throw UsageError("--pcap writes runs; --rate reads a capture");
+  if (options.runsGiven || options.seed) {
+    throw UsageError("--runs and --seed go with runs; a capture is rated once");
+  }
+  if (options.pngPrefix || options.svgPrefix) {
+    throw UsageError("--png and --svg draw a run's plots, not a capture's");
+  }
+  if (options.study) {
+    if (options.study->kind != StudyKind::kSweep) {
+      throw UsageError("a capture takes --sweep, not --compare or --find");
+    }
+    for (const StudyAxis& axis : options.study->axes) {
+      if (!isRateAxis(axis)) {
+        throw UsageError("--sweep over a capture takes jitterbuff and codectype, not " +
+                         std::string(axis.setting->name));
+      }
+    }
+    if (options.packetsFile || options.breakdown) {
+      throw UsageError("--packets and --breakdown go with --rate alone, not with --sweep");
+    }
+  }
+}
+
+int runRateCommand(const Scenario& scenario, const CommandLineOptions& options,
+                   StandardOutput& out) {
+  const std::string& path = *options.rateFile;
+  CaptureReadOptions reading;
+  reading.rtpPort = options.rtpPort;
+  std::vector<std::string> notes;
+  int status = kSuccess;
+  try {
+    CaptureContents contents = readCapture(path, reading);
+    requireCaptureStreams(path, contents, reading);
+    notes = captureReadNotes(path, contents);
+    status = rateStreams(contents, scenario, options, out, notes);
+  } catch (const CaptureError& error) {
+    report(error.what());
+    return kFailure;
+  } catch (const RunError& error) {
+    report(std::string(runErrorKindWords(error.kind())) + ": " + error.detail());
+    return kFailure;
+  }
+  for (const std::string& note : notes) report(note);
+  return notes.empty() ? status : kFailure;
+}
+
+}  // namespace linkwright

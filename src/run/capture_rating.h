@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/run_parameters.h"
+#include "metrics/delay_budget.h"
+#include "run/capture_arrivals.h"
+#include "run/run_simulation.h"
+
+namespace linkwright {
+
+// How a captured stream is rated: the endpoint the model puts behind it.
+struct CaptureRatingOptions {
+  double jitterBufferMs = 40;  // a jitterbuff entry's value; kNoJitterBuffer for none
+  std::optional<int> codecId;  // none: the payload type's codec (G.711PLC when unknown)
+  double baseDelayMs = 0;      // the one-way network delay of the fastest packet
+  // Where the jitter buffer's running average starts; none: the first
+  // packet's delay. A run starts it at its nominal delay.
+  std::optional<double> nominalDelayMs;
+  // Packets the sender sent before the capture's first and after its last,
+  // all lost: no capture shows them, a sender's own count can.
+  std::int64_t lostBeforeFirst = 0;
+  std::int64_t lostAfterLast = 0;
+};
+
+// Where a stream's sequence numbers jump too far to be loss or reordering;
+// the packets from there on are not rated.
+struct CaptureSequenceRestart {
+  std::int64_t arrival = 0;            // the packet that restarts, from 1 in arrival order
+  std::uint32_t previousSequence = 0;  // the highest sequence number before it
+  std::uint32_t sequence = 0;
+  std::int64_t unratedPackets = 0;  // it and those after it
+};
+
+// What the capture itself says of a stream, before any jitter buffer.
+struct CaptureStreamFigures {
+  std::int64_t expected = 0;  // from the extended sequence range
+  std::int64_t received = 0;  // distinct sequence numbers
+  std::int64_t lost = 0;      // expected - received
+  std::int64_t duplicated = 0;
+  std::int64_t outOfOrder = 0;  // arrived after a packet with a higher sequence number
+  // RFC 3550 interarrival jitter in arrival order, at the last packet and at
+  // its highest (ms).
+  double jitterMs = 0;
+  double maxJitterMs = 0;
+  // Transit delay, relative to the fastest packet plus the base delay (ms).
+  double delayMinMs = 0;
+  double delayMeanMs = 0;
+  double delayP95Ms = 0;  // nearest rank
+  double delayMaxMs = 0;
+  std::optional<CaptureSequenceRestart> restart;
+};
+
+// A stream once its arrival order has been read: its packets by extended
+// sequence number, duplicates dropped, with the figures the arrival order
+// gives. Rating it again at another buffer size reads it only.
+struct PreparedCaptureStream {
+  CaptureStreamId id;
+  // arrivalNs holds the transit time (arrival less the RTP timestamp's time,
+  // ns) and sequence the extended sequence number, offset so that none is
+  // below zero; in increasing sequence order.
+  std::vector<CaptureArrival> packets;
+  std::int64_t minimumTransitNs = 0;
+  CaptureStreamFigures figures;  // its delays relative, base delay 0
+};
+
+// One stream rated as a run is: the capture's figures and the run's.
+struct RatedStream {
+  CaptureStreamId id;
+  int codecId = 0;
+  std::string codecName;
+  CaptureStreamFigures capture;
+  RunParameters parameters;  // what the model's machinery ran with
+  RunSummary summary;        // packets: the expected count
+};
+
+// RTP's clock for the payload types the model rates; 8 kHz for others.
+inline constexpr std::int64_t kRtpClockHz = 8000;
+
+// Reads a stream's arrival order (sequence extension, RFC 3550 jitter,
+// reordering, a restart) and sorts its packets; takes the stream's memory.
+// A stream without packets gives one without packets.
+PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream);
+
+// Rates a prepared stream with the model's jitter buffer, loss-run counters
+// and call-quality model. Each packet from the first to the last received,
+// and those the options add at either end, goes to `observer` (lost ones
+// too) as a run gives them; `delayRecorder`
+// takes the played ones. Throws RunError (invalid index, codectype) for a
+// codec id no row has.
+RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
+                              const CaptureRatingOptions& options,
+                              PacketObserver* observer = nullptr,
+                              DelayBudgetRecorder* delayRecorder = nullptr);
+
+// The codec id a payload type stands for, or none.
+std::optional<int> codecIdOfPayloadType(int payloadType);
+
+}  // namespace linkwright

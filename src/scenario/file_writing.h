@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace linkwright {
+
+// Writes all of `text`; 0, or the errno of the failure (ENOSPC for a write
+// that takes nothing). Retries on EINTR.
+int writeAll(int fd, std::string_view text);
+
+// The system's words for an errno, as messages show the reason.
+std::string fileErrorReason(int errorNumber);
+
+// A file written for the user, complete or absent. The text goes to a new
+// file beside the target, which is synced, closed and renamed over the
+// target only once everything is written; until then, and after any
+// failure, the old file stays as it was and the new one is removed. Two
+// writers of one target never mix: the last to commit wins, whole.
+//
+// A symbolic link is followed and the file it names is replaced, so the link
+// stays. A target that exists and is not a regular file (a device such as
+// /dev/null, a pipe) cannot be replaced and is written in place; a directory
+// is refused with EISDIR. Every operation returns 0 or the errno of its
+// failure.
+class FileReplacement {
+ public:
+  // path: as messages name it; relative names resolve against the current
+  // directory.
+  explicit FileReplacement(std::string path);
+  // Discards what was not committed.
+  ~FileReplacement();
+
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // Starts a new file, discarding one still open.
+  int open();
+  int write(std::string_view text);
+  // Puts the file in place and ends it; on failure nothing new remains.
+  int commit();
+  // Removes the new file and leaves the target as it was. Does nothing when
+  // not open.
+  void discard() noexcept;
+
+  bool isOpen() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string target_;     // path_ with symbolic links followed
+  std::string temporary_;  // beside target_; empty when writing in place
+  int fd_ = -1;
+};
+
+// `text` as the whole of the file at `path`, by a FileReplacement; 0 or the
+// errno of the failure.
+int replaceFileContents(const std::string& path, std::string_view text);
+
+}  // namespace linkwright

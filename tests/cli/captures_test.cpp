@@ -1,0 +1,268 @@
+// --pcap and --rate end to end: a written capture read by an independent
+// reader, rated back, and the captures that cannot be rated.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "cli_process.h"
+#include "support/capture_fixture.h"
+#include "support/unwritable_directory.h"
+
+namespace linkwright::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kCall{"--set", "CoreLossRate=2", "--set", "Jitter=15", "--runs",
+                                     "3",     "--seed",         "5",     "--log",     "none"};
+
+std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+std::vector<nlohmann::json> jsonLines(const std::string& out) {
+  std::vector<nlohmann::json> lines;
+  for (const std::string& line : splitLines(out)) lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+bool tsharkInstalled() {
+  return std::system("command -v tshark >/dev/null 2>&1") == 0;
+}
+
+// tshark's RTP stream table: one row of whitespace-separated columns a stream.
+std::vector<std::vector<std::string>> tsharkStreams(const fs::path& capture) {
+  // Without signalling to set it up, tshark takes RTP by its heuristic.
+  const std::string command = "tshark -r '" + capture.string() +
+                              "' -q -o rtp.heuristic_rtp:TRUE -z rtp,streams 2>/dev/null";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  ::pclose(pipe);
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& line : splitLines(text)) {
+    std::istringstream words(line);
+    std::vector<std::string> row;
+    for (std::string word; words >> word;) row.push_back(word);
+    if (row.size() >= 17 && row[6].rfind("0x", 0) == 0) rows.push_back(row);
+  }
+  std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a[6] < b[6]; });
+  return rows;
+}
+
+TEST(Captures, AnIndependentReaderAgreesWithTheRunsAndTheRating) {
+  if (!tsharkInstalled())
+    GTEST_SKIP() << "tshark is not installed (scripts/install-deps.sh installs it)";
+  TemporaryDirectory directory;
+  const CliResult runs = runCli(
+      with(kCall, {"--json", "--pcap", "call.pcap", "--packets", "packets.csv"}), directory.path());
+  ASSERT_EQ(runs.exitStatus, 0) << runs.err;
+  const CliResult rated = runCli({"--rate", "call.pcap", "--json"}, directory.path());
+  ASSERT_EQ(rated.exitStatus, 0) << rated.err;
+
+  const auto runLines = jsonLines(runs.out);
+  const auto ratedLines = jsonLines(rated.out);
+  const auto rows = tsharkStreams(directory.path() / "call.pcap");
+  ASSERT_EQ(runLines.size(), 3u);
+  ASSERT_EQ(ratedLines.size(), 3u);
+  ASSERT_EQ(rows.size(), 3u);
+
+  // Each run's losses from its first arrival to its last, by --packets.
+  std::map<long long, std::vector<std::string>> fatesByRun;
+  const auto lines = splitLines(readFile(directory.path() / "packets.csv"));
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::istringstream row(lines[i]);
+    std::string run;
+    std::string index;
+    std::string fate;
+    std::getline(row, run, ',');
+    std::getline(row, index, ',');
+    std::getline(row, fate, ',');
+    fatesByRun[std::stoll(run)].push_back(fate);
+  }
+  std::vector<long long> lostBetweenArrivals;
+  for (const auto& [run, fates] : fatesByRun) {
+    const auto arrived = [](const std::string& fate) { return fate != "lost"; };
+    const auto first = std::find_if(fates.begin(), fates.end(), arrived);
+    const auto last = std::find_if(fates.rbegin(), fates.rend(), arrived).base();
+    lostBetweenArrivals.push_back(std::count(first, last, std::string("lost")));
+  }
+  ASSERT_EQ(lostBetweenArrivals.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE("run " + std::to_string(k + 1));
+    const nlohmann::json& run = runLines[k];
+    const nlohmann::json& capture = ratedLines[k].at("capture");
+    const std::vector<std::string>& row = rows[k];
+    char ssrc[16];
+    std::snprintf(ssrc, sizeof ssrc, "0x%08X", 0x4C570001u + static_cast<unsigned>(k));
+    EXPECT_EQ(row[6], ssrc);
+    EXPECT_EQ(row[7], "g711U");
+    const long long arrived =
+        run.at("played").get<long long>() + run.at("discarded").get<long long>();
+    EXPECT_EQ(std::stoll(row[8]), arrived);
+    EXPECT_EQ(capture.at("received").get<long long>(), arrived);
+    // A capture sees the losses between its first and last packet.
+    EXPECT_EQ(std::stoll(row[9]), lostBetweenArrivals[k]);
+    EXPECT_EQ(capture.at("lost").get<long long>(), lostBetweenArrivals[k]);
+    EXPECT_NEAR(std::stod(row[16]), capture.at("maxJitterMs").get<double>(), 0.0005);
+  }
+}
+
+struct BadCapture {
+  const char* name;
+  // Lays the file out as `capture` in the directory.
+  void (*make)(const fs::path& directory);
+  bool printsRows;       // the packets before the fault are rated
+  std::string errStart;  // standard error begins so
+  std::string errEnd;    // and ends so
+};
+
+void writeText(const fs::path& directory) {
+  writeFile(directory / "capture", "hello\n");
+}
+
+void writeCut(const fs::path& directory) {
+  std::vector<FixtureFrame> frames;
+  for (const FixturePacket& packet : steadyStream(10)) {
+    frames.push_back({packet.arrivalNs, rtpFrame(packet, FixtureLink::kEthernet)});
+  }
+  writeFixtureCapture((directory / "whole").string(), FixtureLink::kEthernet, frames);
+  const std::string bytes = readFile(directory / "whole");
+  writeFile(directory / "capture", bytes.substr(0, bytes.size() - 30));
+}
+
+void writeNoRtp(const fs::path& directory) {
+  std::vector<FixtureFrame> frames;
+  for (int i = 0; i < 1234; ++i) {
+    const auto n = static_cast<std::uint8_t>(i);
+    frames.push_back({std::int64_t{i} * 1000, udpFrame(53, 5353, {0x12, n, 1, 0, 0, 1})});
+  }
+  writeFixtureCapture((directory / "capture").string(), FixtureLink::kEthernet, frames);
+}
+
+void writeRestart(const fs::path& directory) {
+  std::vector<FixturePacket> packets = steadyStream(30);
+  for (std::size_t i = 20; i < 30; ++i) {
+    packets[i].sequence = static_cast<std::uint16_t>(40000 + i);
+    packets[i].rtpTimestamp = static_cast<std::uint32_t>(777777 + 160 * i);
+  }
+  std::vector<FixtureFrame> frames;
+  for (const FixturePacket& packet : packets) {
+    frames.push_back({packet.arrivalNs, rtpFrame(packet, FixtureLink::kEthernet)});
+  }
+  writeFixtureCapture((directory / "capture").string(), FixtureLink::kEthernet, frames);
+}
+
+class BadCaptureCase : public ::testing::TestWithParam<BadCapture> {};
+
+TEST_P(BadCaptureCase, SaysWhatIsWrongWithStatusOne) {
+  const BadCapture& c = GetParam();
+  TemporaryDirectory directory;
+  c.make(directory.path());
+  const CliResult result = runCli({"--rate", "capture"}, directory.path());
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err.rfind(c.errStart, 0), 0u) << result.err;
+  ASSERT_GE(result.err.size(), c.errEnd.size());
+  EXPECT_EQ(result.err.substr(result.err.size() - c.errEnd.size()), c.errEnd) << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  if (c.printsRows) {
+    const auto lines = splitLines(result.out);
+    ASSERT_EQ(lines.size(), 2u) << result.out;
+    EXPECT_EQ(lines[0].rfind("Stream\tCodec\tJitterLevel", 0), 0u);
+  } else {
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rate, BadCaptureCase,
+    ::testing::Values(
+        BadCapture{"NotACapture", writeText, false,
+                   "linkwright-cli: capture is not a packet capture (pcap or pcapng): ",
+                   "unknown file format\n"},
+        BadCapture{"Truncated", writeCut, true,
+                   "linkwright-cli: capture is cut short after 9 packets (truncated dump file",
+                   "); the packets before the cut are rated\n"},
+        BadCapture{"NoRtpStream", writeNoRtp, false,
+                   "linkwright-cli: capture: no RTP stream among 1,234 UDP packets\n", "\n"},
+        BadCapture{"SequenceRestart", writeRestart, true,
+                   "linkwright-cli: stream 192.0.2.1:7000 > 198.51.100.2:7002 SSRC 0x11223344 PT "
+                   "0: the sequence restarts at its packet 21 (40020 after 119); the 10 packets "
+                   "from there are not rated\n",
+                   "\n"}),
+    [](const ::testing::TestParamInfo<BadCapture>& captureInfo) {
+      return std::string(captureInfo.param.name);
+    });
+
+TEST(Captures, ARunThatStopsLeavesNoCapture) {
+  TemporaryDirectory directory;
+  const CliResult result = runCli(
+      {"--set", "codectype=G.999", "--pcap", "call.pcap", "--log", "none"}, directory.path());
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_TRUE(fs::is_empty(directory.path())) << "a file or its temporary is left";
+}
+
+TEST(Captures, AnUnwritablePlaceIsAFileErrorBeforeAnyRun) {
+  TemporaryDirectory directory;
+  const UnwritableDirectory locked(directory.path());
+  if (!locked.path()) GTEST_SKIP() << locked.whyNot();
+  const std::string target = (*locked.path() / "call.pcap").string();
+  const CliResult result = runCli({"--pcap", target, "--log", "none"}, directory.path());
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "linkwright-cli: file error: cannot write \"" + target + "\": Permission denied\n");
+}
+
+TEST(Captures, OptionsThatDoNotGoTogetherAreUsageErrors) {
+  TemporaryDirectory directory;
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+      {{"--rtp-port", "5004"}, "--rtp-port goes with --rate"},
+      {{"--base-delay", "40"}, "--base-delay goes with --rate"},
+      {{"--rate", "a.pcap", "--pcap", "b.pcap"}, "--pcap writes runs; --rate reads a capture"},
+      {{"--rate", "a.pcap", "--rtp-port", "0"},
+       "--rtp-port takes a UDP port from 1 to 65535, not \"0\""},
+      {{"--rate", "a.pcap", "--base-delay", "-5"},
+       "--base-delay takes a delay in ms from 0 to 1000000000, not \"-5\""},
+      {{"--rate", "a.pcap", "--runs", "2"},
+       "--runs and --seed go with runs; a capture is rated once"},
+      {{"--rate", "a.pcap", "--sweep", "Jitter=1,2"},
+       "--sweep over a capture takes jitterbuff and codectype, not Jitter"},
+      {{"--pcap", "a.pcap", "--sweep", "Jitter=1,2"}, "--pcap writes plain runs, not a study"},
+  };
+  for (const auto& [args, reason] : cases) {
+    SCOPED_TRACE(reason);
+    const CliResult result = runCli(args, directory.path());
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(splitLines(result.err).at(0), "linkwright-cli: " + reason);
+  }
+}
+
+TEST(Captures, ASweepRatesEveryStreamAtEveryBufferSize) {
+  TemporaryDirectory directory;
+  ASSERT_EQ(runCli(with(kCall, {"--pcap", "call.pcap"}), directory.path()).exitStatus, 0);
+  const CliResult result =
+      runCli({"--rate", "call.pcap", "--sweep", "jitterbuff=*"}, directory.path());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const auto lines = splitLines(result.out);
+  ASSERT_EQ(lines.size(), 1u + 7 * 3);
+  EXPECT_EQ(lines[0].rfind("jitterbuff\tStream\tJitterLevel\t", 0), 0u);
+  EXPECT_EQ(
+      lines[1].rfind("Disabled\t192.0.2.10:16384 > 198.51.100.20:5004 SSRC 0x4c570001 PT 0\t", 0),
+      0u);
+  EXPECT_EQ(lines[21].rfind("200mS\t192.0.2.10:16388 > ", 0), 0u);
+  // Without a buffer nothing is discarded.
+  EXPECT_EQ(splitTabs(lines[1]).at(4), ".%");
+}
+
+}  // namespace
+}  // namespace linkwright::testing

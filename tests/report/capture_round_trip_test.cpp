@@ -1,0 +1,262 @@
+// The round trip: a run written by --pcap's writer and rated back gives the
+// run's own counts, and its discards, jitter and ratings, except where the
+// file's nanosecond timestamps move a delay across a threshold. The rating is
+// told the run's fastest delay, its nominal delay and the packets lost before
+// its first arrival and after its last, which no capture shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/random_source.h"
+#include "engine/run_error.h"
+#include "output/canvas_geometry.h"
+#include "output/field_texts.h"
+#include "output/null_canvas.h"
+#include "output/packet_log.h"
+#include "output/result_texts.h"
+#include "report/capture_file_writer.h"
+#include "report/capture_reader.h"
+#include "run/capture_rating.h"
+#include "run/packet_observer_pair.h"
+#include "scenario/catalogue.h"
+#include "scenario/setting_registry.h"
+#include "scenario/settings_layer.h"
+#include "support/recording_packet_observer.h"
+#include "support/scenario_by_name.h"
+
+namespace linkwright {
+namespace {
+
+namespace fs = std::filesystem;
+
+// How the runs of a set of scenarios came back.
+struct Tally {
+  int runs = 0;           // runs that ended and were written
+  int stopped = 0;        // runs the settings stopped; nothing to compare
+  int emptyRuns = 0;      // every packet lost: no stream in the file
+  int edgeLosses = 0;     // lost packets before the first or after the last arrival
+  int fatesMoved = 0;     // a packet played in one and discarded in the other
+  int figuresDiffer = 0;  // a field text differs where every fate is the same
+};
+
+std::ostream& operator<<(std::ostream& out, const Tally& t) {
+  return out << t.runs << " runs (" << t.stopped << " stopped, " << t.emptyRuns
+             << " with no packet): " << t.edgeLosses << " with losses at their edges, "
+             << t.fatesMoved << " with a packet's fate moved by the timestamps' rounding, "
+             << t.figuresDiffer << " with a field text differing where every fate is the same";
+}
+
+int codecIdOf(const Scenario& scenario) {
+  return scenario.codec.selected ? kCodecs[*scenario.codec.selected].value : 0;
+}
+
+// Runs `runs` runs of the scenario on `random`, writes them to one capture,
+// rates each stream back with the run's own buffer, codec, fastest delay and
+// nominal delay, and compares.
+void roundTrip(const Scenario& scenario, RandomSource& random, int runs, float plotWidth,
+               const fs::path& file, Tally& tally) {
+  std::vector<testing::RecordingPacketObserver> recorded;
+  std::vector<FieldTexts> runFields;
+  {
+    CaptureFileWriter writer(file.string(), codecIdOf(scenario));
+    for (int run = 1; run <= runs; ++run) {
+      testing::RecordingPacketObserver observer;
+      PacketObserverPair pair(observer, writer);
+      writer.setRun(run);
+      NullPacketLog log;
+      NullCanvas delay(plotWidth, kDelayCanvasHeightTwips);
+      NullCanvas quality(plotWidth, kQualityCanvasHeightTwips);
+      FieldTexts fields;
+      RunOutputs outputs{log, delay, quality, fields, '.', &pair};
+      try {
+        runSimulation(scenario, CallLength{plotWidth}, random, outputs);
+      } catch (const RunError&) {
+        ++tally.stopped;
+        return;
+      }
+      recorded.push_back(std::move(observer));
+      runFields.push_back(fields);
+    }
+    writer.commit();
+  }
+  // By its port: a run with one packet that arrived makes no steady stream.
+  CaptureReadOptions reading;
+  reading.rtpPort = CaptureFileWriter::kReceiverPort;
+  CaptureContents contents = readCapture(file.string(), reading);
+  ASSERT_FALSE(contents.truncation);
+
+  std::size_t streamIndex = 0;
+  for (std::size_t run = 0; run < recorded.size(); ++run) {
+    SCOPED_TRACE("run " + std::to_string(run + 1));
+    ++tally.runs;
+    const std::vector<PacketOutcome>& packets = recorded[run].packets;
+    const RunParameters& p = recorded[run].runs.at(0);
+    const auto arrived = [](const PacketOutcome& packet) { return !packet.lost(); };
+    const auto first = std::find_if(packets.begin(), packets.end(), arrived);
+    if (first == packets.end()) {
+      ++tally.emptyRuns;
+      continue;
+    }
+    const auto last = std::find_if(packets.rbegin(), packets.rend(), arrived).base() - 1;
+    ASSERT_LT(streamIndex, contents.streams.size())
+        << contents.packets << " packets read, " << contents.udpPackets << " UDP, run of "
+        << packets.size() << ", first arrival " << first->index << " delay " << first->networkDelay;
+    CaptureStream& stream = contents.streams[streamIndex++];
+    EXPECT_EQ(stream.id.ssrc, CaptureFileWriter::kFirstSsrc + run);
+
+    double fastest = first->networkDelay;
+    std::int64_t received = 0;
+    std::int64_t lostWithin = 0;
+    for (auto packet = first; packet <= last; ++packet) {
+      if (packet->lost()) {
+        ++lostWithin;
+      } else {
+        ++received;
+        fastest = std::min(fastest, packet->networkDelay);
+      }
+    }
+    // The run's own endpoint; the packets lost before the first arrival and
+    // after the last, which the capture cannot show, as a sender's count gives them.
+    CaptureRatingOptions options;
+    options.jitterBufferMs = p.bufferSize;
+    options.codecId = codecIdOf(scenario);
+    options.baseDelayMs = fastest;
+    options.nominalDelayMs = p.nominalDelay;
+    options.lostBeforeFirst = first->index - 1;
+    options.lostAfterLast = static_cast<std::int64_t>(packets.size()) - last->index;
+    if (first != packets.begin() || last != packets.end() - 1) ++tally.edgeLosses;
+    const PreparedCaptureStream prepared = prepareCaptureStream(std::move(stream));
+    testing::RecordingPacketObserver rated;
+    const RatedStream result = rateCaptureStream(prepared, options, &rated);
+
+    // What the capture shows is exact.
+    EXPECT_EQ(result.capture.received, received);
+    EXPECT_EQ(result.capture.lost, lostWithin);
+    EXPECT_EQ(result.capture.duplicated, 0);
+    const RunResults& back = result.summary.results;
+    const auto count = [&](PacketFate fate) {
+      return std::count_if(packets.begin(), packets.end(),
+                           [fate](const PacketOutcome& x) { return x.fate == fate; });
+    };
+    EXPECT_EQ(back.counters.lostCount, count(PacketFate::kLost));
+    EXPECT_EQ(back.counters.playedCount + back.counters.discardedCount, received);
+    ASSERT_EQ(rated.packets.size(), packets.size());
+
+    // Each delay comes back within the timestamps' rounding.
+    bool fatesMoved = false;
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+      const PacketOutcome& sent = packets[i];
+      const PacketOutcome& got = rated.packets[i];
+      ASSERT_EQ(got.lost(), sent.lost()) << "packet " << sent.index;
+      if (sent.lost()) continue;
+      EXPECT_NEAR(got.networkDelay, sent.networkDelay, 1e-5 + 1e-12 * std::abs(sent.networkDelay))
+          << "packet " << sent.index;
+      if (got.fate != sent.fate) fatesMoved = true;
+    }
+    if (fatesMoved) {
+      ++tally.fatesMoved;
+      continue;
+    }
+    // The same fates give the same counts and, up to the rounding, the same figures.
+    EXPECT_EQ(back.counters.discardedCount, count(PacketFate::kDiscarded));
+    FieldTexts fields;
+    fillResultFields(back, fields);
+    if (fields.texts() != runFields[run].texts()) {
+      ++tally.figuresDiffer;
+      ADD_FAILURE() << "field texts differ with every fate the same";
+    }
+  }
+  EXPECT_EQ(streamIndex, contents.streams.size());
+}
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(CaptureRoundTrip, ConformanceVectorScenarios) {
+  const fs::path vectors = fs::path(LINKWRIGHT_TEST_DATA_DIR) / "vectors";
+  const fs::path file = fs::path(::testing::TempDir()) / "round-trip-vectors.pcap";
+  Tally tally;
+  for (const auto& entry : fs::directory_iterator(vectors)) {
+    if (!fs::exists(entry.path() / "scenario.json")) continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const auto description = nlohmann::json::parse(readText(entry.path() / "scenario.json"));
+    Scenario scenario;
+    for (const auto& [name, value] : description.at("settings").items()) {
+      testing::setByName(scenario, name, value.get<std::string>());
+    }
+    RandomSource random = description.at("seed").is_null()
+                              ? RandomSource()
+                              : RandomSource(description.at("seed").get<std::uint32_t>());
+    roundTrip(scenario, random, description.at("runs").get<int>(), kDelayCanvasWidthTwips, file,
+              tally);
+  }
+  std::cout << "vectors: " << tally << '\n';
+  EXPECT_GT(tally.runs, 0);
+  ::testing::Test::RecordProperty("fatesMoved", tally.fatesMoved);
+  ::testing::Test::RecordProperty("figuresDiffer", tally.figuresDiffer);
+}
+
+// Scenarios with every setting drawn at random.
+class ScenarioMaker {
+ public:
+  Scenario make() {
+    Scenario s;
+    for (const SettingInfo& setting : allSettings()) {
+      if (const auto* list = std::get_if<ListSetting Scenario::*>(&setting.member)) {
+        const auto index =
+            std::uniform_int_distribution<std::size_t>(0, setting.catalogue.size() - 1)(engine_);
+        s.*(*list) = ListSetting::entry(setting.catalogue, index);
+      } else if (const auto* text = std::get_if<std::string Scenario::*>(&setting.member)) {
+        // The lower third of each range: paths that lose most packets leave
+        // little of a run to compare.
+        const double low = setting.range->lowest;
+        const double high = std::min(setting.range->highest.value_or(100), low + 100);
+        s.*(*text) = std::to_string(
+            std::uniform_real_distribution<double>(low, low + (high - low) / 3)(engine_));
+      } else if (const auto* zoom = std::get_if<int Scenario::*>(&setting.member)) {
+        s.*(*zoom) = std::uniform_int_distribution<int>(5, 100)(engine_);
+      } else if (setting.partner.empty() || setting.decidesPair) {
+        setSettingText(s, setting.name, std::bernoulli_distribution(0.5)(engine_) ? "1" : "0");
+      }
+    }
+    return s;
+  }
+  float plotWidth() {
+    return static_cast<float>(std::uniform_int_distribution<int>(500, 6000)(engine_));
+  }
+
+ private:
+  std::mt19937 engine_{23};
+};
+
+TEST(CaptureRoundTrip, ThousandRandomScenarios) {
+  const fs::path file = fs::path(::testing::TempDir()) / "round-trip-random.pcap";
+  ScenarioMaker maker;
+  RandomSource random(2326);
+  Tally tally;
+  for (int i = 0; i < 1000; ++i) {
+    SCOPED_TRACE("scenario " + std::to_string(i));
+    const Scenario scenario = maker.make();
+    roundTrip(scenario, random, 1, maker.plotWidth(), file, tally);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  std::cout << "random: " << tally << '\n';
+  EXPECT_GT(tally.runs, 500);
+  ::testing::Test::RecordProperty("fatesMoved", tally.fatesMoved);
+  ::testing::Test::RecordProperty("figuresDiffer", tally.figuresDiffer);
+}
+
+}  // namespace
+}  // namespace linkwright

@@ -1,0 +1,125 @@
+#include "run/capture_rating.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/run_error.h"
+#include "support/recording_packet_observer.h"
+
+namespace linkwright {
+namespace {
+
+constexpr std::int64_t kStartNs = 1'700'000'000'000'000'000;
+constexpr std::int64_t kMsNs = 1'000'000;
+
+// Packets sent 20 ms apart (160 ticks at 8 kHz) from sequence `first`,
+// each with its own extra transit (ms) and in the order given.
+struct Sent {
+  int step = 0;  // the packet's place in sending order, from 0
+  double extraMs = 0;
+};
+
+CaptureStream streamOf(const std::vector<Sent>& sent, std::uint16_t first = 1000,
+                       std::uint32_t firstTimestamp = 0) {
+  CaptureStream stream;
+  stream.id.payloadType = 0;
+  for (const Sent& s : sent) {
+    const std::int64_t sendNs = kStartNs + std::int64_t{s.step} * 20 * kMsNs;
+    stream.arrivals.push_back({sendNs + std::llround(s.extraMs * 1e6),
+                               firstTimestamp + static_cast<std::uint32_t>(160 * s.step),
+                               static_cast<std::uint16_t>(first + s.step)});
+  }
+  return stream;
+}
+
+TEST(CaptureRating, CountsAcrossTheSequenceWrap) {
+  // 65534 65535 0 2 1 1 3 4 (5 lost) 6: one reordered, one duplicate.
+  const PreparedCaptureStream prepared = prepareCaptureStream(
+      streamOf({{0, 0}, {1, 0}, {2, 0}, {4, 0}, {3, 5}, {3, 6}, {5, 0}, {6, 0}, {8, 0}}, 65534));
+  const CaptureStreamFigures& f = prepared.figures;
+  EXPECT_EQ(f.expected, 9);
+  EXPECT_EQ(f.received, 8);
+  EXPECT_EQ(f.lost, 1);
+  EXPECT_EQ(f.duplicated, 1);
+  EXPECT_EQ(f.outOfOrder, 2);  // the late packet and its copy
+  EXPECT_FALSE(f.restart);
+
+  testing::RecordingPacketObserver observer;
+  const RatedStream rated = rateCaptureStream(prepared, {}, &observer);
+  ASSERT_EQ(observer.packets.size(), 9u);
+  EXPECT_TRUE(observer.packets[7].lost());
+  EXPECT_EQ(observer.packets[7].index, 8);
+  EXPECT_EQ(rated.summary.results.counters.lostCount, 1);
+  EXPECT_EQ(rated.summary.packets, 9);
+  // The copy that arrived first is the one kept: 5 ms late, not 6.
+  EXPECT_DOUBLE_EQ(observer.packets[3].networkDelay, 5.0);
+}
+
+TEST(CaptureRating, FollowsTheInterarrivalJitter) {
+  // Transit alternates 0 and 1 ms: each difference is 1 ms, so after k
+  // differences J = 1 - (15/16)^k ms.
+  std::vector<Sent> sent;
+  for (int i = 0; i < 40; ++i) sent.push_back({i, i % 2 == 0 ? 0.0 : 1.0});
+  const CaptureStreamFigures f = prepareCaptureStream(streamOf(sent)).figures;
+  EXPECT_NEAR(f.jitterMs, 1 - std::pow(15.0 / 16, 39), 1e-12);
+  EXPECT_NEAR(f.maxJitterMs, f.jitterMs, 1e-12);
+
+  // A quiet end lets the jitter fall below its highest.
+  for (int i = 40; i < 80; ++i) sent.push_back({i, 0});
+  const CaptureStreamFigures calmer = prepareCaptureStream(streamOf(sent)).figures;
+  EXPECT_LT(calmer.jitterMs, calmer.maxJitterMs);
+  EXPECT_NEAR(calmer.maxJitterMs, 1 - std::pow(15.0 / 16, 40), 1e-12);
+}
+
+TEST(CaptureRating, GivesDelaysFromTheFastestPacketPlusTheBase) {
+  std::vector<Sent> sent;
+  for (int i = 0; i < 100; ++i) sent.push_back({i, 10.0 + i});  // 10 .. 109 ms
+  CaptureRatingOptions options;
+  options.baseDelayMs = 50;
+  const RatedStream rated = rateCaptureStream(prepareCaptureStream(streamOf(sent)), options);
+  EXPECT_DOUBLE_EQ(rated.capture.delayMinMs, 50);
+  EXPECT_DOUBLE_EQ(rated.capture.delayMeanMs, 50 + 49.5);
+  EXPECT_DOUBLE_EQ(rated.capture.delayP95Ms, 50 + 94);  // the 95th of 100, nearest rank
+  EXPECT_DOUBLE_EQ(rated.capture.delayMaxMs, 50 + 99);
+}
+
+TEST(CaptureRating, StopsAtASequenceRestartButNotAtALatePacket) {
+  std::vector<Sent> sent;
+  for (int i = 0; i < 200; ++i) sent.push_back({i, 0});
+  // Packet 10, 150 packets late: far back, but its timestamp keeps step.
+  sent.erase(sent.begin() + 10);
+  sent.push_back({10, 3000});
+  const PreparedCaptureStream late = prepareCaptureStream(streamOf(sent));
+  EXPECT_FALSE(late.figures.restart);
+  EXPECT_EQ(late.figures.received, 200);
+  EXPECT_EQ(late.figures.outOfOrder, 1);
+
+  // A sender that starts again from another sequence number and timestamp.
+  CaptureStream restarted = streamOf(std::vector<Sent>(sent.begin(), sent.begin() + 50));
+  CaptureStream again = streamOf({{0, 0}, {1, 0}, {2, 0}}, 30000, 987654);
+  for (CaptureArrival& arrival : again.arrivals) arrival.arrivalNs += 2000 * kMsNs;
+  restarted.arrivals.insert(restarted.arrivals.end(), again.arrivals.begin(), again.arrivals.end());
+  const PreparedCaptureStream cut = prepareCaptureStream(std::move(restarted));
+  ASSERT_TRUE(cut.figures.restart);
+  EXPECT_EQ(cut.figures.restart->arrival, 51);
+  EXPECT_EQ(cut.figures.restart->previousSequence, 1050u);
+  EXPECT_EQ(cut.figures.restart->sequence, 30000u);
+  EXPECT_EQ(cut.figures.restart->unratedPackets, 3);
+  EXPECT_EQ(cut.figures.received, 50);
+}
+
+TEST(CaptureRating, TakesTheCodecFromThePayloadTypeUnlessGiven) {
+  CaptureStream stream = streamOf({{0, 0}, {1, 0}});
+  stream.id.payloadType = 18;
+  const PreparedCaptureStream prepared = prepareCaptureStream(std::move(stream));
+  EXPECT_EQ(rateCaptureStream(prepared, {}).codecName, "G.729A");
+  CaptureRatingOptions given;
+  given.codecId = 7110;
+  EXPECT_EQ(rateCaptureStream(prepared, given).codecName, "G.711noPLC");
+  given.codecId = 1234;
+  EXPECT_THROW(rateCaptureStream(prepared, given), RunError);
+}
+
+}  // namespace
+}  // namespace linkwright
