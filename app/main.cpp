@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QScreen>
 #include <QSpinBox>
 #include <QString>
 #include <QStringList>
@@ -17,7 +18,6 @@
 #include "window/main_window.h"
 #include "window/plot_view.h"
 #include "window/study_panel.h"
-#include "window/twips.h"
 
 namespace {
 
@@ -50,10 +50,10 @@ bool save(const QPixmap& picture, const QString& path) {
 }
 
 // MOS-CQ against core loss for both G.711 variants and G.729A, in the Study
-// panel, floating at a size that shows chart and table.
-bool saveStudyScreenshot(linkwright::MainWindow& window, const QString& path) {
-  auto* dock = window.findChild<QDockWidget*>(QStringLiteral("studyDock"));
+// panel.
+bool runScreenshotStudy(linkwright::MainWindow& window) {
   linkwright::StudyPanel& panel = window.studyPanel();
+  if (!panel.rows().empty()) return true;
   auto* first = panel.findChild<QComboBox*>(QStringLiteral("studyFirstSetting"));
   first->setCurrentIndex(first->findData(QStringLiteral("CoreLossRate")));
   panel.findChild<QLineEdit*>(QStringLiteral("studyFirstValues"))->setText(QStringLiteral("0:8:1"));
@@ -64,6 +64,13 @@ bool saveStudyScreenshot(linkwright::MainWindow& window, const QString& path) {
   QObject::connect(&panel, &linkwright::StudyPanel::studyFinished, &wait, &QEventLoop::quit);
   if (!panel.startStudy()) return false;
   wait.exec();
+  return true;
+}
+
+// The Study panel floating at a size that shows chart and table.
+bool saveStudyScreenshot(linkwright::MainWindow& window, const QString& path) {
+  if (!runScreenshotStudy(window)) return false;
+  auto* dock = window.findChild<QDockWidget*>(QStringLiteral("studyDock"));
   dock->setFloating(true);
   dock->show();
   dock->resize(1000, 900);
@@ -84,9 +91,8 @@ int main(int argc, char* argv[]) {
   // The one random source of the program: the same runs after start-up give
   // the same results, until the user restarts the sequence.
   linkwright::RandomSource random;
+  // It opens where it was left, or sized to the screen.
   linkwright::MainWindow window(random);
-  window.move(linkwright::twipsToPixels(linkwright::ClassicForm::kLeftTwips),
-              linkwright::twipsToPixels(linkwright::ClassicForm::kTopTwips));
   window.show();
 
   const QStringList arguments = QApplication::arguments();
@@ -98,12 +104,35 @@ int main(int argc, char* argv[]) {
   const QString plotShot = optionValue(arguments, QStringLiteral("--screenshot-plot-view"));
   const QString budgetShot = optionValue(arguments, QStringLiteral("--screenshot-delay-budget"));
   const QString studyShot = optionValue(arguments, QStringLiteral("--screenshot-study"));
+  const QString windowShot = optionValue(arguments, QStringLiteral("--screenshot-window"));
   if (!screenshot.isEmpty() || !plotShot.isEmpty() || !budgetShot.isEmpty() ||
-      !studyShot.isEmpty()) {
+      !studyShot.isEmpty() || !windowShot.isEmpty()) {
+    // As at a first start, whatever layout was kept.
+    window.fitToScreen();
     QApplication::processEvents();
     window.form().run();
     QApplication::processEvents();
     if (!screenshot.isEmpty() && !save(window.grab(), screenshot)) return 1;
+    if (!windowShot.isEmpty()) {
+      // The whole screen's room, with the plot view and the Study panel
+      // docked beside the form.
+      if (!runScreenshotStudy(window)) return 1;
+      window.setGeometry(window.screen()->availableGeometry());
+      for (const char* name : {"plotView", "studyDock"}) {
+        auto* dock = window.findChild<QDockWidget*>(QString::fromLatin1(name));
+        dock->setFloating(false);
+        dock->show();
+      }
+      window.resizeDocks({window.findChild<QDockWidget*>(QStringLiteral("plotView")),
+                          window.findChild<QDockWidget*>(QStringLiteral("studyDock"))},
+                         {520, 480}, Qt::Vertical);
+      QApplication::processEvents();
+      if (!save(window.grab(), windowShot)) return 1;
+      for (const char* name : {"plotView", "studyDock"}) {
+        window.findChild<QDockWidget*>(QString::fromLatin1(name))->hide();
+      }
+      QApplication::processEvents();
+    }
     if (!plotShot.isEmpty()) {
       auto* dock = window.findChild<QDockWidget*>(QStringLiteral("plotView"));
       dock->setFloating(true);

@@ -28,17 +28,25 @@ std::string logPath(const std::string& directory, std::size_t point, std::int64_
   return directory + "/" + name;
 }
 
+// Thrown between two runs of a point once the study's cancel flag is set, so
+// a cancel does not wait for a long point to end.
+struct StudyCancelled {};
+
 // A point's runs draw on nothing and log to nothing, or to a file per run.
 class StudySinks final : public BatchSinks {
  public:
-  StudySinks(const StudyRequest& request, std::size_t point, float widthTwips, StudyRow& row)
+  StudySinks(const StudyRequest& request, std::size_t point, float widthTwips, StudyRow& row,
+             const std::atomic<bool>* cancel)
       : request_(request),
         point_(point),
+        cancel_(cancel),
         delay_(widthTwips, kDelayCanvasHeightTwips),
         quality_(widthTwips, kQualityCanvasHeightTwips),
         row_(row) {}
 
   RunOutputs& outputsFor(std::int64_t run, bool) override {
+    // Before the run draws anything: the row is dropped whole.
+    if (cancel_ != nullptr && cancel_->load()) throw StudyCancelled{};
     PacketLog* log = &nullLog_;
     if (request_.logDirectory) {
       fileLog_.emplace(logPath(*request_.logDirectory, point_, run), request_.logDecimalSeparator);
@@ -61,6 +69,7 @@ class StudySinks final : public BatchSinks {
  private:
   const StudyRequest& request_;
   std::size_t point_;
+  const std::atomic<bool>* cancel_;
   NullCanvas delay_;
   NullCanvas quality_;
   NullPacketLog nullLog_;
@@ -87,7 +96,7 @@ Scenario pointScenario(const StudyRequest& request, const std::vector<std::strin
 }
 
 StudyRow runStudyPoint(const StudyRequest& request, std::size_t point,
-                       const std::vector<std::string>& values) {
+                       const std::vector<std::string>& values, const std::atomic<bool>* cancel) {
   StudyRow row;
   row.point = point;
   row.values = values;
@@ -98,7 +107,7 @@ StudyRow runStudyPoint(const StudyRequest& request, std::size_t point,
       request.durationSeconds
           ? callLengthForDuration(*request.durationSeconds, scenario.zoom, kVoiceFrameMs)
           : CallLength{static_cast<float>(request.plotWidthTwips)};
-  StudySinks sinks(request, point, length.plotWidthTwips, row);
+  StudySinks sinks(request, point, length.plotWidthTwips, row, cancel);
   std::optional<RandomSource> random;
   if (request.seed) {
     random.emplace(*request.seed);
@@ -142,7 +151,13 @@ bool runStudyPoints(const StudyRequest& request, std::size_t count,
     // One job runs on the calling thread: no hand-over per point.
     for (std::size_t k = 0; k < count; ++k) {
       auto [point, values] = valuesOf(k);
-      sink(runStudyPoint(request, point, values));
+      StudyRow row;
+      try {
+        row = runStudyPoint(request, point, values, control.cancel);
+      } catch (const StudyCancelled&) {
+        return false;
+      }
+      sink(row);
       if (control.progress) control.progress(StudyProgress{k + 1, count});
       if (control.cancel != nullptr && control.cancel->load()) return k + 1 == count;
     }
@@ -158,6 +173,7 @@ bool runStudyPoints(const StudyRequest& request, std::size_t count,
   std::size_t nextToClaim = 0;
   std::size_t delivered = 0;
   bool stopping = false;
+  bool workerCancelled = false;
   std::exception_ptr workerFailure;
   std::map<std::size_t, StudyRow> ready;
 
@@ -172,9 +188,14 @@ bool runStudyPoints(const StudyRequest& request, std::size_t count,
       }
       try {
         auto [point, values] = valuesOf(k);
-        StudyRow row = runStudyPoint(request, point, values);
+        StudyRow row = runStudyPoint(request, point, values, control.cancel);
         std::lock_guard lock(mutex);
         ready.emplace(k, std::move(row));
+      } catch (const StudyCancelled&) {
+        std::lock_guard lock(mutex);
+        workerCancelled = true;
+        stopping = true;
+        workAllowed.notify_all();
       } catch (...) {
         std::lock_guard lock(mutex);
         if (!workerFailure) workerFailure = std::current_exception();
@@ -203,8 +224,13 @@ bool runStudyPoints(const StudyRequest& request, std::size_t count,
       StudyRow row;
       {
         std::unique_lock lock(mutex);
-        rowReady.wait(lock, [&] { return workerFailure || ready.contains(delivered); });
+        rowReady.wait(
+            lock, [&] { return workerFailure || workerCancelled || ready.contains(delivered); });
         if (workerFailure) break;
+        if (!ready.contains(delivered)) {
+          cancelled = true;
+          break;
+        }
         auto found = ready.find(delivered);
         row = std::move(found->second);
         ready.erase(found);

@@ -36,11 +36,12 @@ struct StudyProgress {
   std::size_t total = 0;
 };
 
-// Optional ways to follow and stop a study. Both are used on the thread that
-// called runStudy, between rows.
+// Optional ways to follow and stop a study. The progress callback is called on
+// the thread that called runStudy, between rows; the cancel flag is read there
+// and by every worker, between runs.
 struct StudyControl {
   std::function<void(const StudyProgress&)> progress;
-  const std::atomic<bool>* cancel = nullptr;  // true: no further row is delivered
+  const std::atomic<bool>* cancel = nullptr;  // true: no further row, checked between runs
 };
 
 using StudyRowSink = std::function<void(const StudyRow&)>;
@@ -50,8 +51,11 @@ Scenario pointScenario(const StudyRequest& request, const std::vector<std::strin
 
 // The runs of one point, on a RandomSource of its own, seeded as the command
 // line seeds it: the figures equal those of `--runs N --seed S --summary`.
+// A set `cancel` flag stops it between two runs by an exception of the
+// runner's own, which runStudy turns into a cancelled study.
 StudyRow runStudyPoint(const StudyRequest& request, std::size_t point,
-                       const std::vector<std::string>& values);
+                       const std::vector<std::string>& values,
+                       const std::atomic<bool>* cancel = nullptr);
 
 // Every point of the request's grid (of its shard), run on request.jobs
 // threads; rows go to `sink` in point order on the calling thread, holding

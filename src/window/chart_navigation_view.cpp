@@ -1,6 +1,10 @@
 #include "window/chart_navigation_view.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -18,6 +22,24 @@ ChartNavigationView::ChartNavigationView(QChart* chart, QWidget* parent)
   setRubberBand(QChartView::RectangleRubberBand);
   setFocusPolicy(Qt::StrongFocus);
   setRenderHint(QPainter::Antialiasing, false);
+  setMouseTracking(true);
+}
+
+void ChartNavigationView::enterEvent(QEnterEvent* event) {
+  // + - Home and the arrows work as soon as the pointer is on the chart,
+  // unless the user is typing in a box.
+  QWidget* focus = QApplication::focusWidget();
+  const bool typing =
+      qobject_cast<QLineEdit*>(focus) != nullptr ||
+      qobject_cast<QAbstractSpinBox*>(focus) != nullptr ||
+      (qobject_cast<QComboBox*>(focus) != nullptr && qobject_cast<QComboBox*>(focus)->isEditable());
+  if (!typing) setFocus(Qt::MouseFocusReason);
+  QChartView::enterEvent(event);
+}
+
+void ChartNavigationView::leaveEvent(QEvent* event) {
+  emit pointerLeft();
+  QChartView::leaveEvent(event);
 }
 
 void ChartNavigationView::wheelEvent(QWheelEvent* event) {
@@ -70,6 +92,12 @@ void ChartNavigationView::mousePressEvent(QMouseEvent* event) {
 }
 
 void ChartNavigationView::mouseMoveEvent(QMouseEvent* event) {
+  const QPointF inChart = chart()->mapFromScene(mapToScene(event->position().toPoint()));
+  if (chart()->plotArea().contains(inChart)) {
+    emit pointerAt(chart()->mapToValue(inChart));
+  } else {
+    emit pointerLeft();
+  }
   if (panning_) {
     const QPoint at = event->position().toPoint();
     const QPoint moved = at - lastPan_;

@@ -14,7 +14,14 @@ class ChartNavigationView : public QChartView {
  public:
   explicit ChartNavigationView(QChart* chart, QWidget* parent = nullptr);
 
+ signals:
+  // The pointer is over the chart at this value (x, y in the axes' units).
+  void pointerAt(const QPointF& value);
+  void pointerLeft();
+
  protected:
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

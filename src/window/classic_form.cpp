@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMetaMethod>
 #include <QPalette>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -168,6 +169,42 @@ ClassicForm::ClassicForm(WindowSession& session, QWidget* parent)
   buildDelayBudget();
   setScenario(Scenario{});
   marks_ = new SettingMarks(*this);
+  watchSettings();
+}
+
+void ClassicForm::watchSettings() {
+  const auto changed = [this] {
+    updateStale();
+    emit settingsChanged();
+  };
+  for (const SettingInfo& setting : allSettings()) {
+    std::visit(
+        [&](auto member) {
+          using Member = std::remove_cvref_t<decltype(Scenario{}.*member)>;
+          if constexpr (std::is_same_v<Member, ListSetting>) {
+            connect(settingControl<ListBox>(*this, setting.name), &QComboBox::currentTextChanged,
+                    this, changed);
+          } else if constexpr (std::is_same_v<Member, std::string>) {
+            connect(settingControl<QLineEdit>(*this, setting.name), &QLineEdit::textChanged, this,
+                    changed);
+          } else if constexpr (std::is_same_v<Member, bool>) {
+            connect(settingControl<QCheckBox>(*this, setting.name), &QCheckBox::toggled, this,
+                    changed);
+          } else {
+            connect(settingControl<QScrollBar>(*this, setting.name), &QScrollBar::valueChanged,
+                    this, changed);
+          }
+        },
+        setting.member);
+  }
+}
+
+void ClassicForm::updateStale() {
+  const RunRecord* shown = session_.lastGoodRun();
+  if (shown == nullptr) return;
+  const bool stale = !session_.lastFailure().isEmpty() ||
+                     (shownSettings_.has_value() && scenario() != *shownSettings_);
+  if (stale != stale_) markStale(stale);
 }
 
 ClassicForm::~ClassicForm() = default;
@@ -302,11 +339,8 @@ void ClassicForm::buildOthers() {
   command1_->setToolTip(QStringLiteral("Simulates one call with these settings"));
   command2_->setToolTip(QStringLiteral("Ends the program"));
   connect(command1_, &QPushButton::clicked, this, &ClassicForm::run);
-  // Exit ends the program at once; closing the last window quits the loop.
-  connect(command2_, &QPushButton::clicked, this, [this] {
-    close();
-    QCoreApplication::quit();
-  });
+  // Exit closes the window the form is in, which asks about unsaved changes.
+  connect(command2_, &QPushButton::clicked, this, [this] { window()->close(); });
 
   auto* picture = placed(new QLabel(this), 11400, 240, 1980, 1020);
   picture->setObjectName(QStringLiteral("Picture1"));
@@ -381,14 +415,12 @@ void ClassicForm::setScenario(const Scenario& scenario) {
   }
 }
 
-void ClassicForm::prepareForRun() {
-  // Moving the focus to Run finishes an edit in progress, as a click does.
-  command1_->setFocus(Qt::OtherFocusReason);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
 void ClassicForm::run() {
-  prepareForRun();
+  // A batch is drawing on the random sequence.
+  if (session_.isBusy()) return;
+  // The settings are read from the controls as they stand, an edit in
+  // progress included, so the focus stays where the user left it.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
   const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
 
   if (faulted_ != nullptr) {
@@ -403,6 +435,7 @@ void ClassicForm::run() {
   const WindowSession::RunOutcome outcome =
       session_.run(settings, {fields, graph_->canvas(), callquality_->canvas(), separator});
   if (outcome.summary) {
+    shownSettings_ = settings;
     fields.show();
     delayBudget_->showRun(outcome.summary->delay, outcome.summary->results.rating, separator);
   }
@@ -411,10 +444,17 @@ void ClassicForm::run() {
   graph_->repaint();
   callquality_->repaint();
   emit runEnded();
-  if (!outcome.failure.isEmpty()) showRunError(outcome.failure, outcome.faultControl);
+  // The window offers another folder or no log; a form on its own says it
+  // as any other stop.
+  if (outcome.logFailed && isSignalConnected(QMetaMethod::fromSignal(&ClassicForm::logFailed))) {
+    emit logFailed(outcome.failure);
+  } else if (!outcome.failure.isEmpty()) {
+    showRunError(outcome.failure, outcome.faultControl);
+  }
 }
 
 void ClassicForm::markStale(bool stale) {
+  stale_ = stale;
   for (QLineEdit* box : resultBoxes_) {
     box->setProperty("stale", stale);
     box->setStyleSheet(stale ? QStringLiteral("QLineEdit { color: #909090; }") : QString());

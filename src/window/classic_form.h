@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "engine/random_source.h"
 #include "output/result_fields.h"
@@ -61,9 +62,17 @@ class ClassicForm : public QWidget {
   void showDelayBudget();
   // The marks and tooltips of the settings' boxes.
   SettingMarks& settingMarks() { return *marks_; }
+  // Whether the result fields and plots are greyed: the last run stopped, or
+  // a setting changed since the run they show.
+  bool isStale() const { return stale_; }
 
  signals:
   void runEnded();
+  // A setting's control changed, by the user or by setScenario.
+  void settingsChanged();
+  // A run stopped because its packet log could not be written; no box has
+  // been shown for it.
+  void logFailed(const QString& message);
 
  private:
   void buildPlots();
@@ -72,9 +81,8 @@ class ClassicForm : public QWidget {
   void buildResults();
   void buildOthers();
   void buildDelayBudget();
-  // The call a run begins with: commits edits in progress and shows a busy
-  // cursor until the run returns.
-  void prepareForRun();
+  void watchSettings();
+  void updateStale();
   void showRunError(const QString& message, const QString& controlName);
   // Greys the figures while they come from an earlier run than the last.
   void markStale(bool stale);
@@ -93,6 +101,9 @@ class ClassicForm : public QWidget {
   SettingMarks* marks_ = nullptr;
 
   QWidget* faulted_ = nullptr;
+  // The settings of the run the figures show.
+  std::optional<Scenario> shownSettings_;
+  bool stale_ = false;
 };
 
 }  // namespace linkwright

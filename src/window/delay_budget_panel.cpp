@@ -1,13 +1,16 @@
 #include "window/delay_budget_panel.h"
 
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
+#include <QShortcut>
 #include <QStringList>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "window/delay_budget_bar.h"
+#include "window/sortable_table_item.h"
 
 namespace linkwright {
 
@@ -27,8 +30,10 @@ QTableWidget* addTable(QWidget* parent, const char* name, const QStringList& col
   table->setHorizontalHeaderLabels(columns);
   table->verticalHeader()->hide();
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Copy (Ctrl+C or the context menu) takes the whole table, tab-separated.
   table->setSelectionMode(QAbstractItemView::NoSelection);
-  table->setFocusPolicy(Qt::NoFocus);
+  table->setFocusPolicy(Qt::ClickFocus);
+  copyFullText(*table, [table] { return tableText(*table); });
   table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -71,6 +76,9 @@ DelayBudgetPanel::DelayBudgetPanel(QWidget* parent) : QWidget(parent, Qt::Window
   setObjectName(QStringLiteral("delayBudget"));
   setWindowTitle(QStringLiteral("Delay budget"));
 
+  // Esc closes the window, as it closes a dialog.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
   auto* layout = new QVBoxLayout(this);
   headline_ = new QLabel(QStringLiteral("No run yet: press Run."), this);
   headline_->setObjectName(QStringLiteral("delayHeadline"));

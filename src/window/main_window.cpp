@@ -3,45 +3,60 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "engine/random_source.h"
 #include "output/canvas_geometry.h"
+#include "run/figure_catalogue.h"
 #include "scenario/scenario_file.h"
 #include "scenario/settings_layer.h"
 #include "scenario/settings_listing.h"
 #include "window/classic_form.h"
 #include "window/decimal_separator.h"
+#include "window/delay_budget_panel.h"
 #include "window/plot_view.h"
 #include "window/run_record.h"
 #include "window/setting_marks.h"
+#include "window/sortable_table_item.h"
 #include "window/status_texts.h"
 #include "window/study_panel.h"
+#include "window/twips.h"
+#include "window/window_placement.h"
 #include "window/window_session.h"
 
 namespace linkwright {
@@ -49,6 +64,15 @@ namespace linkwright {
 namespace {
 
 const QString kRecentKey = QStringLiteral("recentFiles");
+const QString kGeometryKey = QStringLiteral("window/geometry");
+const QString kStateKey = QStringLiteral("window/state");
+const QString kLogFolderKey = QStringLiteral("packetLog/folder");
+const QString kLogOffKey = QStringLiteral("packetLog/off");
+// The progress box and the study's table follow the work this often.
+constexpr int kProgressIntervalMs = 200;
+// Title bar and borders, before the window manager has said: a guess that
+// errs on the large side.
+const QSize kFrameGuess(16, 40);
 constexpr qsizetype kRecentCount = 8;
 
 // A text in a fixed-pitch, read-only, copyable box, in a window-modal
@@ -90,16 +114,34 @@ QString fromStd(const std::string& text) {
   return QString::fromStdString(text);
 }
 
+// "Cannot open PATH: REASON", naming the path once even when the reason
+// already starts with it.
+QString fileErrorText(const QString& verb, const QString& path, QString reason) {
+  const QString shown = QDir::toNativeSeparators(path);
+  for (const QString& prefix :
+       {path + QStringLiteral(": "), QFileInfo(path).absoluteFilePath() + QStringLiteral(": ")}) {
+    if (reason.startsWith(prefix)) reason = reason.mid(prefix.size());
+  }
+  if (reason.contains(path)) return verb + QStringLiteral(": ") + reason;
+  return QStringLiteral("%1 %2: %3").arg(verb, shown, reason);
+}
+
+// "about 12 s", "about 3 min".
+QString durationText(double seconds) {
+  if (seconds < 90) return QStringLiteral("%1 s").arg(std::max(1, static_cast<int>(seconds + 0.5)));
+  return QStringLiteral("%1 min").arg(static_cast<int>(seconds / 60 + 0.5));
+}
+
 }  // namespace
 
 MainWindow::MainWindow(RandomSource& random, QWidget* parent)
     : QMainWindow(parent), session_(new WindowSession(random, this)) {
   setObjectName(QStringLiteral("applicationWindow"));
   form_ = new ClassicForm(*session_);
-  setWindowTitle(form_->windowTitle());
   session_->setLogFolder(startDirectory());
 
   auto* scroll = new QScrollArea(this);
+  scroll_ = scroll;
   scroll->setObjectName(QStringLiteral("formScroll"));
   scroll->setWidget(form_);
   scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -119,22 +161,86 @@ MainWindow::MainWindow(RandomSource& random, QWidget* parent)
   QDockWidget* study = addPanel(studyPanel_, QStringLiteral("Study"), QStringLiteral("studyDock"));
   study->toggleViewAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
   connect(form_, &ClassicForm::runEnded, this, &MainWindow::runEnded);
-  // A warning about a box stays in the status bar until its text is fixed.
+  connect(form_, &ClassicForm::settingsChanged, this, &MainWindow::settingsChanged);
+  connect(form_, &ClassicForm::logFailed, this, &MainWindow::askAboutLog);
+  connect(session_, &WindowSession::currentFileChanged, this, &MainWindow::updateTitle);
+  connect(session_, &WindowSession::modifiedChanged, this, &MainWindow::updateTitle);
+  connect(session_, &WindowSession::batchFinished, this, &MainWindow::batchFinished);
+  // A warning about a box stays in the warnings area until its text is fixed.
   connect(&form_->settingMarks(), &SettingMarks::warningsChanged, this,
           [this](const QStringList& warnings) {
-            if (warnings.isEmpty()) {
-              statusBar()->clearMessage();
-            } else {
-              statusBar()->showMessage(QStringLiteral("Warning: ") +
-                                       warnings.join(QStringLiteral("; ")));
-            }
+            showWarning(warnings.isEmpty()
+                            ? QString()
+                            : QStringLiteral("Warning: ") + warnings.join(QStringLiteral("; ")));
           });
+  for (QDockWidget* dock : {plots, study}) {
+    connect(dock->toggleViewAction(), &QAction::toggled, this,
+            [this, dock](bool shown) { placePanel(dock, shown); });
+  }
+  setSavedScenario(form_->scenario());
+  restoreLayout();
+}
 
-  // Wide enough for the form without a scroll bar where the screen allows.
-  resize(form_->width() + 24, form_->height() + 80);
+QRect MainWindow::openingRect(const QRect& available) const {
+  // Wide and tall enough for the form without scroll bars where the screen
+  // allows; the scroll area, menu and status bar add their own room.
+  const QSize wanted(
+      std::max(form_->width() + 2 * scroll_->frameWidth(), scroll_->minimumWidth()) + 4,
+      form_->height() + 2 * scroll_->frameWidth() + menuBar()->sizeHint().height() +
+          statusBar()->sizeHint().height() + 4);
+  const QPoint topLeft(twipsToPixels(ClassicForm::kLeftTwips),
+                       twipsToPixels(ClassicForm::kTopTwips));
+  return openingGeometry(wanted, topLeft, available, kFrameGuess);
+}
+
+void MainWindow::fitToScreen() {
+  QScreen* shownOn = screen();
+  if (shownOn == nullptr) return;
+  const QRect available = shownOn->availableGeometry();
+  // The form keeps its size beside the panels where the screen has room for
+  // it; on a smaller screen it scrolls.
+  const QSize formRoom(form_->width() + 2 * scroll_->frameWidth(),
+                       form_->height() + 2 * scroll_->frameWidth());
+  // Each way on its own: a screen too low for the form still keeps its
+  // width, scrolling only up and down.
+  const bool wide = formRoom.width() + kFrameGuess.width() <= available.width();
+  const bool tall = formRoom.height() + kFrameGuess.height() + menuBar()->sizeHint().height() +
+                        statusBar()->sizeHint().height() <=
+                    available.height();
+  scroll_->setMinimumSize(
+      wide ? formRoom.width() + scroll_->verticalScrollBar()->sizeHint().width() * (tall ? 0 : 1)
+           : 0,
+      tall ? formRoom.height() : 0);
+  // Beyond the form's own size the room goes to the panels.
+  scroll_->setMaximumWidth(wide ? scroll_->minimumWidth() : QWIDGETSIZE_MAX);
+  setGeometry(openingRect(available));
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::placePanel(QDockWidget* dock, bool visible) {
+  if (!visible || dock->isFloating() || isMaximized() || isFullScreen() || screen() == nullptr) {
+    return;
+  }
+  // The panel's room comes from a wider window, never from the form; a
+  // screen without the room gets the panel floating beside the form.
+  const int extra = std::max(dock->widget()->sizeHint().width(), dock->minimumSizeHint().width());
+  const QRect available = screen()->availableGeometry();
+  // Panels share the room right of the form; only what they lack is added.
+  const int panelRoom =
+      width() - std::max(scroll_->minimumWidth(), form_->width() + 2 * scroll_->frameWidth());
+  const int growBy = std::max(0, extra - panelRoom);
+  if (growBy == 0) return;
+  if (const std::optional<QRect> grown = grownForPanel(frameGeometry(), growBy, available)) {
+    const QRect client = geometry().adjusted(grown->left() - frameGeometry().left(), 0,
+                                             grown->right() - frameGeometry().right(), 0);
+    setGeometry(client);
+    return;
+  }
+  dock->setFloating(true);
+  const QSize size(std::min(extra, available.width()), std::min(height(), available.height()));
+  dock->setGeometry(QRect(QPoint(available.right() + 1 - size.width(), available.top()), size));
+}
 
 QDockWidget* MainWindow::addPanel(QWidget* panel, const QString& title, const QString& name) {
   auto* dock = new QDockWidget(title, this);
@@ -149,8 +255,11 @@ QDockWidget* MainWindow::addPanel(QWidget* panel, const QString& title, const QS
 void MainWindow::buildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("fileMenu"));
-  file->addAction(QStringLiteral("&New"), QKeySequence::New, this, &MainWindow::newScenario);
-  file->addAction(QStringLiteral("&Open..."), QKeySequence::Open, this, &MainWindow::chooseOpen);
+  QAction* newAction = file->addAction(QStringLiteral("&New"), QKeySequence::New, this,
+                                       [this] { askToSave([this] { newScenario(); }); });
+  newAction->setObjectName(QStringLiteral("newAction"));
+  file->addAction(QStringLiteral("&Open..."), QKeySequence::Open, this,
+                  [this] { askToSave([this] { chooseOpen(); }); });
   recentMenu_ = file->addMenu(QStringLiteral("Open &Recent"));
   recentMenu_->setObjectName(QStringLiteral("recentMenu"));
   updateRecentMenu();
@@ -161,24 +270,43 @@ void MainWindow::buildMenus() {
       saveScenario(session_->currentFile());
     }
   });
-  file->addAction(QStringLiteral("Save &As..."), QKeySequence::SaveAs, this,
-                  &MainWindow::chooseSaveAs);
+  // Some platform themes give Save As no key: this one holds everywhere.
+  QAction* saveAs = file->addAction(QStringLiteral("Save &As..."), this, &MainWindow::chooseSaveAs);
+  saveAs->setObjectName(QStringLiteral("saveAsAction"));
+  saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   file->addSeparator();
   file->addAction(QStringLiteral("Export &Plots..."), this, &MainWindow::chooseExportPlots);
   file->addAction(QStringLiteral("Export Res&ults..."), this, &MainWindow::chooseExportResults);
   QAction* copy = file->addAction(QStringLiteral("&Copy Results"), this, &MainWindow::copyResults);
   copy->setObjectName(QStringLiteral("copyResults"));
   copy->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-  file->addAction(QStringLiteral("Packet &Log Folder..."), this, &MainWindow::chooseLogFolder);
+  QMenu* log = file->addMenu(QStringLiteral("Packet &Log"));
+  log->setObjectName(QStringLiteral("packetLogMenu"));
+  log->addAction(QStringLiteral("&Folder..."), this, &MainWindow::chooseLogFolder);
+  QAction* logOff = log->addAction(QStringLiteral("&Off"));
+  logOff->setObjectName(QStringLiteral("packetLogOff"));
+  logOff->setCheckable(true);
+  connect(logOff, &QAction::triggered, this, [this](bool off) {
+    if (off) {
+      setLogOff();
+    } else {
+      setLogFolder(session_->logFolder());
+    }
+  });
+  logOff_ = logOff;
   file->addSeparator();
-  file->addAction(QStringLiteral("&Quit"), QKeySequence::Quit, this, &QWidget::close);
+  QAction* quit =
+      file->addAction(QStringLiteral("&Quit"), QKeySequence::Quit, this, &QWidget::close);
+  quit->setObjectName(QStringLiteral("quitAction"));
 
   QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
   run->setObjectName(QStringLiteral("runMenu"));
   QAction* runOnce = run->addAction(QStringLiteral("&Run"), form_, &ClassicForm::run);
   runOnce->setObjectName(QStringLiteral("runAction"));
   runOnce->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
-  run->addAction(QStringLiteral("Run &Several Times..."), this, &MainWindow::chooseRunSeveral);
+  QAction* several =
+      run->addAction(QStringLiteral("Run &Several Times..."), this, &MainWindow::chooseRunSeveral);
+  several->setObjectName(QStringLiteral("runSeveralAction"));
   run->addAction(QStringLiteral("S&eed..."), this, &MainWindow::chooseSeed);
 
   viewMenu_ = menuBar()->addMenu(QStringLiteral("&View"));
@@ -202,8 +330,20 @@ void MainWindow::buildStatusBar() {
   logLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   zoomLabel_ = new QLabel;
   zoomLabel_->setObjectName(QStringLiteral("zoomReadout"));
+  // Warnings and stops: one line, in full on hover and on a click.
+  warningButton_ = new QToolButton;
+  warningButton_->setObjectName(QStringLiteral("warningStatus"));
+  warningButton_->setAutoRaise(true);
+  warningButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  warningButton_->setMaximumWidth(420);
+  warningButton_->hide();
+  connect(warningButton_, &QToolButton::clicked, this, [this] {
+    textDialog(this, QStringLiteral("warningDetails"), QStringLiteral("Warnings"), warningText_);
+  });
+  runLabel_->setMinimumWidth(120);
   statusBar()->addWidget(runLabel_, 1);
   statusBar()->addWidget(logLabel_);
+  statusBar()->addWidget(warningButton_);
   statusBar()->addPermanentWidget(new QLabel(QStringLiteral("Zoom:")));
   statusBar()->addPermanentWidget(zoomLabel_);
 
@@ -218,8 +358,11 @@ void MainWindow::buildStatusBar() {
 void MainWindow::keyPressEvent(QKeyEvent* event) {
   // Enter reaches here only when the widget with the focus has no use for
   // it, as a multi-line text has.
+  // Only from the form: Enter in a panel or a dialog is theirs.
+  QWidget* focus = QApplication::focusWidget();
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+      (focus == nullptr || focus == this || scroll_->isAncestorOf(focus))) {
     form_->run();
     event->accept();
     return;
@@ -234,9 +377,88 @@ void MainWindow::showError(const QString& message, const QString& name) {
   box->open();
 }
 
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (session_->isModified() && !closeAgreed_) {
+    event->ignore();
+    askToSave([this] {
+      closeAgreed_ = true;
+      close();
+    });
+    return;
+  }
+  closeAgreed_ = false;
+  // Work in progress ends at its next run: within a run's time.
+  studyPanel_->cancelStudy();
+  studyPanel_->waitForStudy();
+  session_->stopBatch();
+  if (progress_ != nullptr) progress_->hide();
+  form_->delayBudget().close();
+  saveLayout();
+  QMainWindow::closeEvent(event);
+}
+
+void MainWindow::askToSave(const std::function<void()>& proceed) {
+  if (!session_->isModified()) {
+    proceed();
+    return;
+  }
+  const QString name = session_->currentFile().isEmpty()
+                           ? QStringLiteral("the new scenario")
+                           : QFileInfo(session_->currentFile()).fileName();
+  auto* box = new QMessageBox(QMessageBox::Question, windowTitle(),
+                              QStringLiteral("Save the changes to %1?").arg(name),
+                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+  box->setObjectName(QStringLiteral("unsavedChanges"));
+  box->setInformativeText(
+      QStringLiteral("Settings changed since the last save are lost if "
+                     "you do not save them."));
+  box->setDefaultButton(QMessageBox::Save);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  connect(box, &QMessageBox::finished, this, [this, box, proceed](int) {
+    const QMessageBox::StandardButton answer = box->standardButton(box->clickedButton());
+    if (answer == QMessageBox::Discard) {
+      proceed();
+    } else if (answer == QMessageBox::Save) {
+      if (session_->currentFile().isEmpty())
+        chooseSaveAs();
+      else
+        saveScenario(session_->currentFile());
+      if (!session_->isModified()) proceed();
+    }
+  });
+  box->open();
+}
+
+void MainWindow::updateTitle() {
+  const QString name = session_->currentFile().isEmpty()
+                           ? QStringLiteral("Untitled")
+                           : QFileInfo(session_->currentFile()).fileName();
+  setWindowTitle(name + QStringLiteral("[*] \u2014 ") + form_->windowTitle());
+  setWindowModified(session_->isModified());
+}
+
+void MainWindow::setSavedScenario(const Scenario& scenario) {
+  savedScenario_ = scenario;
+  session_->setModified(false);
+  updateTitle();
+}
+
+void MainWindow::settingsChanged() {
+  session_->setModified(form_->scenario() != savedScenario_);
+}
+
+void MainWindow::showWarning(const QString& text) {
+  warningText_ = text;
+  const QString line = text.section(QLatin1Char('\n'), 0, 0);
+  warningButton_->setText(warningButton_->fontMetrics().elidedText(line, Qt::ElideRight, 400));
+  warningButton_->setToolTip(text);
+  warningButton_->setVisible(!text.isEmpty());
+}
+
 void MainWindow::newScenario() {
   form_->setScenario(Scenario{});
   session_->setCurrentFile({});
+  setSavedScenario(form_->scenario());
 }
 
 bool MainWindow::openScenario(const QString& path) {
@@ -244,10 +466,12 @@ bool MainWindow::openScenario(const QString& path) {
     const Scenario scenario = resolveScenario(readScenarioFile(path.toStdString()), {});
     form_->setScenario(scenario);
   } catch (const std::exception& error) {
-    showError(fromStd(error.what()));  // the reader's message names the file
+    // The reader's message names the file; it is not named again.
+    showError(fileErrorText(QStringLiteral("Cannot open"), path, fromStd(error.what())));
     return false;
   }
   session_->setCurrentFile(path);
+  setSavedScenario(form_->scenario());
   rememberFile(path);
   return true;
 }
@@ -256,10 +480,11 @@ bool MainWindow::saveScenario(const QString& path) {
   try {
     writeScenarioFile(path.toStdString(), form_->scenario());
   } catch (const std::exception& error) {
-    showError(QStringLiteral("Cannot save %1: %2").arg(path, fromStd(error.what())));
+    showError(fileErrorText(QStringLiteral("Cannot save"), path, fromStd(error.what())));
     return false;
   }
   session_->setCurrentFile(path);
+  setSavedScenario(form_->scenario());
   rememberFile(path);
   return true;
 }
@@ -306,23 +531,94 @@ void MainWindow::copyResults() {
 
 void MainWindow::setLogFolder(const QString& folder) {
   session_->setLogFolder(QDir(folder).absolutePath());
+  session_->setLogEnabled(true);
+  logOff_->setChecked(false);
+  QSettings settings;
+  settings.setValue(kLogFolderKey, session_->logFolder());
+  settings.setValue(kLogOffKey, false);
   updateLogStatus();
 }
 
+void MainWindow::setLogOff() {
+  session_->setLogEnabled(false);
+  logOff_->setChecked(true);
+  QSettings().setValue(kLogOffKey, true);
+  updateLogStatus();
+}
+
+void MainWindow::askAboutLog(const QString& message) {
+  // The run's message names the file once; the choices are the window's.
+  auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
+                              QStringLiteral("The packet log cannot be written: %1").arg(message),
+                              QMessageBox::Cancel, this);
+  box->setObjectName(QStringLiteral("logError"));
+  box->setInformativeText(
+      QStringLiteral("Choose another folder for the packet log, or run "
+                     "without a packet log."));
+  QPushButton* folder = box->addButton(QStringLiteral("Choose Folder..."), QMessageBox::AcceptRole);
+  folder->setObjectName(QStringLiteral("chooseLogFolder"));
+  QPushButton* off = box->addButton(QStringLiteral("No Packet Log"), QMessageBox::DestructiveRole);
+  off->setObjectName(QStringLiteral("logOff"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  connect(box, &QMessageBox::finished, this, [this, box, folder, off](int) {
+    if (box->clickedButton() == folder) chooseLogFolder();
+    if (box->clickedButton() == off) setLogOff();
+  });
+  box->open();
+}
+
 void MainWindow::reseed(std::optional<std::uint32_t> seed) {
+  if (session_->isBusy()) return;
   session_->reseed(seed);
-  statusBar()->showMessage(seed
-                               ? QStringLiteral("Random sequence restarted with seed %1").arg(*seed)
-                               : QStringLiteral("Random sequence restarted as at start-up"),
-                           5000);
+  runLabel_->setText(seed ? QStringLiteral("Random sequence restarted with seed %1").arg(*seed)
+                          : QStringLiteral("Random sequence restarted as at start-up"));
 }
 
 void MainWindow::runSeveral(std::int64_t runs) {
-  const char separator = decimalSeparatorOf();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const WindowSession::BatchOutcome outcome =
-      session_->runSeveral(form_->scenario(), runs, separator);
-  QApplication::restoreOverrideCursor();
+  if (!session_->startRunSeveral(form_->scenario(), runs, decimalSeparatorOf())) return;
+  const std::int64_t first = session_->runNumber() + 1;
+  // Window-modal: the form takes no run while the batch draws on the
+  // sequence, and the window goes on answering.
+  progress_ = new QProgressDialog(this);
+  progress_->setObjectName(QStringLiteral("runSeveralProgress"));
+  progress_->setWindowTitle(QStringLiteral("Run several times"));
+  progress_->setAttribute(Qt::WA_DeleteOnClose);
+  progress_->setAutoClose(false);
+  progress_->setAutoReset(false);
+  progress_->setMinimumDuration(0);
+  progress_->setRange(0, static_cast<int>(runs));
+  progress_->setLabelText(QStringLiteral("Runs %1 to %2").arg(first).arg(first + runs - 1));
+  connect(progress_, &QProgressDialog::canceled, session_, &WindowSession::cancelBatch);
+  auto* timer = new QTimer(progress_);
+  auto* clock = new QElapsedTimer;
+  clock->start();
+  connect(progress_, &QObject::destroyed, [clock] { delete clock; });
+  connect(timer, &QTimer::timeout, progress_, [this, timer, clock, first, runs] {
+    const std::int64_t done = session_->batchRunsDone();
+    progress_->setValue(static_cast<int>(done));
+    QString text = QStringLiteral("Run %1 of %2 (runs %3 to %4)")
+                       .arg(done)
+                       .arg(runs)
+                       .arg(first)
+                       .arg(first + runs - 1);
+    if (done > 0) {
+      const double left = static_cast<double>(clock->elapsed()) / 1000.0 *
+                          static_cast<double>(runs - done) / static_cast<double>(done);
+      text += QStringLiteral("\nabout %1 left").arg(durationText(left));
+    }
+    progress_->setLabelText(text);
+    timer->start();
+  });
+  timer->setSingleShot(true);
+  timer->start(kProgressIntervalMs);
+  progress_->open();
+}
+
+void MainWindow::batchFinished(const WindowSession::BatchOutcome& outcome) {
+  if (progress_ != nullptr) {
+    progress_->close();
+    progress_ = nullptr;
+  }
   const std::int64_t first = outcome.firstRun;
   if (outcome.stop) {
     showError(QStringLiteral("Run %1 stopped: %2")
@@ -331,10 +627,59 @@ void MainWindow::runSeveral(std::int64_t runs) {
               QStringLiteral("runError"));
     return;
   }
-  QString text;
-  for (const std::string& line : outcome.table.lines(separator)) text += fromStd(line) + '\n';
-  textDialog(this, QStringLiteral("summaryDialog"),
-             QStringLiteral("Summary of runs %1 to %2").arg(first).arg(first + runs - 1), text);
+  QStringList lines;
+  for (const std::string& line : outcome.table.lines(decimalSeparatorOf())) lines << fromStd(line);
+  showSummary(first, outcome.runsMade, lines);
+  if (outcome.cancelled) {
+    showWarning(
+        QStringLiteral("Run several times cancelled after %1 of the runs").arg(outcome.runsMade));
+  }
+}
+
+void MainWindow::showSummary(std::int64_t first, std::int64_t runs, const QStringList& lines) {
+  auto* dialog = new QDialog(this);
+  dialog->setObjectName(QStringLiteral("summaryDialog"));
+  dialog->setWindowTitle(
+      runs > 0 ? QStringLiteral("Summary of runs %1 to %2").arg(first).arg(first + runs - 1)
+               : QStringLiteral("Summary: no run ended"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  auto* table = new QTableWidget(dialog);
+  table->setObjectName(QStringLiteral("summaryTable"));
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setWordWrap(false);
+  table->verticalHeader()->hide();
+  const QStringList header = lines.value(0).split(QLatin1Char('\t'));
+  table->setColumnCount(static_cast<int>(header.size()));
+  table->setHorizontalHeaderLabels(header);
+  table->setRowCount(static_cast<int>(lines.size()) - 1);
+  const char separator = decimalSeparatorOf();
+  for (int row = 1; row < lines.size(); ++row) {
+    const QStringList cells = lines[row].split(QLatin1Char('\t'));
+    const FigureInfo* figure = findFigure(cells.value(0).toStdString());
+    const int decimals = figure != nullptr ? figure->decimals : 3;
+    for (int column = 0; column < cells.size() && column < header.size(); ++column) {
+      // The figure, its unit and the run count are words or counts.
+      table->setItem(row - 1, column,
+                     column < 2 ? new QTableWidgetItem(cells[column])
+                                : new SortableTableItem(cells[column], decimals, separator));
+    }
+  }
+  table->setSortingEnabled(true);
+  table->resizeColumnsToContents();
+  const QString text = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+  copyFullText(*table, [text] { return text; });
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+  QPushButton* copy = buttons->addButton(QStringLiteral("Copy"), QDialogButtonBox::ActionRole);
+  copy->setObjectName(QStringLiteral("copySummary"));
+  copy->setToolTip(QStringLiteral("Copies the table in full precision, tab-separated"));
+  connect(copy, &QPushButton::clicked, dialog,
+          [text] { QGuiApplication::clipboard()->setText(text); });
+  connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  auto* layout = new QVBoxLayout(dialog);
+  layout->addWidget(table);
+  layout->addWidget(buttons);
+  dialog->resize(820, 520);
+  dialog->open();
 }
 
 QString MainWindow::currentFile() const {
@@ -359,6 +704,7 @@ QString MainWindow::runStatus() const {
 }
 
 QString MainWindow::logStatus() const {
+  if (!session_->logEnabled()) return QStringLiteral("Packet log: off");
   return QStringLiteral("Packet log: ") + QDir::toNativeSeparators(session_->logPath());
 }
 
@@ -380,6 +726,26 @@ void MainWindow::updateLogStatus() {
   logLabel_->setText(logStatus());
 }
 
+void MainWindow::restoreLayout() {
+  QSettings settings;
+  if (settings.value(kLogOffKey, false).toBool()) {
+    setLogOff();
+  } else if (const QString folder = settings.value(kLogFolderKey).toString();
+             !folder.isEmpty() && QFileInfo(folder).isDir()) {
+    session_->setLogFolder(folder);
+    updateLogStatus();
+  }
+  const QByteArray geometry = settings.value(kGeometryKey).toByteArray();
+  if (geometry.isEmpty() || !restoreGeometry(geometry)) fitToScreen();
+  restoreState(settings.value(kStateKey).toByteArray());
+}
+
+void MainWindow::saveLayout() {
+  QSettings settings;
+  settings.setValue(kGeometryKey, saveGeometry());
+  settings.setValue(kStateKey, saveState());
+}
+
 QStringList MainWindow::recentFiles() const {
   return QSettings().value(kRecentKey).toStringList();
 }
@@ -398,9 +764,22 @@ void MainWindow::updateRecentMenu() {
   recentMenu_->clear();
   const QStringList files = recentFiles();
   for (const QString& path : files) {
-    recentMenu_->addAction(path, this, [this, path] { openScenario(path); });
+    recentMenu_->addAction(path, this, [this, path] { openRecent(path); });
   }
   recentMenu_->setEnabled(!files.isEmpty());
+}
+
+void MainWindow::openRecent(const QString& path) {
+  if (!QFileInfo::exists(path)) {
+    QStringList files = recentFiles();
+    files.removeAll(path);
+    QSettings().setValue(kRecentKey, files);
+    updateRecentMenu();
+    showError(QStringLiteral("%1 no longer exists; it is taken off the recent files.")
+                  .arg(QDir::toNativeSeparators(path)));
+    return;
+  }
+  askToSave([this, path] { openScenario(path); });
 }
 
 void MainWindow::chooseOpen() {
@@ -478,11 +857,23 @@ void MainWindow::showSettingsReference() {
 }
 
 void MainWindow::showAbout() {
-  QMessageBox::about(this, QStringLiteral("About Linkwright"),
-                     QStringLiteral("Linkwright simulates one VoIP call packet by packet: the "
-                                    "delay, loss and call quality of a path through two LANs, two "
-                                    "access links and a core network.\n\nThe figures are a "
-                                    "simulation for planning only."));
+  auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("About Linkwright"),
+                              aboutText(), QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("aboutBox"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
+
+QString MainWindow::aboutText() {
+  return QStringLiteral(
+             "Linkwright %1\n\n"
+             "Simulates one VoIP call packet by packet: the delay, loss and call "
+             "quality of a path through two LANs, two access links and a core "
+             "network.\n\nThe figures are a simulation for planning only.\n\n"
+             "Built with %2, Qt %3 (running on Qt %4), %5 build.")
+      .arg(QStringLiteral(LINKWRIGHT_VERSION), QStringLiteral(LINKWRIGHT_COMPILER),
+           QStringLiteral(QT_VERSION_STR), QString::fromLatin1(qVersion()),
+           QStringLiteral(LINKWRIGHT_BUILD_TYPE));
 }
 
 }  // namespace linkwright

@@ -4,13 +4,20 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
+
+#include "scenario/scenario.h"
+#include "window/window_session.h"
 
 class QAction;
 class QDockWidget;
 class QLabel;
 class QMenu;
+class QProgressDialog;
+class QScrollArea;
 class QScrollBar;
+class QToolButton;
 
 namespace linkwright {
 
@@ -18,7 +25,6 @@ class ClassicForm;
 class PlotView;
 class StudyPanel;
 class RandomSource;
-class WindowSession;
 
 // The program's window: the classic form in a scroll area (reachable on a
 // small screen or at a large scale factor), with menus, shortcuts, a status
@@ -41,26 +47,42 @@ class MainWindow : public QMainWindow {
   PlotView& plotView() { return *plotView_; }
   StudyPanel& studyPanel() { return *studyPanel_; }
 
-  // File commands without their dialogs. A failure is shown in a message
-  // box ("fileError") naming the file, and false is returned.
+  // File commands without their dialogs, and without asking about unsaved
+  // changes. A failure is shown in a message box ("fileError") naming the
+  // file, and false is returned.
   void newScenario();
   bool openScenario(const QString& path);
   bool saveScenario(const QString& path);
   bool exportPlots(const QString& prefix);
   bool exportResults(const QString& path, bool json);
   void setLogFolder(const QString& folder);
+  // No packet log: runs write no logfile.dat.
+  void setLogOff();
   QString currentFile() const;
+  // Calls `proceed` at once when the settings are saved; otherwise asks, in
+  // a window-modal box ("unsavedChanges"), to Save, Discard or Cancel, and
+  // calls it after Save (when the save worked) or Discard.
+  void askToSave(const std::function<void()>& proceed);
+  // The full text of the warnings and stops area ("warningStatus").
+  QString warningText() const { return warningText_; }
   // What the window is working on: runs, random sequence, files.
   WindowSession& session() { return *session_; }
   QStringList recentFiles() const;
 
   // Restarts the random sequence: as std::mt19937(seed), or as at start-up.
   void reseed(std::optional<std::uint32_t> seed);
-  // Runs the form's scenario `runs` times on the window's sequence and
-  // shows the summary table in a dialog ("summaryDialog").
+  // Runs the form's scenario `runs` times on the window's sequence on a
+  // worker, with a progress box ("runSeveralProgress") that can cancel, and
+  // shows the summary table in a dialog ("summaryDialog") once it ends.
   void runSeveral(std::int64_t runs);
   // The command line's table header and the last good run's line.
   void copyResults();
+
+  // Sizes and places the window for its screen's available area, as at a
+  // first start: the form whole where it fits, scrolling where it does not.
+  void fitToScreen();
+  // The version and the build, as About shows them.
+  static QString aboutText();
 
   QString runStatus() const;
   QString logStatus() const;
@@ -68,8 +90,20 @@ class MainWindow : public QMainWindow {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
+  void updateTitle();
+  void settingsChanged();
+  void setSavedScenario(const Scenario& scenario);
+  void showWarning(const QString& text);
+  void batchFinished(const linkwright::WindowSession::BatchOutcome& outcome);
+  void askAboutLog(const QString& message);
+  QRect openingRect(const QRect& available) const;
+  void showSummary(std::int64_t first, std::int64_t runs, const QStringList& lines);
+  void placePanel(QDockWidget* dock, bool visible);
+  void restoreLayout();
+  void saveLayout();
   void buildMenus();
   void buildStatusBar();
   // A window-modal message box of that object name, not exec()'d.
@@ -84,6 +118,7 @@ class MainWindow : public QMainWindow {
   void chooseExportPlots();
   void chooseExportResults();
   void chooseLogFolder();
+  void openRecent(const QString& path);
   void chooseSeed();
   void chooseRunSeveral();
   void showSettingsReference();
@@ -98,7 +133,15 @@ class MainWindow : public QMainWindow {
   QLabel* runLabel_ = nullptr;
   QLabel* logLabel_ = nullptr;
   QLabel* zoomLabel_ = nullptr;
+  QToolButton* warningButton_ = nullptr;
+  QString warningText_;
   QScrollBar* zoom_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QAction* logOff_ = nullptr;
+  QProgressDialog* progress_ = nullptr;
+  // The settings as the current file holds them, or the opening values.
+  Scenario savedScenario_;
+  bool closeAgreed_ = false;
 };
 
 }  // namespace linkwright

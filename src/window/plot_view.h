@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
+#include <vector>
+
+#include "window/run_record.h"
 
 class QChart;
 class QChartView;
@@ -15,9 +19,11 @@ class RunRecord;
 
 // The last run's packets as charts that resize with the view: the delay of
 // each packet over the call's time (played, discarded and lost as separate
-// series) and the running R factor. Zoom with the mouse wheel, a dragged
-// rectangle or + and -; pan with the arrow keys or a right-button drag;
-// Home shows everything again. Nothing is simulated again for it.
+// series) and the running R factor, on one time axis: zooming or panning
+// one moves the other, never past the call. Zoom with the mouse wheel, a
+// dragged rectangle or + and -; pan with the arrow keys or a right-button
+// drag; Home shows everything again. The pointer's packet is read out below
+// the charts. Nothing is simulated again for it.
 class PlotView : public QWidget {
   Q_OBJECT
 
@@ -29,8 +35,15 @@ class PlotView : public QWidget {
 
   QChart& delayChart();
   QChart& qualityChart();
+  // What the pointer is over: "12.34 s: delay 123.4 ms, played".
+  QString readout() const;
+  // The readout for the packet nearest `seconds` into the call, on the delay
+  // chart or the R chart.
+  void readAt(double seconds, bool delay);
 
  private:
+  // Keeps both time axes on one range inside the call.
+  void timeRangeChanged(QValueAxis* moved, double low, double high);
   QLabel* caption_ = nullptr;
   QChartView* delayView_ = nullptr;
   QChartView* qualityView_ = nullptr;
@@ -38,6 +51,12 @@ class PlotView : public QWidget {
   QScatterSeries* discarded_ = nullptr;
   QScatterSeries* lost_ = nullptr;
   QLineSeries* runningR_ = nullptr;
+  QValueAxis* delayTime_ = nullptr;
+  QValueAxis* qualityTime_ = nullptr;
+  QLabel* readout_ = nullptr;
+  std::vector<PacketPoint> packets_;
+  double endSeconds_ = 0;
+  bool syncing_ = false;
 };
 
 }  // namespace linkwright

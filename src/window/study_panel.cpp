@@ -2,12 +2,15 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -17,6 +20,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <charconv>
 #include <exception>
@@ -31,6 +35,7 @@
 #include "run/study_runner.h"
 #include "scenario/setting_registry.h"
 #include "scenario/settings_layer.h"
+#include "window/sortable_table_item.h"
 
 namespace linkwright {
 
@@ -38,10 +43,23 @@ namespace {
 
 constexpr int kChartWidthPixels = 1200;
 constexpr int kChartHeightPixels = 800;
-// Rebuilding the chart for every row of a long study would cost more than
-// the study: past this many rows it is rebuilt every so many.
-constexpr std::size_t kRowsDrawnOneByOne = 200;
-constexpr std::size_t kRowsBetweenRedraws = 50;
+// Rows reach the table and the chart at most this often: rebuilding the
+// chart for every row would cost more than the study.
+constexpr int kRefreshIntervalMs = 300;
+
+// The figure a study column shows ("MOSCQvalue_mean" -> MOSCQvalue), for its
+// decimals; none for the swept settings and counts.
+const FigureInfo* columnFigure(const QString& column) {
+  const qsizetype cut = column.lastIndexOf(QLatin1Char('_'));
+  if (cut <= 0) return nullptr;
+  return findFigure(column.left(cut).toStdString());
+}
+
+// "about 12 s", "about 3 min".
+QString timeLeftText(double seconds) {
+  if (seconds < 90) return QStringLiteral("about %1 s left").arg(static_cast<int>(seconds + 0.5));
+  return QStringLiteral("about %1 min left").arg(static_cast<int>(seconds / 60 + 0.5));
+}
 
 // "1 point", "3 points".
 QString counted(std::size_t count, const char* noun) {
@@ -105,6 +123,9 @@ StudyPanel::StudyPanel(std::function<Scenario()> currentScenario, QWidget* paren
   seed_->setObjectName(QStringLiteral("studySeed"));
   seed_->setPlaceholderText(tr("the generator's default state"));
   seed_->setToolTip(tr("Each point starts as std::mt19937(seed), 0 to 4294967295"));
+  connect(seed_, &QLineEdit::returnPressed, this, [this] { startStudy(); });
+  connect(firstValues_, &QLineEdit::returnPressed, this, [this] { startStudy(); });
+  connect(secondValues_, &QLineEdit::returnPressed, this, [this] { startStudy(); });
   figure_ = new QComboBox(this);
   figure_->setObjectName(QStringLiteral("studyFigure"));
   for (const FigureInfo& figure : figureCatalogue()) figure_->addItem(qText(figure.key));
@@ -163,11 +184,24 @@ StudyPanel::StudyPanel(std::function<Scenario()> currentScenario, QWidget* paren
   chartView_ = new QChartView(this);
   chartView_->setObjectName(QStringLiteral("studyChart"));
   chartView_->setRenderHint(QPainter::Antialiasing);
-  chartView_->setMinimumSize(480, 320);
+  chartView_->setMinimumSize(320, 200);
   table_ = new QTableWidget(this);
   table_->setObjectName(QStringLiteral("studyTable"));
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setWordWrap(false);
+  table_->verticalHeader()->hide();
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Copy gives the rows in full, as the CSV export writes them.
+  copyFullText(*table_, [this] { return QString::fromUtf8(csvText()); });
+  auto* copyButton = new QPushButton(tr("Copy"), this);
+  copyButton->setObjectName(QStringLiteral("copyStudy"));
+  copyButton->setToolTip(tr("Copies the table in full precision, as --format csv writes it"));
+  connect(copyButton, &QPushButton::clicked, this,
+          [this] { QGuiApplication::clipboard()->setText(QString::fromUtf8(csvText())); });
+  buttons->addWidget(copyButton);
+  refreshTimer_ = new QTimer(this);
+  refreshTimer_->setInterval(kRefreshIntervalMs);
+  connect(refreshTimer_, &QTimer::timeout, this, &StudyPanel::refresh);
   auto* split = new QSplitter(Qt::Vertical, this);
   split->addWidget(chartView_);
   split->addWidget(table_);
@@ -183,6 +217,20 @@ StudyPanel::StudyPanel(std::function<Scenario()> currentScenario, QWidget* paren
 StudyPanel::~StudyPanel() {
   cancelFlag_ = true;
   if (worker_.joinable()) worker_.join();
+}
+
+void StudyPanel::waitForStudy() {
+  if (worker_.joinable()) worker_.join();
+}
+
+void StudyPanel::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    startStudy();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void StudyPanel::fillSettingChoices(QComboBox* choice, bool optional) {
@@ -249,6 +297,8 @@ bool StudyPanel::startStudy() {
   scenario_ = request.base;
   runsPerPoint_ = request.runs;
   rows_.clear();
+  rowsShown_ = 0;
+  table_->setSortingEnabled(false);
   const StudyRowFormat format(StudyFormat::kTsv, axes_);
   const std::vector<std::string> columns = format.columns();
   table_->clear();
@@ -258,10 +308,13 @@ bool StudyPanel::startStudy() {
   for (const std::string& column : columns) headers << QString::fromStdString(column);
   table_->setHorizontalHeaderLabels(headers);
   const std::size_t total = gridPointCount(axes_, "Sweep");
+  total_ = total;
   progress_->setRange(0, static_cast<int>(total));
   progress_->setValue(0);
   status_->setText(QStringLiteral("Running ") + counted(total, "point") + QStringLiteral("…"));
   redrawChart();
+  clock_.start();
+  refreshTimer_->start();
 
   cancelFlag_ = false;
   finished_ = false;
@@ -295,25 +348,53 @@ void StudyPanel::cancelStudy() {
 
 void StudyPanel::takeRow(const StudyRow& row) {
   rows_.push_back(row);
+}
+
+void StudyPanel::refresh() {
+  if (rowsShown_ == rows_.size()) return;
   const StudyRowFormat format(StudyFormat::kTsv, axes_);
-  const QStringList cells = QString::fromStdString(format.rowLine(row)).split(QLatin1Char('\t'));
-  const int at = table_->rowCount();
-  table_->insertRow(at);
-  for (int column = 0; column < cells.size(); ++column) {
-    table_->setItem(at, column, new QTableWidgetItem(cells[column]));
+  std::vector<const FigureInfo*> figures;
+  for (int column = 0; column < table_->columnCount(); ++column) {
+    figures.push_back(columnFigure(table_->horizontalHeaderItem(column)->text()));
   }
+  const bool sorting = table_->isSortingEnabled();
+  table_->setSortingEnabled(false);
+  table_->setUpdatesEnabled(false);
+  for (; rowsShown_ < rows_.size(); ++rowsShown_) {
+    const QStringList cells =
+        QString::fromStdString(format.rowLine(rows_[rowsShown_])).split(QLatin1Char('\t'));
+    const int at = table_->rowCount();
+    table_->insertRow(at);
+    for (int column = 0; column < cells.size() && column < table_->columnCount(); ++column) {
+      const FigureInfo* figure = figures[static_cast<std::size_t>(column)];
+      table_->setItem(at, column,
+                      figure == nullptr && column < static_cast<int>(axes_.size())
+                          ? new QTableWidgetItem(cells[column])
+                          : new SortableTableItem(cells[column], figure ? figure->decimals : 3));
+    }
+  }
+  table_->setSortingEnabled(sorting);
+  table_->setUpdatesEnabled(true);
   progress_->setValue(static_cast<int>(rows_.size()));
-  if (rows_.size() <= kRowsDrawnOneByOne || rows_.size() % kRowsBetweenRedraws == 0) {
-    redrawChart();
+  if (!finished_ && !rows_.empty()) {
+    const double elapsed = static_cast<double>(clock_.elapsed()) / 1000.0;
+    const double left =
+        elapsed * static_cast<double>(total_ - rows_.size()) / static_cast<double>(rows_.size());
+    status_->setText(QStringLiteral("Running: %1 of %2, %3")
+                         .arg(rows_.size())
+                         .arg(counted(total_, "point"), timeLeftText(left)));
   }
+  redrawChart();
 }
 
 void StudyPanel::finish(bool completed, const QString& failure) {
   if (worker_.joinable()) worker_.join();
   finished_ = true;
+  refreshTimer_->stop();
   run_->setEnabled(true);
   cancel_->setEnabled(false);
-  redrawChart();
+  refresh();
+  table_->setSortingEnabled(true);
   std::size_t stopped = 0;
   for (const StudyRow& row : rows_) stopped += row.stop ? 1u : 0u;
   if (!failure.isEmpty()) {

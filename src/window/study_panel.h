@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <atomic>
 #include <functional>
@@ -19,7 +20,9 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
+class QKeyEvent;
 class QTableWidget;
+class QTimer;
 
 namespace linkwright {
 
@@ -38,7 +41,10 @@ class StudyPanel : public QWidget {
   // Starts the study as the controls describe it; false (with the reason in
   // the status line) when they do not describe one.
   bool startStudy();
+  // Stops the study between two runs; studyFinished follows.
   void cancelStudy();
+  // Waits for a cancelled study's threads: a run at most.
+  void waitForStudy();
   bool isRunning() const { return worker_.joinable() && !finished_; }
 
   // The rows as the command line's --format csv writes them, header first.
@@ -51,10 +57,16 @@ class StudyPanel : public QWidget {
  signals:
   void studyFinished();
 
+ protected:
+  // Enter anywhere in the panel runs the study, never the window's run.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void fillSettingChoices(QComboBox* choice, bool optional);
   void suggestValues(QComboBox* choice, QLineEdit* values);
   void takeRow(const StudyRow& row);
+  // Shows the rows that came since the last refresh, and the time left.
+  void refresh();
   void finish(bool completed, const QString& failure);
   void redrawChart();
   void askAndExport(const QString& filter, const QString& suffix);
@@ -80,6 +92,10 @@ class StudyPanel : public QWidget {
   Scenario scenario_;
   std::int64_t runsPerPoint_ = 0;
   std::vector<StudyRow> rows_;
+  std::size_t rowsShown_ = 0;  // in the table and chart
+  std::size_t total_ = 0;
+  QTimer* refreshTimer_ = nullptr;
+  QElapsedTimer clock_;
 
   std::thread worker_;
   std::atomic<bool> cancelFlag_{false};

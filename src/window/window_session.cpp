@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMetaObject>
 #include <exception>
 
 #include "engine/run_error.h"
@@ -16,24 +17,36 @@ namespace linkwright {
 
 namespace {
 
+// Thrown before a run of a batch draws anything once the batch is cancelled,
+// so the sequence stands after the last run that ended.
+struct BatchCancelled {};
+
 // Each run of a batch draws on nothing and logs nothing; only its figures
 // are kept for the summary table.
 class SummarySinks final : public BatchSinks {
  public:
-  SummarySinks(char separator, SummaryTable& table) : separator_(separator), table_(table) {}
+  SummarySinks(char separator, SummaryTable& table, const std::atomic<bool>* cancel = nullptr,
+               std::atomic<std::int64_t>* done = nullptr)
+      : separator_(separator), table_(table), cancel_(cancel), done_(done) {}
 
   RunOutputs& outputsFor(std::int64_t, bool) override {
+    if (cancel_ != nullptr && cancel_->load()) throw BatchCancelled{};
     fields_ = FieldTexts{};
     delayRecorder_.clear();
     outputs_.emplace(
         RunOutputs{log_, delay_, quality_, fields_, separator_, nullptr, &delayRecorder_});
     return *outputs_;
   }
-  void runEnded(std::int64_t, const RunSummary& summary) override { table_.addRun(summary); }
+  void runEnded(std::int64_t run, const RunSummary& summary) override {
+    table_.addRun(summary);
+    if (done_ != nullptr) done_->store(run);
+  }
 
  private:
   char separator_;
   SummaryTable& table_;
+  const std::atomic<bool>* cancel_;
+  std::atomic<std::int64_t>* done_;
   NullPacketLog log_;
   NullCanvas delay_{kDelayCanvasWidthTwips, kDelayCanvasHeightTwips};
   NullCanvas quality_{kQualityCanvasWidthTwips, kQualityCanvasHeightTwips};
@@ -47,7 +60,9 @@ class SummarySinks final : public BatchSinks {
 WindowSession::WindowSession(RandomSource& random, QObject* parent)
     : QObject(parent), random_(random) {}
 
-WindowSession::~WindowSession() = default;
+WindowSession::~WindowSession() {
+  stopBatch();
+}
 
 void WindowSession::reseed(std::optional<std::uint32_t> seed) {
   if (seed) {
@@ -63,7 +78,9 @@ WindowSession::RunOutcome WindowSession::run(const Scenario& scenario, const Run
   auto record = std::make_unique<RunRecord>(number, scenario, random_, views.decimalSeparator);
   QElapsedTimer timer;
   timer.start();
-  PacketLogFile log(logPath().toStdString(), views.decimalSeparator);
+  PacketLogFile fileLog(logPath().toStdString(), views.decimalSeparator);
+  NullPacketLog noLog;
+  PacketLog& log = logEnabled_ ? static_cast<PacketLog&>(fileLog) : noLog;
   DelayBudgetRecorder delayRecorder;
   RunOutputs outputs{log,
                      views.delayCanvas,
@@ -81,6 +98,8 @@ WindowSession::RunOutcome WindowSession::run(const Scenario& scenario, const Run
   } catch (const RunError& error) {
     outcome.failure = QString::fromStdString(error.what());
     outcome.faultControl = QString::fromStdString(error.controlName());
+    outcome.logFailed = logEnabled_ && error.kind() == RunErrorKind::kFileError &&
+                        error.offendingText() == fileLog.path();
   } catch (const std::exception& error) {
     // A RunError names the setting and its text; anything else is shown as
     // it comes, and the window carries on either way.
@@ -100,8 +119,49 @@ WindowSession::BatchOutcome WindowSession::runSeveral(const Scenario& scenario, 
   } catch (const std::exception& error) {
     outcome.stop = BatchStop{1, std::nullopt, error.what()};
   }
+  outcome.runsMade = outcome.stop ? outcome.stop->run - 1 : runs;
   runNumber_ += outcome.stop ? outcome.stop->run : runs;
   return outcome;
+}
+
+bool WindowSession::startRunSeveral(const Scenario& scenario, std::int64_t runs,
+                                    char decimalSeparator) {
+  if (isBusy()) return false;
+  cancelBatch_ = false;
+  batchDone_ = 0;
+  batchPending_ = true;
+  const std::int64_t first = runNumber_ + 1;
+  batchThread_ = std::thread([this, scenario, runs, decimalSeparator, first] {
+    auto outcome = std::make_shared<BatchOutcome>();
+    outcome->firstRun = first;
+    SummarySinks sinks(decimalSeparator, outcome->table, &cancelBatch_, &batchDone_);
+    try {
+      outcome->stop = runBatch(scenario, kClassicCallLength, random_, runs, sinks);
+      outcome->runsMade = outcome->stop ? outcome->stop->run - 1 : runs;
+    } catch (const BatchCancelled&) {
+      outcome->cancelled = true;
+      outcome->runsMade = batchDone_.load();
+    } catch (const std::exception& error) {
+      outcome->runsMade = batchDone_.load();
+      outcome->stop = BatchStop{outcome->runsMade + 1, std::nullopt, error.what()};
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, outcome] {
+          if (batchThread_.joinable()) batchThread_.join();
+          // A run that stopped took its draws, as a stopped Run does.
+          runNumber_ += outcome->runsMade + (outcome->stop ? 1 : 0);
+          batchPending_ = false;
+          emit batchFinished(*outcome);
+        },
+        Qt::QueuedConnection);
+  });
+  return true;
+}
+
+void WindowSession::stopBatch() {
+  cancelBatch_ = true;
+  if (batchThread_.joinable()) batchThread_.join();
 }
 
 QString WindowSession::logPath() const {

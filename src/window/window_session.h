@@ -2,9 +2,11 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "engine/random_source.h"
 #include "output/plot_canvas.h"
@@ -49,7 +51,8 @@ class WindowSession : public QObject {
   struct RunOutcome {
     std::optional<RunSummary> summary;
     QString failure;
-    QString faultControl;  // the control name of the setting at fault, if any
+    QString faultControl;    // the control name of the setting at fault, if any
+    bool logFailed = false;  // the packet log could not be written
   };
 
   // The next run of `scenario`: logfile.dat in the log folder, the views, the
@@ -60,13 +63,28 @@ class WindowSession : public QObject {
   // why the batch stopped early, if it did.
   struct BatchOutcome {
     std::int64_t firstRun = 0;  // the number of its first run
+    std::int64_t runsMade = 0;  // that ended normally
     SummaryTable table;
     std::optional<BatchStop> stop;
+    bool cancelled = false;
   };
 
   // `runs` runs of `scenario` on the session's sequence, drawing and logging
   // nothing; the run numbers move on by the runs made.
   BatchOutcome runSeveral(const Scenario& scenario, std::int64_t runs, char decimalSeparator);
+
+  // The same on a worker thread: batchFinished comes on this object's thread
+  // once it ends; until then the session takes no run (isBusy). False when a
+  // batch is already running.
+  bool startRunSeveral(const Scenario& scenario, std::int64_t runs, char decimalSeparator);
+  // Stops the batch between two runs; the run numbers move on by the runs
+  // that ended, so the next run continues the sequence.
+  void cancelBatch() { cancelBatch_ = true; }
+  // Cancels the batch, if any, and waits for its thread: a run at most.
+  void stopBatch();
+  bool isBusy() const { return batchPending_; }
+  // Runs of the current batch that have ended: read from any thread.
+  std::int64_t batchRunsDone() const { return batchDone_.load(); }
 
   // The last run that ended normally, or nullptr.
   const RunRecord* lastGoodRun() const { return lastGood_.get(); }
@@ -76,6 +94,9 @@ class WindowSession : public QObject {
   // Where runs write logfile.dat: "" is the current directory.
   void setLogFolder(const QString& folder) { logFolder_ = folder; }
   const QString& logFolder() const { return logFolder_; }
+  // Off: runs write no packet log at all.
+  void setLogEnabled(bool enabled) { logEnabled_ = enabled; }
+  bool logEnabled() const { return logEnabled_; }
   QString logPath() const;
 
   // The scenario file the settings came from or went to, "" for none.
@@ -88,6 +109,7 @@ class WindowSession : public QObject {
  signals:
   void currentFileChanged(const QString& path);
   void modifiedChanged(bool modified);
+  void batchFinished(const linkwright::WindowSession::BatchOutcome& outcome);
 
  private:
   RandomSource& random_;
@@ -95,8 +117,14 @@ class WindowSession : public QObject {
   std::unique_ptr<RunRecord> lastGood_;
   QString lastFailure_;
   QString logFolder_;
+  bool logEnabled_ = true;
   QString currentFile_;
   bool modified_ = false;
+
+  std::thread batchThread_;
+  bool batchPending_ = false;  // from the start until batchFinished
+  std::atomic<bool> cancelBatch_{false};
+  std::atomic<std::int64_t> batchDone_{0};
 };
 
 }  // namespace linkwright

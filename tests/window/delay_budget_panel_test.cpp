@@ -1,3 +1,5 @@
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -59,6 +61,27 @@ class DelayBudgetPanelTest : public QObject, linkwright::testing::WindowFixture 
     // The main window goes on taking clicks.
     pressRun();
     QVERIFY(panel().delay().has_value());
+  }
+
+  // Its tables copy whole, as shown; Esc closes the window.
+  void tablesCopyAndEscCloses() {
+    window().showDelayBudget();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel()));
+    pressRun();
+    for (const char* name : {"delayParts", "ratingTerms"}) {
+      QTableWidget* shown = table(name);
+      shown->setFocus();
+      QGuiApplication::clipboard()->clear();
+      QTest::keyClick(shown, Qt::Key_C, Qt::ControlModifier);
+      const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+      QCOMPARE(lines.size(), shown->rowCount() + 2);  // header, rows, the last newline
+      QCOMPARE(lines[0].split(QLatin1Char('\t')).size(), shown->columnCount());
+      QCOMPARE(lines[1].section(QLatin1Char('\t'), 0, 0), shown->item(0, 0)->text());
+      QCOMPARE(lines[1].section(QLatin1Char('\t'), -1),
+               shown->item(0, shown->columnCount() - 1)->text());
+    }
+    QTest::keyClick(&panel(), Qt::Key_Escape);
+    QVERIFY(!panel().isVisible());
   }
 
   // The button sits in the strip between the picture and the voice quality

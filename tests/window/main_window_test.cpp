@@ -2,31 +2,45 @@
 #include <QAction>
 #include <QApplication>
 #include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QDockWidget>
+#include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QFile>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QValueAxis>
 #include <QXYSeries>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "engine/random_source.h"
+#include "output/canvas_geometry.h"
+#include "output/field_texts.h"
+#include "output/null_canvas.h"
 #include "run/figure_catalogue.h"
 #include "scenario/catalogue.h"
 #include "window/canvas_view.h"
@@ -36,6 +50,7 @@
 #include "window/plot_view.h"
 #include "window/run_record.h"
 #include "window/status_texts.h"
+#include "window/study_panel.h"
 #include "window/window_session.h"
 
 Q_DECLARE_METATYPE(linkwright::Scenario)
@@ -79,6 +94,8 @@ class MainWindowTest : public QObject {
     directory_ = std::make_unique<QTemporaryDir>();
     QVERIFY(directory_->isValid());
     QVERIFY(QDir::setCurrent(directory_->path()));
+    // Each test starts as a first start: no layout, log choice or recent files.
+    QSettings().clear();
     random_ = std::make_unique<linkwright::RandomSource>();
     window_ = std::make_unique<MainWindow>(*random_);
     window_->show();
@@ -195,10 +212,12 @@ class MainWindowTest : public QObject {
   void aWarnedBoxIsNamedInTheStatusBar() {
     auto* loss = form().findChild<QLineEdit*>(QStringLiteral("CoreLossRate"));
     loss->setText(QStringLiteral("0.5abc"));
-    QCOMPARE(window_->statusBar()->currentMessage(),
+    QCOMPARE(window_->warningText(),
              QStringLiteral("Warning: Core loss (CoreLossRate): \"0.5abc\" is read as 0.5"));
+    // In its own area: the run's text stays.
+    QCOMPARE(runStatus(), QStringLiteral("No run yet"));
     loss->setText(QStringLiteral("0.5"));
-    QCOMPARE(window_->statusBar()->currentMessage(), QString());
+    QCOMPARE(window_->warningText(), QString());
   }
 
   void keysRun_data() {
@@ -219,9 +238,182 @@ class MainWindowTest : public QObject {
     QWidget* target = form().findChild<QWidget*>(focus);
     if (auto* list = qobject_cast<ListBox*>(target)) target = list->lineEdit();
     target->setFocus();
+    QWidget* focused = QApplication::focusWidget();
     QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(session().runNumber(), 1);
     QVERIFY(session().lastGoodRun() != nullptr);
+    // The run leaves the focus where it was: typing goes on in the same box.
+    QCOMPARE(QApplication::focusWidget(), focused);
+  }
+
+  // Enter in a panel is the panel's: it never starts a main run.
+  void enterInTheStudyPanelIsNoMainRun() {
+    auto* dock = window_->findChild<QDockWidget*>(QStringLiteral("studyDock"));
+    dock->show();
+    auto* seed = dock->findChild<QLineEdit*>(QStringLiteral("studySeed"));
+    seed->setFocus();
+    QTest::keyClick(seed, Qt::Key_Return);
+    QCOMPARE(session().runNumber(), 0);
+    QVERIFY(window_->studyPanel().isRunning());
+    window_->studyPanel().cancelStudy();
+    window_->studyPanel().waitForStudy();
+  }
+
+  void titleNamesTheFileAndMarksChanges() {
+    QCOMPARE(window_->windowTitle().left(19), QStringLiteral("Untitled[*] \u2014 Ostre"));
+    QVERIFY(!window_->isWindowModified());
+    auto* jitter = form().findChild<QLineEdit*>(QStringLiteral("Jitter"));
+    jitter->setText(QStringLiteral("9"));
+    QVERIFY(window_->isWindowModified());
+    const QString path = directory_->filePath(QStringLiteral("mine.json"));
+    QVERIFY(window_->saveScenario(path));
+    QVERIFY(window_->windowTitle().startsWith(QStringLiteral("mine.json[*]")));
+    QVERIFY(!window_->isWindowModified());
+    // Back to the file's value is no change.
+    jitter->setText(QStringLiteral("8"));
+    QVERIFY(window_->isWindowModified());
+    jitter->setText(QStringLiteral("9"));
+    QVERIFY(!window_->isWindowModified());
+  }
+
+  // Save, change, then New, Quit or closing asks; each answer does what it says.
+  void changesAreNeverLostWithoutAWord_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("proceeds");
+    QTest::addColumn<QString>("savedJitter");
+    QTest::newRow("New, Discard") << "newAction" << int(QMessageBox::Discard) << true << "9";
+    QTest::newRow("New, Cancel") << "newAction" << int(QMessageBox::Cancel) << false << "9";
+    QTest::newRow("New, Save") << "newAction" << int(QMessageBox::Save) << true << "15";
+    QTest::newRow("Quit, Cancel") << "quitAction" << int(QMessageBox::Cancel) << false << "9";
+    QTest::newRow("Quit, Discard") << "quitAction" << int(QMessageBox::Discard) << true << "9";
+    QTest::newRow("Exit, Save") << "Command2" << int(QMessageBox::Save) << true << "15";
+  }
+  void changesAreNeverLostWithoutAWord() {
+    QFETCH(QString, command);
+    QFETCH(int, answer);
+    QFETCH(bool, proceeds);
+    QFETCH(QString, savedJitter);
+    auto* jitter = form().findChild<QLineEdit*>(QStringLiteral("Jitter"));
+    const QString opening = jitter->text();
+    jitter->setText(QStringLiteral("9"));
+    const QString path = directory_->filePath(QStringLiteral("kept.json"));
+    QVERIFY(window_->saveScenario(path));
+    jitter->setText(QStringLiteral("15"));
+
+    if (auto* button = form().findChild<QPushButton*>(command)) {
+      button->click();
+    } else {
+      window_->findChild<QAction*>(command)->trigger();
+    }
+    auto* box = window_->findChild<QMessageBox*>(QStringLiteral("unsavedChanges"));
+    QVERIFY(box != nullptr && box->isVisible());
+    QVERIFY(box->text().contains(QStringLiteral("kept.json")));
+    box->button(QMessageBox::StandardButton(answer))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const bool isNew = command == QStringLiteral("newAction");
+    QCOMPARE(window_->isVisible(), isNew || !proceeds);
+    if (isNew) QCOMPARE(jitter->text(), proceeds ? opening : QStringLiteral("15"));
+    QVERIFY(window_->openScenario(path));
+    QCOMPARE(jitter->text(), savedJitter);
+  }
+
+  // A missing recent file is said in the window's words and dropped; a bad
+  // file's message names its path once.
+  void messagesNameAPathOnceInTheWindowsWords() {
+    const QString path = directory_->filePath(QStringLiteral("gone.json"));
+    QVERIFY(window_->saveScenario(path));
+    QVERIFY(QFile::remove(path));
+    QMenu* recent = window_->findChild<QMenu*>(QStringLiteral("recentMenu"));
+    QCOMPARE(recent->actions().size(), 1);
+    recent->actions().front()->trigger();
+    QString message = takeBox("fileError");
+    QCOMPARE(message.count(path), 1);
+    QVERIFY2(!message.contains(QStringLiteral("--")), qPrintable(message));
+    QVERIFY(window_->recentFiles().isEmpty());
+    QVERIFY(recent->actions().isEmpty());
+
+    QFile bad(path);
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("{ not json");
+    bad.close();
+    QVERIFY(!window_->openScenario(path));
+    message = takeBox("fileError");
+    QVERIFY2(message.count(path) == 1, qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("--")), qPrintable(message));
+  }
+
+  void aboutNamesTheVersionAndTheBuild() {
+    const QString text = MainWindow::aboutText();
+    QVERIFY2(text.startsWith(QStringLiteral("Linkwright " LINKWRIGHT_TEST_VERSION "\n")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Qt " QT_VERSION_STR)), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral(" build.")), qPrintable(text));
+  }
+
+  void saveAsHasItsKeyOnEveryTheme() {
+    auto* saveAs = window_->findChild<QAction*>(QStringLiteral("saveAsAction"));
+    QCOMPARE(saveAs->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  }
+
+  // A setting changed after a run greys the figures that run shows; undoing
+  // the change shows them as current again.
+  void aChangedSettingMakesTheFiguresStale() {
+    form().run();
+    QVERIFY(!form().isStale());
+    auto* jitter = form().findChild<QLineEdit*>(QStringLiteral("Jitter"));
+    const QString before = jitter->text();
+    jitter->setText(QStringLiteral("33"));
+    QVERIFY(form().isStale());
+    QVERIFY(form().delayView().staleNote().contains(QStringLiteral("run 1")));
+    jitter->setText(before);
+    QVERIFY(!form().isStale());
+  }
+
+  // The window answers while 20,000 runs go on, and a cancel leaves the
+  // sequence just after the last run that ended: the next Run is the one a
+  // fresh sequence gives after that many runs.
+  void runSeveralRunsOffTheWindowsThread() {
+    window_->reseed(5);
+    QElapsedTimer clock;
+    int ticks = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start(20);
+    window_->runSeveral(20000);
+    QVERIFY(session().isBusy());
+    QVERIFY(window_->findChild<QProgressDialog*>(QStringLiteral("runSeveralProgress")) != nullptr);
+    clock.start();
+    QTest::qWait(2000);
+    // A tick at least every 100 ms.
+    QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+    auto* progress = window_->findChild<QProgressDialog*>(QStringLiteral("runSeveralProgress"));
+    progress->findChild<QPushButton*>()->click();
+    QElapsedTimer cancelled;
+    cancelled.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!session().isBusy(), 20000);
+    QVERIFY2(cancelled.elapsed() < 500, qPrintable(QString::number(cancelled.elapsed())));
+    const std::int64_t made = session().runNumber();
+    QVERIFY(made > 0 && made < 20000);
+    QTRY_VERIFY(window_->findChild<QDialog*>(QStringLiteral("summaryDialog")) != nullptr);
+
+    form().run();
+    QCOMPARE(session().runNumber(), made + 1);
+    linkwright::RandomSource fresh(5);
+    linkwright::WindowSession replay(fresh);
+    replay.runSeveral(form().scenario(), made, '.');
+    linkwright::FieldTexts fields;
+    linkwright::NullCanvas delay(linkwright::kDelayCanvasWidthTwips,
+                                 linkwright::kDelayCanvasHeightTwips);
+    linkwright::NullCanvas quality(linkwright::kQualityCanvasWidthTwips,
+                                   linkwright::kQualityCanvasHeightTwips);
+    replay.setLogEnabled(false);
+    const auto outcome = replay.run(form().scenario(), {fields, delay, quality, '.'});
+    QVERIFY(outcome.summary.has_value());
+    QCOMPARE(replay.lastGoodRun()->tableText().substr(replay.lastGoodRun()->tableText().find('\n')),
+             session().lastGoodRun()->tableText().substr(
+                 session().lastGoodRun()->tableText().find('\n')));
   }
 
   // Typed exactly as an entry, a list text runs as the picked entry would.
@@ -293,11 +485,22 @@ class MainWindowTest : public QObject {
     form().run();
     QCOMPARE(readFile(folder + QStringLiteral("/logfile.dat")).count("\r\n"), 2055);
 
-    // Removed since: the message gives the whole path.
+    // Removed since: the message gives the whole path, once, and offers
+    // another folder or no log; no log runs and writes nothing.
     QVERIFY(QDir(folder).removeRecursively());
     form().run();
-    const QString message = takeBox("runError");
-    QVERIFY2(message.contains(folder + QStringLiteral("/logfile.dat")), qPrintable(message));
+    auto* box = window_->findChild<QMessageBox*>(QStringLiteral("logError"));
+    QVERIFY(box != nullptr && box->isVisible());
+    const QString message = box->text() + box->informativeText();
+    QCOMPARE(message.count(folder + QStringLiteral("/logfile.dat")), 1);
+    QVERIFY2(!message.contains(QStringLiteral("--")), qPrintable(message));
+    QVERIFY(box->findChild<QPushButton*>(QStringLiteral("chooseLogFolder")) != nullptr);
+    box->findChild<QPushButton*>(QStringLiteral("logOff"))->click();
+    QCOMPARE(statusLabel("logStatus"), QStringLiteral("Packet log: off"));
+    form().run();
+    QCOMPARE(session().lastFailure(), QString());
+    QVERIFY(!QFile::exists(QDir::current().filePath(QStringLiteral("logfile.dat"))));
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/logfile.dat")));
   }
 
   // Started in a folder removed since: the message names the folder in full.
@@ -309,7 +512,7 @@ class MainWindowTest : public QObject {
     QVERIFY(QDir(folder).removeRecursively());
     MainWindow started(*random_);
     started.form().run();
-    auto* box = started.findChild<QMessageBox*>(QStringLiteral("runError"));
+    auto* box = started.findChild<QMessageBox*>(QStringLiteral("logError"));
     QVERIFY(box != nullptr);
     QVERIFY2(box->text().contains(folder + QStringLiteral("/logfile.dat")),
              qPrintable(box->text()));
@@ -338,6 +541,61 @@ class MainWindowTest : public QObject {
     form().run();
     QCOMPARE(QString::number(session().lastGoodRun()->summary().packets),
              readout.section(QLatin1Char(' '), 0, 0).remove(QLatin1Char(',')));
+  }
+
+  // One time axis for both charts, never past the call; round ticks; the
+  // pointer's packet read out; keys work once the pointer is on a chart.
+  void thePlotViewsChartsReadWell() {
+    auto* dock = window_->findChild<QDockWidget*>(QStringLiteral("plotView"));
+    dock->show();
+    form().run();
+    QApplication::processEvents();
+    linkwright::PlotView& view = window_->plotView();
+    auto* delayTime = qobject_cast<QValueAxis*>(view.delayChart().axes(Qt::Horizontal).front());
+    auto* rTime = qobject_cast<QValueAxis*>(view.qualityChart().axes(Qt::Horizontal).front());
+    const double end = delayTime->max();
+    QCOMPARE(end, 2055 * 0.02);
+
+    view.delayChart().zoom(4);
+    QVERIFY(delayTime->max() - delayTime->min() < end / 2);
+    QCOMPARE(rTime->min(), delayTime->min());
+    QCOMPARE(rTime->max(), delayTime->max());
+    view.qualityChart().scroll(100000, 0);
+    QCOMPARE(rTime->max(), end);
+    QCOMPARE(delayTime->max(), end);
+    view.delayChart().scroll(-100000, 0);
+    QCOMPARE(delayTime->min(), 0.0);
+    QCOMPARE(rTime->min(), 0.0);
+
+    for (QValueAxis* axis :
+         {delayTime, qobject_cast<QValueAxis*>(view.delayChart().axes(Qt::Vertical).front())}) {
+      QCOMPARE(axis->tickType(), QValueAxis::TicksDynamic);
+      const double step = axis->tickInterval();
+      const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+      QVERIFY2(qFuzzyCompare(mantissa, 1.0) || qFuzzyCompare(mantissa, 2.0) ||
+                   qFuzzyCompare(mantissa, 5.0),
+               qPrintable(QString::number(step)));
+    }
+    for (QLegendMarker* marker : view.delayChart().legend()->markers()) {
+      QVERIFY2(marker->label().size() <= 9, qPrintable(marker->label()));
+    }
+
+    const linkwright::PacketPoint& packet = session().lastGoodRun()->packets()[500];
+    const double seconds = static_cast<double>(packet.index) * 0.02;
+    view.readAt(seconds, true);
+    QVERIFY2(view.readout().startsWith(QStringLiteral("%1 s: ").arg(seconds, 0, 'f', 2)),
+             qPrintable(view.readout()));
+    view.readAt(seconds, false);
+    QVERIFY2(view.readout().contains(QStringLiteral("R ")), qPrintable(view.readout()));
+
+    auto* chart = view.findChild<QChartView*>(QStringLiteral("delayChart"));
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), chart->mapToGlobal(QPointF(10, 10)));
+    QApplication::sendEvent(chart, &enter);
+    QCOMPARE(QApplication::focusWidget(), chart);
+    const double before = delayTime->max() - delayTime->min();
+    QTest::keyClick(chart, Qt::Key_Plus);
+    QVERIFY(delayTime->max() - delayTime->min() < before);
+    QCOMPARE(session().runNumber(), 1);
   }
 
   void thePlotViewShowsEveryPacket() {
@@ -377,9 +635,24 @@ class MainWindowTest : public QObject {
   void runSeveralGivesTheSummaryTable() {
     window_->reseed(42);
     window_->runSeveral(2);
-    auto* dialog = window_->findChild<QDialog*>(QStringLiteral("summaryDialog"));
-    QVERIFY(dialog != nullptr);
-    const QString text = dialog->findChild<QPlainTextEdit*>()->toPlainText();
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (dialog = window_->findChild<QDialog*>(QStringLiteral("summaryDialog"))) != nullptr, 60000);
+    // Shown rounded as the catalogue says, aligned, sortable; copied in full.
+    auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("summaryTable"));
+    QVERIFY(table != nullptr);
+    QVERIFY(table->isSortingEnabled());
+    QCOMPARE(table->horizontalHeaderItem(3)->text(), QStringLiteral("mean"));
+    const QList<QTableWidgetItem*> mos =
+        table->findItems(QStringLiteral("MOSCQvalue"), Qt::MatchExactly);
+    QCOMPARE(mos.size(), 1);
+    const linkwright::FigureInfo* figure = linkwright::findFigure("MOSCQvalue");
+    const QString mean = table->item(mos[0]->row(), 3)->text();
+    QCOMPARE(mean.size() - mean.indexOf(QLatin1Char('.')) - 1, figure->decimals);
+    QCOMPARE(table->item(mos[0]->row(), 3)->textAlignment(),
+             int(Qt::AlignRight | Qt::AlignVCenter));
+    dialog->findChild<QPushButton*>(QStringLiteral("copySummary"))->click();
+    const QString text = QGuiApplication::clipboard()->text();
     QVERIFY(text.startsWith(QStringLiteral("figure\tunit\truns\tmean")));
     QCOMPARE(session().runNumber(), 2);
 #ifdef LINKWRIGHT_CLI_PATH
@@ -399,6 +672,7 @@ class MainWindowTest : public QObject {
     form().run();
     form().findChild<QLineEdit*>(QStringLiteral("LocalLanOccup"))->setText(QStringLiteral("x"));
     window_->runSeveral(3);
+    QTRY_VERIFY_WITH_TIMEOUT(!session().isBusy(), 60000);
     QCOMPARE(window_->findChild<QDialog*>(QStringLiteral("summaryDialog")), nullptr);
     const QString message = takeBox("runError");
     QVERIFY2(message.startsWith(QStringLiteral("Run 2 stopped: ")), qPrintable(message));

@@ -1,16 +1,23 @@
 #include <QChart>
 #include <QChartView>
+#include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "run/figure_catalogue.h"
 #include "scenario/scenario.h"
 #include "scenario/settings_layer.h"
 #include "window/study_panel.h"
@@ -68,7 +75,26 @@ class StudyPanelTest : public QObject {
                QStringLiteral("--jobs"), QStringLiteral("1")});
     QVERIFY(cli.waitForFinished(120000));
     QCOMPARE(cli.exitCode(), 0);
-    QCOMPARE(panel.csvText(), cli.readAllStandardOutput());
+    const QByteArray cliCsv = cli.readAllStandardOutput();
+    QCOMPARE(panel.csvText(), cliCsv);
+    // Copy gives the full precision; the table shows the catalogue's decimals.
+    panel.findChild<QPushButton*>(QStringLiteral("copyStudy"))->click();
+    QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), cliCsv);
+    auto* table = panel.findChild<QTableWidget*>(QStringLiteral("studyTable"));
+    QVERIFY(table->isSortingEnabled());
+    int mean = -1;
+    for (int column = 0; column < table->columnCount(); ++column) {
+      if (table->horizontalHeaderItem(column)->text() == QStringLiteral("MOSCQvalue_mean"))
+        mean = column;
+    }
+    QVERIFY(mean >= 0);
+    const QString shown = table->item(0, mean)->text();
+    QCOMPARE(shown.size() - shown.indexOf(QLatin1Char('.')) - 1,
+             linkwright::findFigure("MOSCQvalue")->decimals);
+    // The header is never cut.
+    const QFontMetrics metrics(table->horizontalHeader()->font());
+    QVERIFY(table->columnWidth(mean) >=
+            metrics.horizontalAdvance(QStringLiteral("MOSCQvalue_mean")));
 
     QTemporaryDir directory;
     for (const char* name : {"study.csv", "study.svg", "study.png"}) {
@@ -96,6 +122,35 @@ class StudyPanelTest : public QObject {
     describe(panel, QStringLiteral("jitterbuff"), QStringLiteral("Disabled,20mS"), 1, QString());
     QVERIFY(panel.startStudy());
     QVERIFY(finished.wait(120000));
+    QCOMPARE(panel.rows().size(), std::size_t{2});
+  }
+
+  // Cancel acts between runs, not only between points: a study of 300
+  // points of many runs each stops within half a second.
+  void cancelTakesEffectWithinHalfASecond() {
+    StudyPanel panel([] { return Scenario{}; });
+    describe(panel, QStringLiteral("CoreLossRate"), QStringLiteral("0:29.9:0.1"), 400, QString());
+    QSignalSpy finished(&panel, &StudyPanel::studyFinished);
+    QVERIFY(panel.startStudy());
+    QTest::qWait(300);
+    QElapsedTimer clock;
+    clock.start();
+    panel.findChild<QPushButton*>(QStringLiteral("cancelStudy"))->click();
+    QVERIFY(finished.wait(10000));
+    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(panel.rows().size() < 300);
+    QVERIFY2(status(panel).startsWith(QStringLiteral("Cancelled")), qPrintable(status(panel)));
+  }
+
+  // Enter in any box of the panel runs the study.
+  void enterRunsTheStudy() {
+    StudyPanel panel([] { return Scenario{}; });
+    describe(panel, QStringLiteral("jitterbuff"), QStringLiteral("Disabled,20mS"), 1,
+             QStringLiteral("3"));
+    QSignalSpy finished(&panel, &StudyPanel::studyFinished);
+    auto* seed = panel.findChild<QLineEdit*>(QStringLiteral("studySeed"));
+    QTest::keyClick(seed, Qt::Key_Return);
+    QVERIFY(finished.wait(60000));
     QCOMPARE(panel.rows().size(), std::size_t{2});
   }
 

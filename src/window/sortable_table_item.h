@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QTableWidgetItem>
+#include <functional>
+#include <optional>
+
+class QTableWidget;
+
+namespace linkwright {
+
+// A table cell that shows a number rounded for people and sorts by its full
+// value; a cell that holds no number shows and sorts by its text.
+class SortableTableItem : public QTableWidgetItem {
+ public:
+  // `text` as the machine formats write it ("2.93012", "n/a"), with
+  // `decimalSeparator`; shown with `decimals` decimals when it is a number.
+  SortableTableItem(const QString& text, int decimals, char decimalSeparator = '.');
+
+  bool operator<(const QTableWidgetItem& other) const override;
+
+ private:
+  std::optional<double> value_;
+};
+
+// Makes Copy (Ctrl+C) in `table` put `fullText()` on the clipboard: the
+// rows as the exports write them, not as rounded for display.
+void copyFullText(QTableWidget& table, std::function<QString()> fullText);
+
+// The header and the cells of `table` as shown, tab-separated, one line a
+// row: for a table whose cells are already its full text.
+QString tableText(const QTableWidget& table);
+
+}  // namespace linkwright

@@ -1,0 +1,146 @@
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "engine/random_source.h"
+#include "run/figure_catalogue.h"
+#include "window/classic_form.h"
+#include "window/main_window.h"
+
+using linkwright::MainWindow;
+
+// The window on screens of a given size, side by side on the offscreen
+// platform: 1024x700, 1600x1000, and 1600x1000 at scale factor 2.
+class ScreenRoomTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QScreen* screenNamed(const QString& name) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+      if (screen->name() == name) return screen;
+    }
+    return nullptr;
+  }
+
+  // Whether `widget` lies whole inside the visible part of the form's
+  // scroll area.
+  static bool shown(MainWindow& window, QWidget* widget) {
+    auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("formScroll"));
+    const QRect at(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+    return scroll->viewport()->rect().contains(at);
+  }
+
+ private slots:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("LinkwrightTest"));
+    QCoreApplication::setApplicationName(QStringLiteral("screen_room_test"));
+  }
+
+  void init() { QSettings().clear(); }
+
+  void panelsNeverCrushTheForm_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<bool>("wholeForm");  // the screen holds the form unscrolled
+    QTest::addColumn<QSize>("logical");   // the screen in device-independent pixels
+    QTest::newRow("1024x700") << "small" << false << QSize(1024, 700);
+    QTest::newRow("1600x1000") << "large" << true << QSize(1600, 1000);
+    QTest::newRow("1600x1000 at scale 2") << "scaled" << false << QSize(800, 500);
+  }
+  void panelsNeverCrushTheForm() {
+    QFETCH(QString, screen);
+    QFETCH(bool, wholeForm);
+    QFETCH(QSize, logical);
+    QScreen* on = screenNamed(screen);
+    QVERIFY(on != nullptr);
+    QCOMPARE(on->availableGeometry().size(), logical);
+    linkwright::RandomSource random;
+    MainWindow window(random);
+    window.setScreen(on);
+    window.fitToScreen();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect available = on->availableGeometry();
+    QVERIFY2(available.contains(window.geometry()),
+             qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
+
+    auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("formScroll"));
+    QWidget* run = window.form().findChild<QPushButton*>(QStringLiteral("Command1"));
+    for (const char* panel : {"plotView", "studyDock"}) {
+      auto* dock = window.findChild<QDockWidget*>(QString::fromLatin1(panel));
+      dock->toggleViewAction()->trigger();
+      QTest::qWait(50);
+      QVERIFY(dock->isVisible());
+      // The form is never squeezed: no horizontal scroll where the screen
+      // is wide enough for it.
+      if (wholeForm) {
+        QVERIFY2(!scroll->horizontalScrollBar()->isVisible(), panel);
+        QVERIFY2(shown(window, run), panel);
+        for (const linkwright::FigureInfo& info : linkwright::fieldFigures()) {
+          QWidget* field = window.form().findChild<QLineEdit*>(QString::fromLatin1(info.key));
+          QVERIFY2(shown(window, field), info.key.data());
+        }
+        QVERIFY2(available.contains(window.geometry()), panel);
+      } else {
+        // No room beside the form: the panel floats and the form keeps the
+        // window.
+        QVERIFY2(dock->isFloating() || window.width() <= available.width(), panel);
+        QVERIFY2(
+            scroll->viewport()->width() >= std::min(window.form().width(), available.width() - 40),
+            panel);
+      }
+      dock->toggleViewAction()->trigger();
+    }
+  }
+
+  // Maximised, the room beyond the form goes to the panels.
+  void maximisedGivesTheRoomToThePanels() {
+    linkwright::RandomSource random;
+    MainWindow window(random);
+    window.setScreen(screenNamed(QStringLiteral("large")));
+    window.fitToScreen();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* dock = window.findChild<QDockWidget*>(QStringLiteral("plotView"));
+    dock->toggleViewAction()->trigger();
+    window.showMaximized();
+    QTest::qWait(100);
+    auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("formScroll"));
+    QVERIFY(scroll->width() <= window.form().width() + 2 * scroll->frameWidth());
+    QVERIFY2(dock->width() >= window.width() - scroll->width() - 20,
+             qPrintable(QString::number(dock->width())));
+  }
+};
+
+// Three screens side by side; the offscreen platform reads them from a file.
+int main(int argc, char* argv[]) {
+  QTemporaryDir directory;
+  const QString config = directory.filePath(QStringLiteral("screens.json"));
+  QFile file(config);
+  if (!file.open(QIODevice::WriteOnly)) return 1;
+  file.write(R"({"screens": [
+    {"name": "small", "x": 0, "y": 0, "width": 1024, "height": 700, "logicalDpi": 96},
+    {"name": "large", "x": 1024, "y": 0, "width": 1600, "height": 1000, "logicalDpi": 96},
+    {"name": "scaled", "x": 2624, "y": 0, "width": 1600, "height": 1000, "logicalDpi": 96}
+  ]})");
+  file.close();
+  qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+  // The platform takes no scale of its own: Qt's per-screen factor gives it.
+  qputenv("QT_SCREEN_SCALE_FACTORS", "small=1;large=1;scaled=2");
+  QApplication application(argc, argv);
+  ScreenRoomTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "screen_room_test.moc"
