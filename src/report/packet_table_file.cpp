@@ -94,6 +94,8 @@ void PacketTableFile::close() {
 }
 
 void PacketTableFile::append(std::string_view text) {
+  // An empty view may have no data pointer, which memcpy must not be given.
+  if (text.empty()) return;
   std::memcpy(buffer_.get() + buffered_, text.data(), text.size());
   buffered_ += text.size();
 }

@@ -216,7 +216,13 @@ void MainWindow::fitToScreen() {
   setGeometry(openingRect(available));
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // Closing hides the docks, whose toggles would otherwise call back into a
+  // window that is half destroyed.
+  for (QDockWidget* dock : findChildren<QDockWidget*>()) {
+    disconnect(dock->toggleViewAction(), nullptr, this, nullptr);
+  }
+}
 
 void MainWindow::placePanel(QDockWidget* dock, bool visible) {
   if (!visible || dock->isFloating() || isMaximized() || isFullScreen() || screen() == nullptr) {
