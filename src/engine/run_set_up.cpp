@@ -202,13 +202,8 @@ RunSetUp setUpAfterLogCreated(const Scenario& s, const CodecRow& codec, CallLeng
 
 }  // namespace
 
-template <typename Random>
-RunSetUp setUpRun(const Scenario& s, CallLength length, Random& random, const CreateLog& createLog,
-                  char decimalSeparator) {
-  RunParameters p;
-
-  // 1. Jitter buffer
-  p.bufferSize = selectedEntry(s, &Scenario::jitterBuffer, kJitterBufferSizes).value;
+void setJitterBufferSize(RunParameters& p, double bufferSizeMs) {
+  p.bufferSize = bufferSizeMs;
   if (p.bufferSize > kNoJitterBuffer) {
     p.earlyThreshold = p.bufferSize / 2;
     p.jitterBufferDelay = p.bufferSize;
@@ -217,6 +212,15 @@ RunSetUp setUpRun(const Scenario& s, CallLength length, Random& random, const Cr
     p.jitterBufferDelay = 0;
   }
   p.lateThreshold = p.earlyThreshold;
+}
+
+template <typename Random>
+RunSetUp setUpRun(const Scenario& s, CallLength length, Random& random, const CreateLog& createLog,
+                  char decimalSeparator) {
+  RunParameters p;
+
+  // 1. Jitter buffer
+  setJitterBufferSize(p, selectedEntry(s, &Scenario::jitterBuffer, kJitterBufferSizes).value);
 
   // 2. Codec
   const CodecRow& codec = selectedCodec(s);

@@ -43,6 +43,10 @@ extern template RunSetUp setUpRun<RandomSource>(const Scenario&, CallLength, Ran
 extern template RunSetUp setUpRun<DrawSource>(const Scenario&, CallLength, DrawSource&,
                                               const CreateLog&, char);
 
+// The jitter buffer's size (ms; kNoJitterBuffer for none) and the thresholds
+// and delay that follow from it, as step 1 of set-up derives them.
+void setJitterBufferSize(RunParameters& parameters, double bufferSizeMs);
+
 // Delay parameters beyond this magnitude (ms) stop a run with an overflow
 // error: larger ones would overflow the sums and running averages of the loop.
 inline constexpr double kLargestDelayMs = 1e300;

@@ -15,13 +15,6 @@ namespace {
 constexpr double kAcceptableUpToMs = 150;
 constexpr double kCautionUpToMs = 400;
 
-// The rank (from 1) of the nearest-rank percentile of n values, in whole
-// numbers: p / 100 * n in doubles can land a hair above a whole rank.
-std::size_t nearestRank(std::size_t n, int percent) {
-  const std::size_t rank = (static_cast<std::size_t>(percent) * n + 99) / 100;
-  return std::max<std::size_t>(rank, 1);
-}
-
 // The rank-th smallest value (from 1), found among all the values.
 double selectAmongAll(std::span<const double> values, std::size_t rank) {
   std::vector<double> copy(values.begin(), values.end());
@@ -262,6 +255,34 @@ std::string_view g114Word(G114Band band) {
   return {};
 }
 
+std::size_t nearestRank(std::size_t n, int percent) {
+  // In whole numbers: p / 100 * n in doubles can land a hair above a rank.
+  const std::size_t rank = (static_cast<std::size_t>(percent) * n + 99) / 100;
+  return std::max<std::size_t>(rank, 1);
+}
+
+PartFigures countedPartFigures(std::vector<std::pair<double, std::size_t>>& counted,
+                               std::size_t n) {
+  PartFigures figure;
+  double sum = 0;
+  bool same = true;
+  for (const auto& [value, count] : counted) {
+    sum += value * static_cast<double>(count);
+    same = same && value == counted.front().first;
+  }
+  // A part that never changed keeps its value exactly.
+  figure.meanMs = same ? counted.front().first : sum / static_cast<double>(n);
+  std::sort(counted.begin(), counted.end());
+  const std::size_t rank = nearestRank(n, 95);
+  std::size_t below = 0;
+  for (const auto& [value, count] : counted) {
+    figure.p95Ms = value;
+    below += count;
+    if (below >= rank) break;
+  }
+  return figure;
+}
+
 double nearestRankPercentile(std::span<const double> values, int percent) {
   std::vector<double> room;
   Scratch<1> scratch(room, values.size());
@@ -323,22 +344,7 @@ std::optional<DelayFigures> DelayBudgetRecorder::figuresFrom(std::size_t first) 
       const std::size_t begin = std::max(stretches_[i].first, first);
       if (begin < end) counted.emplace_back(stretches_[i].partsMs[f], end - begin);
     }
-    PartFigures& figure = figures.parts[static_cast<std::size_t>(kFixedParts[f])];
-    double sum = 0;
-    bool same = true;
-    for (const auto& [value, count] : counted) {
-      sum += value * static_cast<double>(count);
-      same = same && value == counted.front().first;
-    }
-    figure.meanMs = same ? counted.front().first : sum / static_cast<double>(n);
-    std::sort(counted.begin(), counted.end());
-    const std::size_t rank = nearestRank(n, 95);
-    std::size_t below = 0;
-    for (const auto& [value, count] : counted) {
-      figure.p95Ms = value;
-      below += count;
-      if (below >= rank) break;
-    }
+    figures.parts[static_cast<std::size_t>(kFixedParts[f])] = countedPartFigures(counted, n);
   }
   figures.g114 = g114BandOf(figures.mouthToEar.meanMs);
   return figures;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/packet_outcome.h"
@@ -84,6 +85,13 @@ struct PartFigures {
   double meanMs = 0;
   double p95Ms = 0;
 };
+
+// The rank (from 1) of the nearest-rank percentile of n values.
+std::size_t nearestRank(std::size_t n, int percent);
+
+// A part that holds each value for a stretch of packets: its mean and 95th
+// percentile from (value, packets) pairs, n packets in all. Sorts `counted`.
+PartFigures countedPartFigures(std::vector<std::pair<double, std::size_t>>& counted, std::size_t n);
 
 struct MouthToEarFigures {
   double meanMs = 0;

@@ -10,13 +10,6 @@ namespace linkwright {
 
 namespace {
 
-// The rank (from 1) of the nearest-rank percentile of n values, as
-// DelayBudgetRecorder counts it.
-std::size_t nearestRank(std::size_t n, int percent) {
-  const std::size_t rank = (static_cast<std::size_t>(percent) * n + 99) / 100;
-  return std::max<std::size_t>(rank, 1);
-}
-
 // Far beyond any delay; keeps the bin index a whole number.
 constexpr double kLargestBin = 4.0e18;
 
@@ -161,23 +154,8 @@ std::optional<DelayFigures> PooledDelayBudget::figures() const {
   for (std::size_t f = 0; f < DelayBudgetRecorder::kFixedParts.size(); ++f) {
     std::vector<std::pair<double, std::size_t>> counted;
     for (const auto& [parts, packets] : stretches_) counted.emplace_back(parts[f], packets);
-    PartFigures& figure =
-        figures.parts[static_cast<std::size_t>(DelayBudgetRecorder::kFixedParts[f])];
-    double sum = 0;
-    bool same = true;
-    for (const auto& [value, count] : counted) {
-      sum += value * static_cast<double>(count);
-      same = same && value == counted.front().first;
-    }
-    figure.meanMs = same ? counted.front().first : sum / static_cast<double>(n);
-    std::sort(counted.begin(), counted.end());
-    const std::size_t rank = nearestRank(n, 95);
-    std::size_t below = 0;
-    for (const auto& [value, count] : counted) {
-      figure.p95Ms = value;
-      below += count;
-      if (below >= rank) break;
-    }
+    figures.parts[static_cast<std::size_t>(DelayBudgetRecorder::kFixedParts[f])] =
+        countedPartFigures(counted, n);
   }
   figures.g114 = g114BandOf(figures.mouthToEar.meanMs);
   return figures;

@@ -9,6 +9,7 @@
 #include "engine/jitter_buffer_emulator.h"
 #include "engine/packet_loop.h"
 #include "engine/run_error.h"
+#include "engine/run_set_up.h"
 #include "metrics/call_quality_model.h"
 #include "metrics/loss_run_counters.h"
 #include "scenario/codec_table.h"
@@ -73,15 +74,7 @@ const CodecRow& codecOf(const CaptureStreamId& id, const CaptureRatingOptions& o
 RunParameters parametersOf(const CodecRow& codec, const CaptureRatingOptions& options,
                            double nominalDelayMs) {
   RunParameters p;
-  p.bufferSize = options.jitterBufferMs;
-  if (p.bufferSize > kNoJitterBuffer) {
-    p.earlyThreshold = p.bufferSize / 2;
-    p.jitterBufferDelay = p.bufferSize;
-  } else {
-    p.earlyThreshold = 5000;
-    p.jitterBufferDelay = 0;
-  }
-  p.lateThreshold = p.earlyThreshold;
+  setJitterBufferSize(p, options.jitterBufferMs);
   p.codecIe = codec.ie;
   p.codecBpl = codec.bpl;
   p.codecDelay = codec.delayMs;
