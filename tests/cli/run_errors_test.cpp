@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli_process.h"
+#include "support/entry_list.h"
 
 namespace linkwright::testing {
 namespace {
@@ -54,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"TypedLanText",
                   {"RemoteLAN=100BaseT hub"},
                   "invalid index: Remote LAN type (RemoteLAN) has no entry selected: "
-                  "\"100BaseT hub\"; entries: 1000BaseX, 100BaseT Switched, 100BaseT Hub, "
-                  "10BaseT Hub, 802.11g, 802.11b; did you mean \"100BaseT Hub\"?",
+                  "\"100BaseT hub\"; entries: " +
+                      testing::entryList("RemoteLAN") + "; did you mean \"100BaseT Hub\"?",
                   LogAfter::kEmpty,
                   "Remote LAN type (RemoteLAN): \"100BaseT hub\" is not an entry; did you mean "
                   "\"100BaseT Hub\"?"},
@@ -63,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"TypedCodec",
                   {"codectype=G729A"},
                   "invalid index: Codec (codectype) has no entry selected: \"G729A\"; "
-                  "entries: G.711noPLC, G.711PLC, G.729A; did you mean \"G.729A\"?",
+                  "entries: " +
+                      testing::entryList("codectype") + "; did you mean \"G.729A\"?",
                   LogAfter::kUntouched},
         ErrorCase{"AccessOccupancyOfMinusOne",
                   {"LocalAccOccup=-1"},

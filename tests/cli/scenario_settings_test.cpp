@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cli_process.h"
+#include "support/entry_list.h"
 
 namespace linkwright::testing {
 namespace {
@@ -65,7 +66,8 @@ TEST(ScenarioFile, NumberIsTakenAsTheTextItIsWrittenWith) {
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err,
             "linkwright-cli: run 1 stopped: invalid index: Codec (codectype) has no entry "
-            "selected: \"7.50E0\"; entries: G.711noPLC, G.711PLC, G.729A\n");
+            "selected: \"7.50E0\"; entries: " +
+                testing::entryList("codectype") + "\n");
 }
 
 // The local MTU matters on a busy access link: 500 bytes queue for less

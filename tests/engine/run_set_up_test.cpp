@@ -8,6 +8,7 @@
 
 #include "engine/run_error.h"
 #include "output/canvas_geometry.h"
+#include "scenario/catalogue.h"
 #include "support/scripted_random_source.h"
 
 namespace linkwright {
@@ -297,7 +298,7 @@ TEST(SetUpRun, EachErrorStopsAtItsStep) {
        RunErrorKind::kInvalidIndex, "jitterbuff", "30mS", false, 0},
       {"no codec entry", [&](Scenario& s) { s.codec = typed("G.711PLC"); },
        RunErrorKind::kInvalidIndex, "codectype", "G.711PLC", false, 0},
-      {"index past the catalogue", [](Scenario& s) { s.codec.selected = 3; },
+      {"index past the catalogue", [](Scenario& s) { s.codec.selected = kCodecs.size(); },
        RunErrorKind::kInvalidIndex, "codectype", "G.711PLC", false, 0},
       {"no local LAN entry", [&](Scenario& s) { s.localLanType = typed("Token Ring"); },
        RunErrorKind::kInvalidIndex, "LocalLan", "Token Ring", true, 0},

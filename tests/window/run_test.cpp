@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QTest>
 
+#include "support/entry_list.h"
 #include "window/canvas_view.h"
 #include "window/list_box.h"
 #include "window_fixture.h"
@@ -125,9 +126,11 @@ class RunTest : public QObject, linkwright::testing::WindowFixture {
     // The codec is needed before the log is created: an old log stays.
     QTest::newRow("typed codec") << "codectype"
                                  << "g.711noplc"
-                                 << "Invalid index: Codec (codectype) has no entry selected: "
-                                    "\"g.711noplc\"; entries: G.711noPLC, G.711PLC, G.729A; "
-                                    "did you mean \"G.711noPLC\"?"
+                                 << QString::fromStdString(
+                                        "Invalid index: Codec (codectype) has no entry selected: "
+                                        "\"g.711noplc\"; entries: " +
+                                        linkwright::testing::entryList("codectype") +
+                                        "; did you mean \"G.711noPLC\"?")
                                  << QByteArray("an older run\r\n");
     // Occupancies are converted after the log is created: it is empty.
     QTest::newRow("occupancy with letters")

@@ -3,6 +3,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "scenario/catalogue.h"
 #include "scenario/scenario.h"
 #include "scenario/scenario_file.h"
 #include "window/list_box.h"
@@ -92,7 +93,7 @@ class SetScenarioTest : public QObject, linkwright::testing::WindowFixture {
     auto* codec = control<linkwright::ListBox>(QStringLiteral("codectype"));
     QVERIFY(!codec->hasEntrySelected());
     QCOMPARE(codec->lineEdit()->text(), QStringLiteral("G.729A"));
-    QCOMPARE(codec->count(), 3);
+    QCOMPARE(codec->count(), static_cast<int>(linkwright::kCodecs.size()));
 
     // A pick selects an entry again.
     codec->setSetting(ListSetting::entry(kCodecs, 2));
