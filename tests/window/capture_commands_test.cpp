@@ -1,9 +1,11 @@
 // File → Export Capture… against the command line's --pcap, and File → Rate
 // Capture… against the run it rates and the command line's --rate.
 #include <QAction>
+#include <QChart>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -13,8 +15,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXYSeries>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 
 #include "engine/random_source.h"
@@ -101,9 +105,12 @@ class CaptureCommandsTest : public QObject {
     const linkwright::RunRecord* record = window_->session().lastGoodRun();
     QVERIFY(record != nullptr);
     double fastest = 1e9;
+    std::int64_t runPlayed = 0;
     for (const linkwright::PacketPoint& packet : record->packets()) {
       if (packet.fate != linkwright::PacketFate::kLost) fastest = std::min(fastest, packet.delayMs);
+      runPlayed += packet.fate == linkwright::PacketFate::kPlayed ? 1 : 0;
     }
+    const auto runPackets = static_cast<qsizetype>(record->packets().size());
     const double codecAndBufferMs = 20 + 40;  // the opening G.711PLC and 40 ms buffer
     const QString file = path("call.pcap");
     QVERIFY(commands().exportCapture(file));
@@ -123,6 +130,15 @@ class CaptureCommandsTest : public QObject {
                                           "duplicated 0, out of order 0.")),
              qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Standard rating (G.107): R ")));
+    // The plot view: the capture's packets under its figures.
+    auto* caption = window_->plotView().findChild<QLabel*>(QStringLiteral("plotViewCaption"));
+    QVERIFY(caption != nullptr);
+    QCOMPARE(caption->text().left(text.size()), text);
+    auto* played = qobject_cast<QXYSeries*>(window_->plotView().delayChart().series().value(0));
+    auto* runningR = qobject_cast<QXYSeries*>(window_->plotView().qualityChart().series().value(0));
+    QVERIFY(played != nullptr && runningR != nullptr);
+    QCOMPARE(played->count(), static_cast<qsizetype>(runPlayed));
+    QCOMPARE(runningR->count(), runPackets);
     QVERIFY(window_->form().delayBudget().delay().has_value());
     QVERIFY(window_->form().delayBudget().delay()->playedPackets > 2000);
   }
