@@ -78,7 +78,8 @@ std::string checkFields(const MemoryFields& fields) {
 std::string checkPlanningFigures(const RunSummary& summary) {
   if (!summary.planning) return "no planning figures although asked for";
   const PacketCounters& c = summary.results.counters;
-  const LossBudget& loss = summary.planning->loss;
+  if (!summary.planning->loss) return "no loss budget for a run";
+  const LossBudget& loss = *summary.planning->loss;
   if (loss.packets != summary.packets || loss.lostPackets != c.lostCount) {
     return "the loss budget's counts differ from the run's";
   }

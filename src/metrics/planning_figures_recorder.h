@@ -15,7 +15,9 @@ namespace linkwright {
 // where the loss comes from.
 struct PlanningFigures {
   std::optional<StandardRating> standard;  // none when no packet was played
-  LossBudget loss;
+  // None where no stage of the path is known to have lost a packet: a
+  // capture shows that a packet is missing, not where it went.
+  std::optional<LossBudget> loss;
 };
 
 // Follows one call's packets for its planning figures; constant work and no
@@ -26,14 +28,22 @@ class PlanningFiguresRecorder {
   void record(const PacketOutcome& packet) {
     burstRatio_.recordPacket(packet.impaired());
     lossBudget_.record(packet);
+    ++packets_;
+    impairedPackets_ += packet.impaired() ? 1 : 0;
     playedDelaySumMs_ += packet.fate == PacketFate::kPlayed ? packet.loggedDelay : 0.0;
   }
 
+  // The standard rating and the loss budget of the packets recorded.
   PlanningFigures figures(const RunParameters& parameters) const;
+  // The standard rating alone, for packets whose losses name no stage; none
+  // when no packet was played.
+  std::optional<StandardRating> standard(const RunParameters& parameters) const;
 
  private:
   BurstRatioCounter burstRatio_;
   LossBudgetCounter lossBudget_;
+  std::int64_t packets_ = 0;
+  std::int64_t impairedPackets_ = 0;  // lost or discarded
   double playedDelaySumMs_ = 0;
 };
 

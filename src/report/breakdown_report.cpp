@@ -201,7 +201,10 @@ void BreakdownReport::addRun(const RunSummary& summary, const DelayBudgetRecorde
   mosCqSum_ += summary.results.scores.mosCq;
   if (!summary.planning) return;
   hasPlanning_ = true;
-  loss_.add(summary.planning->loss);
+  if (summary.planning->loss) {
+    hasLoss_ = true;
+    loss_.add(*summary.planning->loss);
+  }
   if (const auto& standard = summary.planning->standard) {
     ++standardRuns_;
     standardSums_.taMs += standard->taMs;
@@ -263,8 +266,10 @@ std::vector<std::string> BreakdownReport::lines(char decimalSeparator) const {
     standard.mos = standardSums_.mos / k;
     addStandardLines(lines, standard, standardRuns_, runs_, mean, mosCqSum_ / n, decimalSeparator);
   }
-  lines.emplace_back();
-  addLossLines(lines, loss_, runs_, decimalSeparator);
+  if (hasLoss_) {
+    lines.emplace_back();
+    addLossLines(lines, loss_, runs_, decimalSeparator);
+  }
   return lines;
 }
 

@@ -35,8 +35,9 @@ class BreakdownReport {
   std::int64_t standardRuns_ = 0;
   double codecG113Ie_ = 0;  // of the last run
   double codecG113Bpl_ = 0;
-  LossBudget loss_;  // every run's
+  LossBudget loss_;  // every run's that has one
   bool hasPlanning_ = false;
+  bool hasLoss_ = false;
 };
 
 }  // namespace linkwright

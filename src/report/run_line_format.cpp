@@ -74,7 +74,8 @@ std::string jsonRunLine(long long run, const FieldTexts& fields, const RunSummar
   line += ", \"rating\": " + jsonRating(summary.results.rating);
   if (summary.planning) {
     line += ", \"standard\": " + jsonStandard(summary.planning->standard);
-    line += ", \"loss\": " + jsonLoss(summary.planning->loss);
+    line += ", \"loss\": ";
+    line += summary.planning->loss ? jsonLoss(*summary.planning->loss) : "null";
   }
   line += "}";
   return line;

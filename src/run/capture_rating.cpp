@@ -12,6 +12,7 @@
 #include "engine/run_set_up.h"
 #include "metrics/call_quality_model.h"
 #include "metrics/loss_run_counters.h"
+#include "metrics/planning_figures_recorder.h"
 #include "scenario/codec_table.h"
 
 namespace linkwright {
@@ -78,6 +79,8 @@ RunParameters parametersOf(const CodecRow& codec, const CaptureRatingOptions& op
   p.codecIe = codec.ie;
   p.codecBpl = codec.bpl;
   p.codecDelay = codec.delayMs;
+  p.codecG113Ie = codec.g113Ie;
+  p.codecG113Bpl = codec.g113Bpl;
   p.voicePacketBytes = codec.payloadBytes;
   p.packetInterval = codec.frameMs;
   p.packetsPerSecond = 1000 / codec.frameMs;
@@ -228,6 +231,7 @@ RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
                                     p.nominalDelay);
   LossRunCounters lossRuns;
   CallQualityModel quality(p.codecIe, p.codecBpl);
+  PlanningFiguresRecorder planning;
   PacketCounters counters;
   const std::size_t firstRecorded = delayRecorder != nullptr ? delayRecorder->playedPackets() : 0;
   if (observer != nullptr) observer->runStarts(p);
@@ -237,6 +241,7 @@ RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
   const auto emit = [&](const PacketOutcome& packet) {
     const double runningR = quality.recordPacket(packet.impaired());
     lossRuns.recordPacket(packet.impaired());
+    planning.record(packet);
     if (delayRecorder != nullptr) delayRecorder->record(packet, p);
     if (observer != nullptr) observer->observe(packet, runningR);
   };
@@ -276,6 +281,9 @@ RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
   rated.summary.packets = counters.packets();
   rated.summary.results = finishRun(jitterBuffer, counters, lossRuns, quality, p);
   if (delayRecorder != nullptr) rated.summary.delay = delayRecorder->figuresFrom(firstRecorded);
+  // The standard rating as a run computes it; no loss budget, since the
+  // capture does not say where its lost packets went.
+  rated.summary.planning = PlanningFigures{planning.standard(p), std::nullopt};
   return rated;
 }
 

@@ -85,8 +85,9 @@ inline constexpr std::int64_t kRtpClockHz = 8000;
 // A stream without packets gives one without packets.
 PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream);
 
-// Rates a prepared stream with the model's jitter buffer, loss-run counters
-// and call-quality model. Each packet from the first to the last received,
+// Rates a prepared stream with the model's jitter buffer, loss-run counters,
+// call-quality model and standard rating (summary.planning, without a loss
+// budget). Each packet from the first to the last received,
 // and those the options add at either end, goes to `observer` (lost ones
 // too) as a run gives them; `delayRecorder`
 // takes the played ones. Throws RunError (invalid index, codectype) for a

@@ -45,15 +45,15 @@ std::optional<double> sharePct(std::int64_t count, std::int64_t packets) {
 
 template <LossStage stage>
 std::optional<double> firstLossPct(const RunSummary& run) {
-  if (!run.planning) return std::nullopt;
-  const LossBudget& loss = run.planning->loss;
+  if (!run.planning || !run.planning->loss) return std::nullopt;
+  const LossBudget& loss = *run.planning->loss;
   return sharePct(loss.firstStage[static_cast<std::size_t>(stage)], loss.packets);
 }
 
 template <DiscardReason reason>
 std::optional<double> discardPct(const RunSummary& run) {
-  if (!run.planning) return std::nullopt;
-  const LossBudget& loss = run.planning->loss;
+  if (!run.planning || !run.planning->loss) return std::nullopt;
+  const LossBudget& loss = *run.planning->loss;
   return sharePct(reason == DiscardReason::kEarly ? loss.discardedEarly : loss.discardedLate,
                   loss.packets);
 }

@@ -453,6 +453,21 @@ void ClassicForm::run() {
   }
 }
 
+void ClassicForm::showRatedCapture(const FieldTexts& fields,
+                                   const std::optional<DelayFigures>& delay,
+                                   const RatingTerms& rating, char decimalSeparator,
+                                   const QString& plotNote) {
+  for (std::size_t i = 0; i < kResultFieldCount; ++i) {
+    resultBoxes_[i]->setText(QString::fromStdString(fields.texts()[i]));
+  }
+  markStale(false);
+  // Changing a setting from here on greys the figures, as after a run.
+  shownSettings_ = scenario();
+  graph_->setStaleNote(plotNote);
+  callquality_->setStaleNote(plotNote);
+  delayBudget_->showRun(delay, rating, decimalSeparator);
+}
+
 void ClassicForm::markStale(bool stale) {
   stale_ = stale;
   for (QLineEdit* box : resultBoxes_) {

@@ -8,6 +8,9 @@
 #include <optional>
 
 #include "engine/random_source.h"
+#include "metrics/call_quality_model.h"
+#include "metrics/delay_budget.h"
+#include "output/field_texts.h"
 #include "output/result_fields.h"
 #include "scenario/scenario.h"
 
@@ -62,6 +65,10 @@ class ClassicForm : public QWidget {
   void showDelayBudget();
   // The marks and tooltips of the settings' boxes.
   SettingMarks& settingMarks() { return *marks_; }
+  // A rated capture's stream in the run's place: its twelve texts and its
+  // delay budget; the classic plots stay the last run's, under `plotNote`.
+  void showRatedCapture(const FieldTexts& fields, const std::optional<DelayFigures>& delay,
+                        const RatingTerms& rating, char decimalSeparator, const QString& plotNote);
   // Whether the result fields and plots are greyed: the last run stopped, or
   // a setting changed since the run they show.
   bool isStale() const { return stale_; }

@@ -47,6 +47,7 @@
 #include "scenario/scenario_file.h"
 #include "scenario/settings_layer.h"
 #include "scenario/settings_listing.h"
+#include "window/capture_commands.h"
 #include "window/classic_form.h"
 #include "window/decimal_separator.h"
 #include "window/delay_budget_panel.h"
@@ -154,6 +155,7 @@ MainWindow::MainWindow(RandomSource& random, QWidget* parent)
   });
 
   plotView_ = new PlotView;
+  captures_ = new CaptureCommands(*session_, *form_, *plotView_, *this);
   buildMenus();
   buildStatusBar();
   QDockWidget* plots = addPanel(plotView_, QStringLiteral("Plot view"), QStringLiteral("plotView"));
@@ -284,6 +286,7 @@ void MainWindow::buildMenus() {
   file->addSeparator();
   file->addAction(QStringLiteral("Export &Plots..."), this, &MainWindow::chooseExportPlots);
   file->addAction(QStringLiteral("Export Res&ults..."), this, &MainWindow::chooseExportResults);
+  captures_->addActions(*file);
   QAction* copy = file->addAction(QStringLiteral("&Copy Results"), this, &MainWindow::copyResults);
   copy->setObjectName(QStringLiteral("copyResults"));
   copy->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));

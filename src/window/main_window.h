@@ -21,6 +21,7 @@ class QToolButton;
 
 namespace linkwright {
 
+class CaptureCommands;
 class ClassicForm;
 class PlotView;
 class StudyPanel;
@@ -46,6 +47,8 @@ class MainWindow : public QMainWindow {
   QDockWidget* addPanel(QWidget* panel, const QString& title, const QString& name);
   PlotView& plotView() { return *plotView_; }
   StudyPanel& studyPanel() { return *studyPanel_; }
+  // File → Rate Capture… and Export Capture…, without their dialogs.
+  CaptureCommands& captureCommands() { return *captures_; }
 
   // File commands without their dialogs, and without asking about unsaved
   // changes. A failure is shown in a message box ("fileError") naming the
@@ -128,6 +131,7 @@ class MainWindow : public QMainWindow {
   ClassicForm* form_ = nullptr;
   PlotView* plotView_ = nullptr;
   StudyPanel* studyPanel_ = nullptr;
+  CaptureCommands* captures_ = nullptr;
   QMenu* viewMenu_ = nullptr;
   QMenu* recentMenu_ = nullptr;
   QLabel* runLabel_ = nullptr;

@@ -244,6 +244,19 @@ QChart& PlotView::qualityChart() {
 }
 
 void PlotView::showRun(const RunRecord* run, bool stale) {
+  if (run == nullptr) {
+    showPackets({}, QStringLiteral("No run yet"));
+    return;
+  }
+  showPackets(run->packets(),
+              QStringLiteral("Run %1%2. Lost packets are marked along the foot.")
+                  .arg(run->number())
+                  .arg(stale ? QStringLiteral(" (a later run stopped: these are from run %1)")
+                                   .arg(run->number())
+                             : QString()));
+}
+
+void PlotView::showPackets(const std::vector<PacketPoint>& packets, const QString& caption) {
   QList<QPointF> played;
   QList<QPointF> discarded;
   QList<QPointF> lost;
@@ -252,9 +265,9 @@ void PlotView::showRun(const RunRecord* run, bool stale) {
   double highest = 0;
   double end = 0;
   std::vector<double> lostAt;
-  if (run != nullptr) {
+  {
     bool first = true;
-    for (const PacketPoint& packet : run->packets()) {
+    for (const PacketPoint& packet : packets) {
       const double seconds = static_cast<double>(packet.index) * kSecondsPerPacket;
       if (packet.runningR) runningR.append(QPointF(seconds, *packet.runningR));
       end = seconds;
@@ -278,7 +291,7 @@ void PlotView::showRun(const RunRecord* run, bool stale) {
   lost_->replace(lost);
   runningR_->replace(runningR);
 
-  packets_ = run != nullptr ? run->packets() : std::vector<PacketPoint>{};
+  packets_ = packets;
   endSeconds_ = 0;
   for (QChart* chart : {&delayChart(), &qualityChart()}) {
     chart->zoomReset();
@@ -289,16 +302,7 @@ void PlotView::showRun(const RunRecord* run, bool stale) {
   fit(qobject_cast<QValueAxis*>(delayChart().axes(Qt::Vertical).front()), lowest, highest,
       2 * kMargin);
 
-  if (run == nullptr) {
-    caption_->setText(QStringLiteral("No run yet"));
-  } else {
-    caption_->setText(QStringLiteral("Run %1%2. Lost packets are marked along the foot.")
-                          .arg(run->number())
-                          .arg(stale
-                                   ? QStringLiteral(" (a later run stopped: these are from run %1)")
-                                         .arg(run->number())
-                                   : QString()));
-  }
+  caption_->setText(caption);
 }
 
 }  // namespace linkwright

@@ -32,6 +32,8 @@ class PlotView : public QWidget {
 
   // Shows the run's packets; `stale` says a later run stopped.
   void showRun(const RunRecord* run, bool stale);
+  // Shows packets that are not a run's (a rated capture's) under `caption`.
+  void showPackets(const std::vector<PacketPoint>& packets, const QString& caption);
 
   QChart& delayChart();
   QChart& qualityChart();

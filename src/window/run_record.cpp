@@ -2,10 +2,13 @@
 
 #include "output/canvas_fan_out.h"
 #include "output/canvas_geometry.h"
+#include "output/null_canvas.h"
 #include "output/svg_canvas.h"
 #include "raster/raster_canvas.h"
 #include "raster/window_fonts.h"
+#include "report/capture_file_writer.h"
 #include "report/run_line_format.h"
+#include "scenario/catalogue.h"
 
 namespace linkwright {
 
@@ -55,6 +58,19 @@ void RunRecord::savePlots(const std::string& prefix) const {
   pngQuality.savePng(prefix + "-quality.png");
   svgDelay.save(prefix + "-delay.svg");
   svgQuality.save(prefix + "-quality.svg");
+}
+
+void RunRecord::saveCapture(const std::string& path) const {
+  const auto& codec = scenario_.codec.selected;
+  CaptureFileWriter writer(path, codec && *codec < kCodecs.size() ? kCodecs[*codec].value : 0);
+  NullPacketLog log;
+  NullCanvas delay(kDelayCanvasWidthTwips, kDelayCanvasHeightTwips);
+  NullCanvas quality(kQualityCanvasWidthTwips, kQualityCanvasHeightTwips);
+  FieldTexts fields;
+  RandomSource random = start_.snapshot();
+  RunOutputs outputs{log, delay, quality, fields, decimalSeparator_, &writer};
+  runSimulation(scenario_, kClassicCallLength, random, outputs);
+  writer.commit();
 }
 
 std::string RunRecord::tableText() const {

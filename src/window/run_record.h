@@ -51,6 +51,10 @@ class RunRecord final : public PacketObserver {
   // position of the random sequence, so that no run pays for copies it may
   // never export; throws RunError naming the file that failed.
   void savePlots(const std::string& prefix) const;
+  // The run as --pcap writes a first run, by running the same call again:
+  // the window keeps no packet times. Complete or absent; throws RunError
+  // (kFileError) naming the file when it cannot be written.
+  void saveCapture(const std::string& path) const;
   // The command line's table header and this run's line, each ending in a
   // newline.
   std::string tableText() const;

@@ -265,5 +265,45 @@ TEST(Captures, ASweepRatesEveryStreamAtEveryBufferSize) {
   EXPECT_EQ(splitTabs(lines[1]).at(4), ".%");
 }
 
+// A rated stream carries the standard rating a run would compute from the
+// same packets; the loss budget, which needs the path's stages, stays out.
+TEST(Captures, ARatedStreamHasTheStandardRatingButNoLossBudget) {
+  TemporaryDirectory directory;
+  ASSERT_EQ(runCli(with(kCall, {"--pcap", "call.pcap"}), directory.path()).exitStatus, 0);
+  const CliResult json = runCli({"--rate", "call.pcap", "--json"}, directory.path());
+  ASSERT_EQ(json.exitStatus, 0) << json.err;
+  const auto lines = jsonLines(json.out);
+  ASSERT_EQ(lines.size(), 3u);
+  for (const nlohmann::json& line : lines) {
+    const nlohmann::json& standard = line.at("standard");
+    ASSERT_TRUE(standard.is_object()) << line.dump();
+    EXPECT_TRUE(line.at("loss").is_null());
+    EXPECT_NEAR(standard.at("taMs").get<double>(),
+                line.at("delay").at("mouthToEarMs").at("mean").get<double>(), 1e-9);
+    const double impaired = line.at("lost").get<double>() + line.at("discarded").get<double>();
+    EXPECT_DOUBLE_EQ(standard.at("ppl").get<double>(),
+                     100 * impaired / line.at("packets").get<double>());
+  }
+
+  const CliResult breakdown = runCli({"--rate", "call.pcap", "--breakdown"}, directory.path());
+  ASSERT_EQ(breakdown.exitStatus, 0) << breakdown.err;
+  EXPECT_NE(breakdown.out.find("\nStandard rating (ITU-T G.107) beside R-CQ, each the mean over 3 "
+                               "runs\n"),
+            std::string::npos);
+  EXPECT_EQ(breakdown.out.find("Where the loss comes from"), std::string::npos);
+
+  const CliResult summary = runCli({"--rate", "call.pcap", "--summary"}, directory.path());
+  ASSERT_EQ(summary.exitStatus, 0) << summary.err;
+  std::map<std::string, std::string> runsOf;
+  for (const std::string& row : splitLines(summary.out)) {
+    const auto cells = splitTabs(row);
+    runsOf[cells.at(0)] = cells.at(2);
+  }
+  EXPECT_EQ(runsOf["RStandard"], "3");
+  EXPECT_EQ(runsOf["MOSStandard"], "3");
+  EXPECT_EQ(runsOf["BurstR"], "3");
+  EXPECT_EQ(runsOf["LossCore"], "0");
+}
+
 }  // namespace
 }  // namespace linkwright::testing

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <string>
 #include <variant>
@@ -19,6 +20,7 @@
 
 #include "engine/random_source.h"
 #include "engine/run_error.h"
+#include "metrics/standard_rating.h"
 #include "output/canvas_geometry.h"
 #include "output/field_texts.h"
 #include "output/null_canvas.h"
@@ -67,6 +69,7 @@ void roundTrip(const Scenario& scenario, RandomSource& random, int runs, float p
                const fs::path& file, Tally& tally) {
   std::vector<testing::RecordingPacketObserver> recorded;
   std::vector<FieldTexts> runFields;
+  std::vector<RunSummary> runSummaries;
   {
     CaptureFileWriter writer(file.string(), codecIdOf(scenario));
     for (int run = 1; run <= runs; ++run) {
@@ -78,8 +81,9 @@ void roundTrip(const Scenario& scenario, RandomSource& random, int runs, float p
       NullCanvas quality(plotWidth, kQualityCanvasHeightTwips);
       FieldTexts fields;
       RunOutputs outputs{log, delay, quality, fields, '.', &pair};
+      outputs.planningFigures = true;
       try {
-        runSimulation(scenario, CallLength{plotWidth}, random, outputs);
+        runSummaries.push_back(runSimulation(scenario, CallLength{plotWidth}, random, outputs));
       } catch (const RunError&) {
         ++tally.stopped;
         return;
@@ -175,6 +179,21 @@ void roundTrip(const Scenario& scenario, RandomSource& random, int runs, float p
       ++tally.figuresDiffer;
       ADD_FAILURE() << "field texts differ with every fate the same";
     }
+    // The standard rating too: its loss terms exactly, its delay within the rounding.
+    const std::optional<StandardRating>& runStandard = runSummaries[run].planning->standard;
+    ASSERT_TRUE(result.summary.planning.has_value());
+    const std::optional<StandardRating>& backStandard = result.summary.planning->standard;
+    ASSERT_EQ(backStandard.has_value(), runStandard.has_value());
+    EXPECT_FALSE(result.summary.planning->loss.has_value());
+    if (!runStandard) continue;
+    EXPECT_EQ(backStandard->ppl, runStandard->ppl);
+    EXPECT_EQ(backStandard->burstR, runStandard->burstR);
+    EXPECT_EQ(backStandard->codecIe, runStandard->codecIe);
+    EXPECT_EQ(backStandard->codecBpl, runStandard->codecBpl);
+    EXPECT_EQ(backStandard->ieEff, runStandard->ieEff);
+    EXPECT_NEAR(backStandard->taMs, runStandard->taMs, 1e-5);
+    EXPECT_NEAR(backStandard->r, runStandard->r, 1e-5);
+    EXPECT_NEAR(backStandard->mos, runStandard->mos, 1e-6);
   }
   EXPECT_EQ(streamIndex, contents.streams.size());
 }

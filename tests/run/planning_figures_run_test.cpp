@@ -53,7 +53,7 @@ void runWithPlanning(PlanningRun& run, const Scenario& scenario, RandomSource& r
 // The budget against the run's counts and against each packet's stages.
 void checkBudget(const PlanningRun& run) {
   ASSERT_TRUE(run.summary.planning.has_value());
-  const LossBudget& loss = run.summary.planning->loss;
+  const LossBudget& loss = run.summary.planning->loss.value();
   const PacketCounters& counters = run.summary.results.counters;
   EXPECT_EQ(loss.packets, run.summary.packets);
   EXPECT_EQ(loss.lostPackets, counters.lostCount);
@@ -155,7 +155,7 @@ TEST(PlanningFiguresRun, ChargesTheStagesThatLose) {
     PlanningRun run;
     runWithPlanning(run, c.scenario, random);
     checkBudget(run);
-    const LossBudget& loss = run.summary.planning->loss;
+    const LossBudget& loss = run.summary.planning->loss.value();
     const auto share = [&](std::int64_t count) {
       return static_cast<double>(count) / static_cast<double>(loss.packets);
     };
@@ -175,7 +175,7 @@ TEST(PlanningFiguresRun, LinkFailuresAreChargedToTheCore) {
       run, withSettings({{"linkfail", "300mS"}, {"linkfailinterval", "5"}, {"LocalDuplex", "1"}}),
       random);
   checkBudget(run);
-  const LossBudget& loss = run.summary.planning->loss;
+  const LossBudget& loss = run.summary.planning->loss.value();
   const auto failure = static_cast<std::size_t>(LossStage::kCoreLinkFailure);
   const auto duplex = static_cast<std::size_t>(LossStage::kLocalDuplexMismatch);
   EXPECT_GT(loss.everyStage[failure], 0);
@@ -190,7 +190,7 @@ TEST(PlanningFiguresRun, DiscardsAreChargedToTheirReason) {
   PlanningRun run;
   runWithPlanning(run, withSettings({{"Jitter", "80"}, {"jitterbuff", "20mS"}}), random);
   checkBudget(run);
-  const LossBudget& loss = run.summary.planning->loss;
+  const LossBudget& loss = run.summary.planning->loss.value();
   EXPECT_GT(loss.discardedEarly, 0);
   EXPECT_GT(loss.discardedLate, 0);
   EXPECT_EQ(loss.lostPackets, 0);
