@@ -310,6 +310,10 @@ void MainWindow::buildMenus() {
   QAction* runOnce = run->addAction(QStringLiteral("&Run"), form_, &ClassicForm::run);
   runOnce->setObjectName(QStringLiteral("runAction"));
   runOnce->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
+  // The keys are the form's: in a panel or the delay budget window they
+  // start no main run (keyPressEvent takes them when nothing has the focus).
+  runOnce->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  scroll_->addAction(runOnce);
   QAction* several =
       run->addAction(QStringLiteral("Run &Several Times..."), this, &MainWindow::chooseRunSeveral);
   several->setObjectName(QStringLiteral("runSeveralAction"));
@@ -366,9 +370,12 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
   // it, as a multi-line text has.
   // Only from the form: Enter in a panel or a dialog is theirs.
   QWidget* focus = QApplication::focusWidget();
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
-      (focus == nullptr || focus == this || scroll_->isAncestorOf(focus))) {
+  const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                     (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  const bool runKey = (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) ||
+                      (event->key() == Qt::Key_R && event->modifiers() == Qt::ControlModifier);
+  if ((enter && (focus == nullptr || focus == this || scroll_->isAncestorOf(focus))) ||
+      (runKey && (focus == nullptr || focus == this))) {
     form_->run();
     event->accept();
     return;

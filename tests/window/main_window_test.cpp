@@ -26,6 +26,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +46,7 @@
 #include "scenario/catalogue.h"
 #include "window/canvas_view.h"
 #include "window/classic_form.h"
+#include "window/delay_budget_panel.h"
 #include "window/list_box.h"
 #include "window/main_window.h"
 #include "window/plot_view.h"
@@ -695,6 +697,66 @@ class MainWindowTest : public QObject {
     QVERIFY(scroll->verticalScrollBar()->value() > 0);
     const QRect shown = scroll->viewport()->rect();
     QVERIFY(shown.contains(QRect(exit->mapTo(scroll->viewport(), QPoint(0, 0)), exit->size())));
+  }
+
+  // F5 and Ctrl+R are the form's: with the focus in a panel or in the delay
+  // budget window they start no main run, and back on the form they do.
+  void runKeysOutsideTheFormAreNoMainRun_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Study panel, F5") << "studySeed" << int(Qt::Key_F5) << int(Qt::NoModifier);
+    QTest::newRow("Study panel, Ctrl+R")
+        << "studySeed" << int(Qt::Key_R) << int(Qt::ControlModifier);
+    QTest::newRow("plot view, F5") << "delayChart" << int(Qt::Key_F5) << int(Qt::NoModifier);
+    QTest::newRow("plot view, Ctrl+R")
+        << "qualityChart" << int(Qt::Key_R) << int(Qt::ControlModifier);
+    QTest::newRow("delay budget, F5") << "delayParts" << int(Qt::Key_F5) << int(Qt::NoModifier);
+    QTest::newRow("delay budget, Ctrl+R")
+        << "lossStages" << int(Qt::Key_R) << int(Qt::ControlModifier);
+  }
+  void runKeysOutsideTheFormAreNoMainRun() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    for (const char* name : {"studyDock", "plotView"}) {
+      window_->findChild<QDockWidget*>(QString::fromLatin1(name))->show();
+    }
+    QWidget* target = window_->findChild<QWidget*>(focus);
+    QVERIFY(target != nullptr);
+    QWidget& budget = form().delayBudget();
+    if (budget.isAncestorOf(target)) {
+      form().showDelayBudget();
+      budget.findChild<QTabWidget*>(QStringLiteral("budgetTabs"))
+          ->setCurrentWidget(target->parentWidget());
+    }
+    // A panel may open floating, as a window of its own.
+    target->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(target->window()));
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(session().runNumber(), 0);
+    QVERIFY(!window_->studyPanel().isRunning());
+
+    form().delayBudget().close();
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QWidget* box = form().findChild<QWidget*>(QStringLiteral("Jitter"));
+    box->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), box);
+    QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(session().runNumber(), 1);
+  }
+
+  // With the focus nowhere the keys are still the window's.
+  void runKeysWithNoFocusRun() {
+    QApplication::focusWidget()->clearFocus();
+    QCOMPARE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(window_.get(), Qt::Key_F5);
+    QCOMPARE(session().runNumber(), 1);
+    QTest::keyClick(window_.get(), Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(session().runNumber(), 2);
   }
 
   // Random clicks and keys on the form's controls leave a window that still
