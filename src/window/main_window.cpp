@@ -169,9 +169,10 @@ MainWindow::MainWindow(RandomSource& random, QWidget* parent)
   // A warning about a box stays in the warnings area until its text is fixed.
   connect(&form_->settingMarks(), &SettingMarks::warningsChanged, this,
           [this](const QStringList& warnings) {
-            showWarning(warnings.isEmpty()
-                            ? QString()
-                            : QStringLiteral("Warning: ") + warnings.join(QStringLiteral("; ")));
+            settingWarnings_ = warnings.isEmpty() ? QString()
+                                                  : QStringLiteral("Warning: ") +
+                                                        warnings.join(QStringLiteral("; "));
+            updateWarningArea();
           });
   for (QDockWidget* dock : {plots, study}) {
     connect(dock->toggleViewAction(), &QAction::toggled, this,
@@ -348,7 +349,8 @@ void MainWindow::buildStatusBar() {
   warningButton_->setMaximumWidth(420);
   warningButton_->hide();
   connect(warningButton_, &QToolButton::clicked, this, [this] {
-    textDialog(this, QStringLiteral("warningDetails"), QStringLiteral("Warnings"), warningText_);
+    textDialog(this, QStringLiteral("warningDetails"), QStringLiteral("Warnings and stops"),
+               warningText_);
   });
   runLabel_->setMinimumWidth(120);
   statusBar()->addWidget(runLabel_, 1);
@@ -460,10 +462,21 @@ void MainWindow::settingsChanged() {
   session_->setModified(form_->scenario() != savedScenario_);
 }
 
-void MainWindow::showWarning(const QString& text) {
+void MainWindow::updateWarningArea() {
+  QStringList parts;
+  for (const QString* part : {&stopText_, &settingWarnings_, &workNote_}) {
+    if (!part->isEmpty()) parts << *part;
+  }
+  const QString text = parts.join(QLatin1Char('\n'));
   warningText_ = text;
   const QString line = text.section(QLatin1Char('\n'), 0, 0);
-  warningButton_->setText(warningButton_->fontMetrics().elidedText(line, Qt::ElideRight, 400));
+  // The first line, and how many more the tooltip and the details box hold.
+  const QString more =
+      parts.size() > 1 ? QStringLiteral(" (+%1 more)").arg(parts.size() - 1) : QString();
+  warningButton_->setText(
+      warningButton_->fontMetrics().elidedText(
+          line, Qt::ElideRight, 400 - warningButton_->fontMetrics().horizontalAdvance(more)) +
+      more);
   warningButton_->setToolTip(text);
   warningButton_->setVisible(!text.isEmpty());
 }
@@ -633,20 +646,23 @@ void MainWindow::batchFinished(const WindowSession::BatchOutcome& outcome) {
     progress_ = nullptr;
   }
   const std::int64_t first = outcome.firstRun;
+  workNote_.clear();
   if (outcome.stop) {
-    showError(QStringLiteral("Run %1 stopped: %2")
-                  .arg(first + outcome.stop->run - 1)
-                  .arg(fromStd(outcome.stop->detail)),
-              QStringLiteral("runError"));
+    stopText_ = QStringLiteral("Run %1 stopped: %2")
+                    .arg(first + outcome.stop->run - 1)
+                    .arg(fromStd(outcome.stop->detail));
+    updateWarningArea();
+    showError(stopText_, QStringLiteral("runError"));
     return;
   }
   QStringList lines;
   for (const std::string& line : outcome.table.lines(decimalSeparatorOf())) lines << fromStd(line);
   showSummary(first, outcome.runsMade, lines);
   if (outcome.cancelled) {
-    showWarning(
-        QStringLiteral("Run several times cancelled after %1 of the runs").arg(outcome.runsMade));
+    workNote_ =
+        QStringLiteral("Run several times cancelled after %1 of the runs").arg(outcome.runsMade);
   }
+  updateWarningArea();
 }
 
 void MainWindow::showSummary(std::int64_t first, std::int64_t runs, const QStringList& lines) {
@@ -728,6 +744,13 @@ QString MainWindow::zoomReadout() const {
 void MainWindow::runEnded() {
   runLabel_->setText(runStatus());
   runLabel_->setToolTip(runLabel_->text());
+  // A stop stays in the warnings and stops area until a run ends normally.
+  stopText_ = session_->lastFailure().isEmpty() ? QString()
+                                                : QStringLiteral("Run %1 stopped: %2")
+                                                      .arg(session_->runNumber())
+                                                      .arg(session_->lastFailure());
+  workNote_.clear();
+  updateWarningArea();
   plotView_->showRun(session_->lastGoodRun(), !session_->lastFailure().isEmpty());
 }
 

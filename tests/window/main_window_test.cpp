@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QValueAxis>
 #include <QXYSeries>
 #include <cmath>
@@ -680,6 +681,43 @@ class MainWindowTest : public QObject {
     QVERIFY2(message.startsWith(QStringLiteral("Run 2 stopped: ")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("(LocalLanOccup)")), qPrintable(message));
     QCOMPARE(session().runNumber(), 2);
+    // The stop stays in the warnings and stops area after the box is closed.
+    QCOMPARE(window_->warningText(), message);
+  }
+
+  // A run's stop joins the warnings in their area, first, in full on hover
+  // and in the details box, until a run ends normally; the run's text stays.
+  void aStopShowsInTheWarningsArea() {
+    auto* occupancy = form().findChild<QLineEdit*>(QStringLiteral("LocalLanOccup"));
+    occupancy->setText(QStringLiteral("12abc"));
+    form().findChild<QLineEdit*>(QStringLiteral("CoreLossRate"))->setText(QStringLiteral("0.5abc"));
+    form().run();
+    takeBox("runError");
+    const QString stop = QStringLiteral("Run 1 stopped: ") + session().lastFailure();
+    QVERIFY2(stop.startsWith(QStringLiteral("Run 1 stopped: Type mismatch: Local LAN occupancy "
+                                            "(LocalLanOccup)")),
+             qPrintable(stop));
+    const QString warning =
+        QStringLiteral("Warning: Core loss (CoreLossRate): \"0.5abc\" is read as 0.5");
+    QCOMPARE(window_->warningText(), stop + QLatin1Char('\n') + warning);
+    QCOMPARE(runStatus(), stop);
+    auto* area = window_->findChild<QToolButton*>(QStringLiteral("warningStatus"));
+    QVERIFY(area->isVisible());
+    QCOMPARE(area->toolTip(), window_->warningText());
+    QVERIFY2(area->text().startsWith(QStringLiteral("Run 1 stopped: Type mismatch")),
+             qPrintable(area->text()));
+    QVERIFY2(area->text().endsWith(QStringLiteral(" (+1 more)")), qPrintable(area->text()));
+    QTest::mouseClick(area, Qt::LeftButton);
+    auto* details = window_->findChild<QDialog*>(QStringLiteral("warningDetails"));
+    QVERIFY(details != nullptr);
+    QCOMPARE(details->findChild<QPlainTextEdit*>(QStringLiteral("text"))->toPlainText(),
+             window_->warningText());
+    details->close();
+
+    occupancy->setText(QStringLiteral("0"));
+    form().run();
+    QCOMPARE(window_->warningText(), warning);
+    QCOMPARE(area->text(), warning);
   }
 
   // A window smaller than the form scrolls; the form keeps its size, and the
