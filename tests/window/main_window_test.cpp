@@ -5,6 +5,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
@@ -24,6 +25,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -795,6 +797,46 @@ class MainWindowTest : public QObject {
     QCOMPARE(session().runNumber(), 1);
     QTest::keyClick(window_.get(), Qt::Key_R, Qt::ControlModifier);
     QCOMPARE(session().runNumber(), 2);
+  }
+
+  // Closing the window while a study or a Run Several Times goes on ends the
+  // work, its worker joined, within half a second.
+  void closingEndsTheWorkWithinHalfASecond_data() {
+    QTest::addColumn<bool>("study");
+    QTest::newRow("study") << true;
+    QTest::newRow("run several times") << false;
+  }
+  void closingEndsTheWorkWithinHalfASecond() {
+    QFETCH(bool, study);
+    linkwright::StudyPanel& panel = window_->studyPanel();
+    if (study) {
+      window_->findChild<QDockWidget*>(QStringLiteral("studyDock"))->show();
+      auto* setting = panel.findChild<QComboBox*>(QStringLiteral("studyFirstSetting"));
+      setting->setCurrentIndex(setting->findData(QStringLiteral("CoreLossRate")));
+      panel.findChild<QLineEdit*>(QStringLiteral("studyFirstValues"))
+          ->setText(QStringLiteral("0:29.9:0.1"));
+      panel.findChild<QSpinBox*>(QStringLiteral("studyRuns"))->setValue(400);
+      QVERIFY(panel.startStudy());
+    } else {
+      window_->runSeveral(100000);
+    }
+    QTest::qWait(300);
+    QVERIFY(study ? panel.isRunning() : session().isBusy());
+    QVERIFY(study || session().batchRunsDone() > 0);
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(window_->close());
+    const qint64 closingMs = clock.elapsed();
+    QVERIFY2(closingMs < 500, qPrintable(QString::number(closingMs)));
+    // Nothing runs on after the close.
+    QVERIFY(!panel.isRunning());
+    const std::size_t rows = panel.rows().size();
+    const std::int64_t runs = session().batchRunsDone();
+    QTest::qWait(200);
+    QCOMPARE(panel.rows().size(), rows);
+    QCOMPARE(session().batchRunsDone(), runs);
+    QVERIFY(study ? rows < 300 : runs < 100000);
   }
 
   // Random clicks and keys on the form's controls leave a window that still
