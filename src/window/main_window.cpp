@@ -620,22 +620,25 @@ void MainWindow::runSeveral(std::int64_t runs) {
   auto* clock = new QElapsedTimer;
   clock->start();
   connect(progress_, &QObject::destroyed, [clock] { delete clock; });
-  connect(timer, &QTimer::timeout, progress_, [this, timer, clock, first, runs] {
-    const std::int64_t done = session_->batchRunsDone();
-    progress_->setValue(static_cast<int>(done));
-    QString text = QStringLiteral("Run %1 of %2 (runs %3 to %4)")
-                       .arg(done)
-                       .arg(runs)
-                       .arg(first)
-                       .arg(first + runs - 1);
-    if (done > 0) {
-      const double left = static_cast<double>(clock->elapsed()) / 1000.0 *
-                          static_cast<double>(runs - done) / static_cast<double>(done);
-      text += QStringLiteral("\nabout %1 left").arg(durationText(left));
-    }
-    progress_->setLabelText(text);
-    timer->start();
-  });
+  // The box, not progress_: a batch that ends clears progress_ before the
+  // box (and this timer) is deleted.
+  connect(timer, &QTimer::timeout, progress_,
+          [this, dialog = progress_, timer, clock, first, runs] {
+            const std::int64_t done = session_->batchRunsDone();
+            dialog->setValue(static_cast<int>(done));
+            QString text = QStringLiteral("Run %1 of %2 (runs %3 to %4)")
+                               .arg(done)
+                               .arg(runs)
+                               .arg(first)
+                               .arg(first + runs - 1);
+            if (done > 0) {
+              const double left = static_cast<double>(clock->elapsed()) / 1000.0 *
+                                  static_cast<double>(runs - done) / static_cast<double>(done);
+              text += QStringLiteral("\nabout %1 left").arg(durationText(left));
+            }
+            dialog->setLabelText(text);
+            timer->start();
+          });
   timer->setSingleShot(true);
   timer->start(kProgressIntervalMs);
   progress_->open();
