@@ -145,7 +145,6 @@ int main(int argc, char* argv[]) {
     if (!budgetShot.isEmpty()) {
       window.form().showDelayBudget();
       QWidget& panel = window.form().delayBudget();
-      panel.resize(760, 620);
       QApplication::processEvents();
       if (!save(panel.grab(), budgetShot)) return 1;
       panel.hide();

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "report/loss_budget_rows.h"
+#include "report/standard_rating_rows.h"
 #include "report/summary_table.h"
 #include "scenario/shortest_number_text.h"
 
@@ -116,18 +118,10 @@ void addStandardLines(std::vector<std::string>& lines, const StandardRating& sta
                     padded(cq, kNumberWidth, true));
   };
   const auto num = [separator](double value) { return summaryNumberText(value, separator); };
-  row("", "G.107", "R-CQ");
-  row("Delay rated (ms)", num(standard.taMs), num(model.rDelayMs));
-  row("Loss rated Ppl (%)", num(standard.ppl), num(model.packetLossPct));
-  row("Burst ratio BurstR", num(standard.burstR), "-");
-  row("Base", num(kStandardRo - kStandardIs), num(model.baseR));
-  row("Talker echo Idte", num(-standard.idte), "-");
-  row("Listener echo Idle", num(-standard.idle), "-");
-  row("Absolute delay Idd", num(-standard.idd), num(-model.delayImpairment));
-  row("Equipment and loss Ie,eff", num(-standard.ieEff),
-      num(-(model.codecIe + model.lossImpairment)));
-  row("R", num(standard.r), num(model.rCq));
-  row("MOS", num(standard.mos), num(modelMosCq));
+  row("", std::string(kStandardRatingColumn), std::string(kModelRatingColumn));
+  for (const StandardRatingRow& terms : standardRatingRows(standard, model, modelMosCq)) {
+    row(terms.label, num(terms.standard), terms.model ? num(*terms.model) : "-");
+  }
   lines.push_back("  G.107 with its default values (narrowband, A = 0): the delay is Ta, the");
   lines.push_back("  mean mouth-to-ear delay of the played packets (T = Ta, Tr = 2 Ta); base Ro");
   lines.push_back("  94.77 less Is 1.41; the codec's Ie " +
@@ -171,12 +165,10 @@ void addLossLines(std::vector<std::string>& lines, const LossBudget& loss, std::
         percentText(count, impaired, 1, separator), every);
   };
   row("stage", "packets", "% of packets", "share", "any");
-  for (std::size_t i = 0; i < kLossStageCount; ++i) {
-    counted(kLossStageTable[i].label, loss.firstStage[i], std::to_string(loss.everyStage[i]));
+  for (const LossBudgetRow& stage : lossBudgetRows(loss)) {
+    counted(stage.label, stage.packets,
+            stage.everyStage ? std::to_string(*stage.everyStage) : std::string());
   }
-  counted("Jitter buffer, early", loss.discardedEarly, "");
-  counted("Jitter buffer, late", loss.discardedLate, "");
-  counted("Lost and discarded", impaired, "");
   lines.push_back("  packets: each lost packet at the first stage on the path that lost it;");
   lines.push_back("  any: every stage that lost it, so a packet lost twice counts twice there;");
   lines.push_back("  share: of the lost and discarded packets");

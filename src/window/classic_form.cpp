@@ -437,7 +437,7 @@ void ClassicForm::run() {
   if (outcome.summary) {
     shownSettings_ = settings;
     fields.show();
-    delayBudget_->showRun(outcome.summary->delay, outcome.summary->results.rating, separator);
+    delayBudget_->showRun(*outcome.summary, separator);
   }
   markStale(!outcome.failure.isEmpty() && session_.lastGoodRun() != nullptr);
   // Whatever the run drew stays on the canvases, also after an error.

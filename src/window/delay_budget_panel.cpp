@@ -1,14 +1,19 @@
 #include "window/delay_budget_panel.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QShortcut>
 #include <QStringList>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "report/loss_budget_rows.h"
+#include "report/standard_rating_rows.h"
+#include "scenario/shortest_number_text.h"
 #include "window/delay_budget_bar.h"
 #include "window/sortable_table_item.h"
 
@@ -19,6 +24,7 @@ namespace {
 constexpr int kMsDecimals = 1;
 constexpr int kRDecimals = 2;
 constexpr int kTotalRow = static_cast<int>(kDelayPartCount);
+constexpr int kLossTotalRow = static_cast<int>(kLossBudgetRowCount) - 1;
 
 QString latin1(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -59,6 +65,50 @@ void setRow(QTableWidget* table, int row, const QStringList& texts) {
   }
 }
 
+void clearFigures(QTableWidget* table) {
+  for (int row = 0; row < table->rowCount(); ++row) {
+    for (int column = 1; column < table->columnCount(); ++column)
+      table->item(row, column)->setText({});
+  }
+}
+
+void setBold(QTableWidget* table, int row) {
+  QFont bold = table->font();
+  bold.setBold(true);
+  for (int column = 0; column < table->columnCount(); ++column) {
+    table->item(row, column)->setFont(bold);
+  }
+}
+
+int decimalsOf(StandardRowUnit unit) {
+  switch (unit) {
+    case StandardRowUnit::kMs:
+      return kMsDecimals;
+    case StandardRowUnit::kPercent:
+      return 3;
+    case StandardRowUnit::kRatio:
+    case StandardRowUnit::kRTerm:
+    case StandardRowUnit::kMos:
+      return kRDecimals;
+  }
+  return kRDecimals;
+}
+
+// A share of `total` in per cent, "n/a" of nothing.
+QString percentText(std::int64_t count, std::int64_t total, int decimals, char separator) {
+  if (total == 0) return QStringLiteral("n/a");
+  return panelNumberText(100 * static_cast<double>(count) / static_cast<double>(total), decimals,
+                         separator) +
+         QStringLiteral(" %");
+}
+
+// A constant as its shortest text, with the window's separator.
+QString constantText(double value, char separator) {
+  QString text = QString::fromStdString(shortestNumberText(value));
+  text.replace(QLatin1Char('.'), QLatin1Char(separator));
+  return text;
+}
+
 }  // namespace
 
 QString panelNumberText(double value, int decimals, char decimalSeparator) {
@@ -80,13 +130,26 @@ DelayBudgetPanel::DelayBudgetPanel(QWidget* parent) : QWidget(parent, Qt::Window
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &QWidget::close);
   auto* layout = new QVBoxLayout(this);
-  headline_ = new QLabel(QStringLiteral("No run yet: press Run."), this);
+  auto* tabs = new QTabWidget(this);
+  tabs->setObjectName(QStringLiteral("budgetTabs"));
+  tabs->addTab(buildDelayTab(), QStringLiteral("Delay budget"));
+  tabs->addTab(buildRatingTab(), QStringLiteral("Rating"));
+  tabs->addTab(buildLossTab(), QStringLiteral("Loss"));
+  layout->addWidget(tabs);
+  resize(std::max(760, sizeHint().width()), sizeHint().height());
+}
+
+QWidget* DelayBudgetPanel::buildDelayTab() {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("delayTab"));
+  auto* layout = new QVBoxLayout(page);
+  headline_ = new QLabel(QStringLiteral("No run yet: press Run."), page);
   headline_->setObjectName(QStringLiteral("delayHeadline"));
   layout->addWidget(headline_);
-  bar_ = new DelayBudgetBar(this);
+  bar_ = new DelayBudgetBar(page);
   layout->addWidget(bar_);
 
-  parts_ = addTable(this, "delayParts",
+  parts_ = addTable(page, "delayParts",
                     {QStringLiteral("Part"), QStringLiteral("Mean (ms)"),
                      QStringLiteral("95th pct (ms)"), QStringLiteral("Share")},
                     kTotalRow + 1);
@@ -96,19 +159,25 @@ DelayBudgetPanel::DelayBudgetPanel(QWidget* parent) : QWidget(parent, Qt::Window
     label->setData(Qt::DecorationRole, DelayBudgetBar::colourOf(info.part));
   }
   parts_->item(kTotalRow, 0)->setText(QStringLiteral("Mouth-to-ear delay"));
-  QFont bold = parts_->font();
-  bold.setBold(true);
-  for (int column = 0; column < parts_->columnCount(); ++column) {
-    parts_->item(kTotalRow, column)->setFont(bold);
-  }
+  setBold(parts_, kTotalRow);
   layout->addWidget(parts_);
 
-  verdict_ = new QLabel(this);
+  verdict_ = new QLabel(page);
   verdict_->setObjectName(QStringLiteral("g114"));
   verdict_->setWordWrap(true);
   layout->addWidget(verdict_);
 
-  terms_ = addTable(this, "ratingTerms",
+  layout->addStretch(1);
+  return page;
+}
+
+QWidget* DelayBudgetPanel::buildRatingTab() {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("ratingTab"));
+  auto* layout = new QVBoxLayout(page);
+  // The model's terms and, beside them, the standard's for the same call.
+  auto* ratings = new QHBoxLayout;
+  terms_ = addTable(page, "ratingTerms",
                     {QStringLiteral("R factor term"), QStringLiteral("Basis"),
                      QStringLiteral("R-LQ"), QStringLiteral("R-CQ")},
                     6);
@@ -119,18 +188,65 @@ DelayBudgetPanel::DelayBudgetPanel(QWidget* parent) : QWidget(parent, Qt::Window
                                QStringLiteral("Before the clamp to 0..100"),
                                QStringLiteral("R")};
   for (int row = 0; row < termLabels.size(); ++row) terms_->item(row, 0)->setText(termLabels[row]);
-  layout->addWidget(terms_);
+  ratings->addWidget(terms_, 1, Qt::AlignTop);
+
+  standard_ = addTable(page, "standardRating",
+                       {QStringLiteral("Standard rating"), latin1(kStandardRatingColumn),
+                        latin1(kModelRatingColumn)},
+                       static_cast<int>(kStandardRatingRowCount));
+  const auto rows = standardRatingRows({}, {}, 0);
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    standard_->item(static_cast<int>(row), 0)->setText(latin1(rows[row].label));
+  }
+  ratings->addWidget(standard_, 1, Qt::AlignTop);
+  layout->addLayout(ratings);
+
+  standardNote_ = new QLabel(page);
+  standardNote_->setObjectName(QStringLiteral("standardNote"));
+  standardNote_->setWordWrap(true);
+  layout->addWidget(standardNote_);
   layout->addStretch(1);
-  resize(640, sizeHint().height());
+  return page;
 }
 
-void DelayBudgetPanel::showRun(const std::optional<DelayFigures>& delay, const RatingTerms& rating,
-                               char decimalSeparator) {
-  delay_ = delay;
-  rating_ = rating;
-  bar_->setFigures(delay);
+QWidget* DelayBudgetPanel::buildLossTab() {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("lossTab"));
+  auto* layout = new QVBoxLayout(page);
+  lossHeadline_ = new QLabel(QStringLiteral("No run yet: press Run."), page);
+  lossHeadline_->setObjectName(QStringLiteral("lossHeadline"));
+  layout->addWidget(lossHeadline_);
+  loss_ = addTable(page, "lossStages",
+                   {QStringLiteral("Stage"), QStringLiteral("Packets"),
+                    QStringLiteral("% of packets"), QStringLiteral("Share"), QStringLiteral("Any")},
+                   static_cast<int>(kLossBudgetRowCount));
+  const auto rows = lossBudgetRows({});
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    loss_->item(static_cast<int>(row), 0)->setText(latin1(rows[row].label));
+  }
+  setBold(loss_, kLossTotalRow);
+  layout->addWidget(loss_);
+  auto* note = new QLabel(
+      QStringLiteral("Packets: each lost packet at the first stage on the path that lost it. "
+                     "Any: every stage that lost it, so a packet lost twice counts twice there. "
+                     "Share: of the lost and discarded packets."),
+      page);
+  note->setWordWrap(true);
+  layout->addWidget(note);
+  layout->addStretch(1);
+  return page;
+}
+
+void DelayBudgetPanel::showRun(const RunSummary& summary, char decimalSeparator) {
+  delay_ = summary.delay;
+  rating_ = summary.results.rating;
+  mosCq_ = summary.results.scores.mosCq;
+  planning_ = summary.planning;
+  bar_->setFigures(delay_);
   showParts(decimalSeparator);
   showRating(decimalSeparator);
+  showStandard(decimalSeparator);
+  showLoss(decimalSeparator);
 }
 
 void DelayBudgetPanel::showParts(char separator) {
@@ -192,6 +308,56 @@ void DelayBudgetPanel::showRating(char separator) {
   setRow(terms_, 4,
          {terms_->item(4, 0)->text(), {}, number(r.rLqUnclamped), number(r.rCqUnclamped)});
   setRow(terms_, 5, {terms_->item(5, 0)->text(), {}, number(r.rLq), number(r.rCq)});
+}
+
+void DelayBudgetPanel::showStandard(char separator) {
+  const std::optional<StandardRating>& standard =
+      planning_ ? planning_->standard : std::optional<StandardRating>();
+  if (!standard) {
+    clearFigures(standard_);
+    standardNote_->setText(
+        planning_ ? QStringLiteral("The last run played no packet: it has no standard rating.")
+                  : QString());
+    return;
+  }
+  const auto rows = standardRatingRows(*standard, *rating_, mosCq_);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const StandardRatingRow& row = rows[i];
+    const int decimals = decimalsOf(row.unit);
+    setRow(standard_, static_cast<int>(i),
+           {standard_->item(static_cast<int>(i), 0)->text(),
+            panelNumberText(row.standard, decimals, separator),
+            row.model ? panelNumberText(*row.model, decimals, separator) : QStringLiteral("-")});
+  }
+  standardNote_->setText(
+      QStringLiteral("G.107 with its default values (narrowband, A = 0): the delay is Ta, the mean "
+                     "mouth-to-ear delay of the played packets; base Ro 94.77 less Is 1.41; the "
+                     "codec's Ie %1 and Bpl %2 from ITU-T G.113 Appendix I; R not clamped. "
+                     "R-CQ: the delay is the jitter buffer's running average of the network delay "
+                     "after the last packet, plus the buffer; base 93; no burst ratio.")
+          .arg(constantText(standard->codecIe, separator),
+               constantText(standard->codecBpl, separator)));
+}
+
+void DelayBudgetPanel::showLoss(char separator) {
+  if (!planning_) {
+    lossHeadline_->setText(QStringLiteral("The last run did not count its losses."));
+    clearFigures(loss_);
+    return;
+  }
+  const LossBudget& loss = planning_->loss;
+  lossHeadline_->setText(
+      QStringLiteral("Where the loss comes from, over %1 packets").arg(loss.packets));
+  const std::int64_t impaired = loss.impairedPackets();
+  const auto rows = lossBudgetRows(loss);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const LossBudgetRow& row = rows[i];
+    setRow(loss_, static_cast<int>(i),
+           {loss_->item(static_cast<int>(i), 0)->text(), QString::number(row.packets),
+            percentText(row.packets, loss.packets, 3, separator),
+            percentText(row.packets, impaired, 1, separator),
+            row.everyStage ? QString::number(*row.everyStage) : QString()});
+  }
 }
 
 }  // namespace linkwright

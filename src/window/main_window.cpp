@@ -172,9 +172,10 @@ MainWindow::MainWindow(RandomSource& random, QWidget* parent)
   // A warning about a box stays in the warnings area until its text is fixed.
   connect(&form_->settingMarks(), &SettingMarks::warningsChanged, this,
           [this](const QStringList& warnings) {
-            showWarning(warnings.isEmpty()
-                            ? QString()
-                            : QStringLiteral("Warning: ") + warnings.join(QStringLiteral("; ")));
+            settingWarnings_ = warnings.isEmpty() ? QString()
+                                                  : QStringLiteral("Warning: ") +
+                                                        warnings.join(QStringLiteral("; "));
+            updateWarningArea();
           });
   for (QDockWidget* dock : {plots, study}) {
     connect(dock->toggleViewAction(), &QAction::toggled, this,
@@ -314,6 +315,10 @@ void MainWindow::buildMenus() {
   QAction* runOnce = run->addAction(QStringLiteral("&Run"), form_, &ClassicForm::run);
   runOnce->setObjectName(QStringLiteral("runAction"));
   runOnce->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
+  // The keys are the form's: in a panel or the delay budget window they
+  // start no main run (keyPressEvent takes them when nothing has the focus).
+  runOnce->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  scroll_->addAction(runOnce);
   QAction* several =
       run->addAction(QStringLiteral("Run &Several Times..."), this, &MainWindow::chooseRunSeveral);
   several->setObjectName(QStringLiteral("runSeveralAction"));
@@ -348,7 +353,8 @@ void MainWindow::buildStatusBar() {
   warningButton_->setMaximumWidth(420);
   warningButton_->hide();
   connect(warningButton_, &QToolButton::clicked, this, [this] {
-    textDialog(this, QStringLiteral("warningDetails"), QStringLiteral("Warnings"), warningText_);
+    textDialog(this, QStringLiteral("warningDetails"), QStringLiteral("Warnings and stops"),
+               warningText_);
   });
   runLabel_->setMinimumWidth(120);
   statusBar()->addWidget(runLabel_, 1);
@@ -370,9 +376,12 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
   // it, as a multi-line text has.
   // Only from the form: Enter in a panel or a dialog is theirs.
   QWidget* focus = QApplication::focusWidget();
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
-      (focus == nullptr || focus == this || scroll_->isAncestorOf(focus))) {
+  const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                     (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  const bool runKey = (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) ||
+                      (event->key() == Qt::Key_R && event->modifiers() == Qt::ControlModifier);
+  if ((enter && (focus == nullptr || focus == this || scroll_->isAncestorOf(focus))) ||
+      (runKey && (focus == nullptr || focus == this))) {
     form_->run();
     event->accept();
     return;
@@ -457,10 +466,21 @@ void MainWindow::settingsChanged() {
   session_->setModified(form_->scenario() != savedScenario_);
 }
 
-void MainWindow::showWarning(const QString& text) {
+void MainWindow::updateWarningArea() {
+  QStringList parts;
+  for (const QString* part : {&stopText_, &settingWarnings_, &workNote_}) {
+    if (!part->isEmpty()) parts << *part;
+  }
+  const QString text = parts.join(QLatin1Char('\n'));
   warningText_ = text;
   const QString line = text.section(QLatin1Char('\n'), 0, 0);
-  warningButton_->setText(warningButton_->fontMetrics().elidedText(line, Qt::ElideRight, 400));
+  // The first line, and how many more the tooltip and the details box hold.
+  const QString more =
+      parts.size() > 1 ? QStringLiteral(" (+%1 more)").arg(parts.size() - 1) : QString();
+  warningButton_->setText(
+      warningButton_->fontMetrics().elidedText(
+          line, Qt::ElideRight, 400 - warningButton_->fontMetrics().horizontalAdvance(more)) +
+      more);
   warningButton_->setToolTip(text);
   warningButton_->setVisible(!text.isEmpty());
 }
@@ -603,22 +623,25 @@ void MainWindow::runSeveral(std::int64_t runs) {
   auto* clock = new QElapsedTimer;
   clock->start();
   connect(progress_, &QObject::destroyed, [clock] { delete clock; });
-  connect(timer, &QTimer::timeout, progress_, [this, timer, clock, first, runs] {
-    const std::int64_t done = session_->batchRunsDone();
-    progress_->setValue(static_cast<int>(done));
-    QString text = QStringLiteral("Run %1 of %2 (runs %3 to %4)")
-                       .arg(done)
-                       .arg(runs)
-                       .arg(first)
-                       .arg(first + runs - 1);
-    if (done > 0) {
-      const double left = static_cast<double>(clock->elapsed()) / 1000.0 *
-                          static_cast<double>(runs - done) / static_cast<double>(done);
-      text += QStringLiteral("\nabout %1 left").arg(durationText(left));
-    }
-    progress_->setLabelText(text);
-    timer->start();
-  });
+  // The box, not progress_: a batch that ends clears progress_ before the
+  // box (and this timer) is deleted.
+  connect(timer, &QTimer::timeout, progress_,
+          [this, dialog = progress_, timer, clock, first, runs] {
+            const std::int64_t done = session_->batchRunsDone();
+            dialog->setValue(static_cast<int>(done));
+            QString text = QStringLiteral("Run %1 of %2 (runs %3 to %4)")
+                               .arg(done)
+                               .arg(runs)
+                               .arg(first)
+                               .arg(first + runs - 1);
+            if (done > 0) {
+              const double left = static_cast<double>(clock->elapsed()) / 1000.0 *
+                                  static_cast<double>(runs - done) / static_cast<double>(done);
+              text += QStringLiteral("\nabout %1 left").arg(durationText(left));
+            }
+            dialog->setLabelText(text);
+            timer->start();
+          });
   timer->setSingleShot(true);
   timer->start(kProgressIntervalMs);
   progress_->open();
@@ -630,20 +653,23 @@ void MainWindow::batchFinished(const WindowSession::BatchOutcome& outcome) {
     progress_ = nullptr;
   }
   const std::int64_t first = outcome.firstRun;
+  workNote_.clear();
   if (outcome.stop) {
-    showError(QStringLiteral("Run %1 stopped: %2")
-                  .arg(first + outcome.stop->run - 1)
-                  .arg(fromStd(outcome.stop->detail)),
-              QStringLiteral("runError"));
+    stopText_ = QStringLiteral("Run %1 stopped: %2")
+                    .arg(first + outcome.stop->run - 1)
+                    .arg(fromStd(outcome.stop->detail));
+    updateWarningArea();
+    showError(stopText_, QStringLiteral("runError"));
     return;
   }
   QStringList lines;
   for (const std::string& line : outcome.table.lines(decimalSeparatorOf())) lines << fromStd(line);
   showSummary(first, outcome.runsMade, lines);
   if (outcome.cancelled) {
-    showWarning(
-        QStringLiteral("Run several times cancelled after %1 of the runs").arg(outcome.runsMade));
+    workNote_ =
+        QStringLiteral("Run several times cancelled after %1 of the runs").arg(outcome.runsMade);
   }
+  updateWarningArea();
 }
 
 void MainWindow::showSummary(std::int64_t first, std::int64_t runs, const QStringList& lines) {
@@ -725,6 +751,13 @@ QString MainWindow::zoomReadout() const {
 void MainWindow::runEnded() {
   runLabel_->setText(runStatus());
   runLabel_->setToolTip(runLabel_->text());
+  // A stop stays in the warnings and stops area until a run ends normally.
+  stopText_ = session_->lastFailure().isEmpty() ? QString()
+                                                : QStringLiteral("Run %1 stopped: %2")
+                                                      .arg(session_->runNumber())
+                                                      .arg(session_->lastFailure());
+  workNote_.clear();
+  updateWarningArea();
   plotView_->showRun(session_->lastGoodRun(), !session_->lastFailure().isEmpty());
 }
 

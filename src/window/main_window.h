@@ -99,7 +99,8 @@ class MainWindow : public QMainWindow {
   void updateTitle();
   void settingsChanged();
   void setSavedScenario(const Scenario& scenario);
-  void showWarning(const QString& text);
+  // Shows the stop, warnings and note in the warnings and stops area.
+  void updateWarningArea();
   void batchFinished(const linkwright::WindowSession::BatchOutcome& outcome);
   void askAboutLog(const QString& message);
   QRect openingRect(const QRect& available) const;
@@ -139,6 +140,11 @@ class MainWindow : public QMainWindow {
   QLabel* zoomLabel_ = nullptr;
   QToolButton* warningButton_ = nullptr;
   QString warningText_;
+  // The area's parts, one a line: the last run's or batch's stop (until a
+  // run ends normally), the settings' warnings, a note on cancelled work.
+  QString stopText_;
+  QString settingWarnings_;
+  QString workNote_;
   QScrollBar* zoom_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QAction* logOff_ = nullptr;

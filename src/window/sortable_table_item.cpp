@@ -10,27 +10,48 @@
 namespace linkwright {
 
 SortableTableItem::SortableTableItem(const QString& text, int decimals, char decimalSeparator)
-    : QTableWidgetItem(text) {
-  QString plain = text.trimmed();
-  if (decimalSeparator != '.') plain.replace(QLatin1Char(decimalSeparator), QLatin1Char('.'));
+    : text_(text), decimals_(decimals), decimalSeparator_(decimalSeparator) {}
+
+void SortableTableItem::read() const {
+  if (read_) return;
+  read_ = true;
+  QString plain = text_.trimmed();
+  if (decimalSeparator_ != '.') plain.replace(QLatin1Char(decimalSeparator_), QLatin1Char('.'));
   bool number = false;
   const double value = plain.toDouble(&number);
   if (!number) {
-    setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    shown_ = text_;
     return;
   }
   value_ = value;
   // A count stays whole; a figure is rounded as the catalogue shows it.
   const bool whole = !plain.contains(QLatin1Char('.')) && !plain.contains(QLatin1Char('e'));
-  QString shown = whole ? plain : QString::number(value, 'f', decimals);
-  if (decimalSeparator != '.') shown.replace(QLatin1Char('.'), QLatin1Char(decimalSeparator));
-  setText(shown);
-  setToolTip(text);
-  setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  shown_ = whole ? plain : QString::number(value, 'f', decimals_);
+  if (decimalSeparator_ != '.') shown_.replace(QLatin1Char('.'), QLatin1Char(decimalSeparator_));
+}
+
+QVariant SortableTableItem::data(int role) const {
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      read();
+      return shown_;
+    case Qt::ToolTipRole:
+      read();
+      return value_ ? QVariant(text_) : QVariant();
+    case Qt::TextAlignmentRole:
+      read();
+      return static_cast<int>(value_ ? Qt::AlignRight | Qt::AlignVCenter
+                                     : Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+      return QTableWidgetItem::data(role);
+  }
 }
 
 bool SortableTableItem::operator<(const QTableWidgetItem& other) const {
+  read();
   const auto* sortable = dynamic_cast<const SortableTableItem*>(&other);
+  if (sortable != nullptr) sortable->read();
   if (sortable != nullptr && value_ && sortable->value_) return *value_ < *sortable->value_;
   // Numbers before texts such as "n/a".
   if (sortable != nullptr && value_.has_value() != sortable->value_.has_value()) {

@@ -9,18 +9,28 @@ class QTableWidget;
 
 namespace linkwright {
 
-// A table cell that shows a number rounded for people and sorts by its full
-// value; a cell that holds no number shows and sorts by its text.
+// A table cell that shows a number rounded for people, its full text on
+// hover, and sorts by its full value; a cell that holds no number shows and
+// sorts by its text. The text is read when the cell is first shown or
+// sorted: a study's table holds tens of thousands of cells, most never seen.
 class SortableTableItem : public QTableWidgetItem {
  public:
   // `text` as the machine formats write it ("2.93012", "n/a"), with
   // `decimalSeparator`; shown with `decimals` decimals when it is a number.
   SortableTableItem(const QString& text, int decimals, char decimalSeparator = '.');
 
+  QVariant data(int role) const override;
   bool operator<(const QTableWidgetItem& other) const override;
 
  private:
-  std::optional<double> value_;
+  void read() const;
+
+  QString text_;
+  int decimals_ = 0;
+  char decimalSeparator_ = '.';
+  mutable bool read_ = false;
+  mutable std::optional<double> value_;
+  mutable QString shown_;
 };
 
 // Makes Copy (Ctrl+C) in `table` put `fullText()` on the clipboard: the

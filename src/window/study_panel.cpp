@@ -45,7 +45,8 @@ constexpr int kChartWidthPixels = 1200;
 constexpr int kChartHeightPixels = 800;
 // Rows reach the table and the chart at most this often: rebuilding the
 // chart for every row would cost more than the study.
-constexpr int kRefreshIntervalMs = 300;
+constexpr int kRefreshIntervalMs = 500;
+constexpr int kRowsMeasured = 20;
 
 // The figure a study column shows ("MOSCQvalue_mean" -> MOSCQvalue), for its
 // decimals; none for the swept settings and counts.
@@ -188,7 +189,11 @@ StudyPanel::StudyPanel(std::function<Scenario()> currentScenario, QWidget* paren
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setWordWrap(false);
   table_->verticalHeader()->hide();
-  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Columns are fitted to the first rows and again at the end, to the rows
+  // on screen and a few more: a fit at each refresh, or over thousands of
+  // rows, costs more than the study's runs.
+  table_->horizontalHeader()->setResizeContentsPrecision(kRowsMeasured);
+  table_->verticalHeader()->setResizeContentsPrecision(kRowsMeasured);
   // Copy gives the rows in full, as the CSV export writes them.
   copyFullText(*table_, [this] { return QString::fromUtf8(csvText()); });
   auto* copyButton = new QPushButton(tr("Copy"), this);
@@ -305,6 +310,7 @@ bool StudyPanel::startStudy() {
   QStringList headers;
   for (const std::string& column : columns) headers << QString::fromStdString(column);
   table_->setHorizontalHeaderLabels(headers);
+  table_->resizeColumnsToContents();
   const std::size_t total = gridPointCount(axes_, "Sweep");
   total_ = total;
   progress_->setRange(0, static_cast<int>(total));
@@ -355,6 +361,7 @@ void StudyPanel::refresh() {
   for (int column = 0; column < table_->columnCount(); ++column) {
     figures.push_back(columnFigure(table_->horizontalHeaderItem(column)->text()));
   }
+  const bool firstRows = rowsShown_ == 0;
   const bool sorting = table_->isSortingEnabled();
   table_->setSortingEnabled(false);
   table_->setUpdatesEnabled(false);
@@ -372,6 +379,7 @@ void StudyPanel::refresh() {
     }
   }
   table_->setSortingEnabled(sorting);
+  if (firstRows) table_->resizeColumnsToContents();
   table_->setUpdatesEnabled(true);
   progress_->setValue(static_cast<int>(rows_.size()));
   if (!finished_ && !rows_.empty()) {
@@ -392,6 +400,7 @@ void StudyPanel::finish(bool completed, const QString& failure) {
   run_->setEnabled(true);
   cancel_->setEnabled(false);
   refresh();
+  table_->resizeColumnsToContents();
   table_->setSortingEnabled(true);
   std::size_t stopped = 0;
   for (const StudyRow& row : rows_) stopped += row.stop ? 1u : 0u;

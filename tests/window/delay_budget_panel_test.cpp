@@ -5,12 +5,15 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "metrics/delay_budget.h"
+#include "report/loss_budget_rows.h"
+#include "scenario/settings_layer.h"
 #include "window/delay_budget_bar.h"
 #include "window/delay_budget_panel.h"
 #include "window_fixture.h"
@@ -19,6 +22,8 @@ using linkwright::DelayBudgetBar;
 using linkwright::DelayBudgetPanel;
 using linkwright::DelayPart;
 using linkwright::kDelayPartTable;
+using linkwright::kLossStageCount;
+using linkwright::kLossStageTable;
 using linkwright::panelNumberText;
 
 // The delay budget window: where it opens, and that it shows the run's own
@@ -68,8 +73,11 @@ class DelayBudgetPanelTest : public QObject, linkwright::testing::WindowFixture 
     window().showDelayBudget();
     QVERIFY(QTest::qWaitForWindowExposed(&panel()));
     pressRun();
-    for (const char* name : {"delayParts", "ratingTerms"}) {
+    auto* tabs = panel().findChild<QTabWidget*>(QStringLiteral("budgetTabs"));
+    for (const char* name : {"delayParts", "ratingTerms", "standardRating", "lossStages"}) {
       QTableWidget* shown = table(name);
+      tabs->setCurrentIndex(tabs->indexOf(shown->parentWidget()));
+      QVERIFY(shown->isVisible());
       shown->setFocus();
       QGuiApplication::clipboard()->clear();
       QTest::keyClick(shown, Qt::Key_C, Qt::ControlModifier);
@@ -147,6 +155,98 @@ class DelayBudgetPanelTest : public QObject, linkwright::testing::WindowFixture 
     QCOMPARE(field("RCQvalue"), QString::number(std::lround(terms.rCq)));
   }
 
+  // The standard rating and the loss budget of a run, against the command
+  // line's run of the same settings and seed.
+  void showsTheCommandLinesPlanningFigures_data() {
+    QTest::addColumn<QStringList>("settings");
+    QTest::newRow("opening values") << QStringList{};
+    // Every kind of row busy: two stages at once, and both discards.
+    QTest::newRow("lossy") << QStringList{"CoreLossRate=3", "LocalLanOccup=60", "Jitter=60",
+                                          "jitterbuff=20mS", "LocalDuplex=1"};
+  }
+  void showsTheCommandLinesPlanningFigures() {
+    QFETCH(QStringList, settings);
+    linkwright::Scenario scenario;
+    QStringList arguments{QStringLiteral("--seed"), QStringLiteral("7")};
+    for (const QString& assignment : settings) {
+      linkwright::setSettingText(scenario, assignment.section(QLatin1Char('='), 0, 0).toStdString(),
+                                 assignment.section(QLatin1Char('='), 1).toStdString());
+      arguments << QStringLiteral("--set") << assignment;
+    }
+    window().setScenario(scenario);
+    session().reseed(7);
+    pressRun();
+    const nlohmann::json run = commandLineRun(arguments);
+    QVERIFY(!run.is_null());
+    QVERIFY(panel().planning().has_value());
+    const linkwright::PlanningFigures& planning = *panel().planning();
+
+    const nlohmann::json& standard = run.at("standard");
+    QVERIFY(planning.standard.has_value());
+    const linkwright::StandardRating& rated = *planning.standard;
+    QCOMPARE(rated.taMs, standard.at("taMs").get<double>());
+    QCOMPARE(rated.ppl, standard.at("ppl").get<double>());
+    QCOMPARE(rated.burstR, standard.at("burstR").get<double>());
+    QCOMPARE(rated.idte, standard.at("idte").get<double>());
+    QCOMPARE(rated.idle, standard.at("idle").get<double>());
+    QCOMPARE(rated.idd, standard.at("idd").get<double>());
+    QCOMPARE(rated.ieEff, standard.at("ieEff").get<double>());
+    QCOMPARE(rated.r, standard.at("r").get<double>());
+    QCOMPARE(rated.mos, standard.at("mos").get<double>());
+    // The table shows them as --breakdown does, beside R-CQ's.
+    QTableWidget* terms = table("standardRating");
+    const auto shown = [&](int row, int column) { return terms->item(row, column)->text(); };
+    QCOMPARE(shown(0, 0), QStringLiteral("Delay rated (ms)"));
+    QCOMPARE(shown(0, 1), panelNumberText(standard.at("taMs").get<double>(), 1, '.'));
+    QCOMPARE(shown(0, 2), panelNumberText(run.at("rating").at("rDelayMs").get<double>(), 1, '.'));
+    QCOMPARE(shown(1, 1), panelNumberText(standard.at("ppl").get<double>(), 3, '.'));
+    QCOMPARE(shown(2, 1), panelNumberText(standard.at("burstR").get<double>(), 2, '.'));
+    QCOMPARE(shown(2, 2), QStringLiteral("-"));
+    QCOMPARE(shown(3, 1), QStringLiteral("93.36"));
+    QCOMPARE(shown(4, 1), panelNumberText(-standard.at("idte").get<double>(), 2, '.'));
+    QCOMPARE(shown(5, 1), panelNumberText(-standard.at("idle").get<double>(), 2, '.'));
+    QCOMPARE(shown(6, 1), panelNumberText(-standard.at("idd").get<double>(), 2, '.'));
+    QCOMPARE(shown(7, 0), QStringLiteral("Equipment and loss Ie,eff"));
+    QCOMPARE(shown(7, 1), panelNumberText(-standard.at("ieEff").get<double>(), 2, '.'));
+    QCOMPARE(shown(8, 1), panelNumberText(standard.at("r").get<double>(), 2, '.'));
+    QCOMPARE(shown(8, 2), panelNumberText(run.at("rating").at("rCq").get<double>(), 2, '.'));
+    QCOMPARE(shown(9, 1), panelNumberText(standard.at("mos").get<double>(), 2, '.'));
+
+    const nlohmann::json& loss = run.at("loss");
+    QCOMPARE(planning.loss.packets, loss.at("packets").get<std::int64_t>());
+    QCOMPARE(planning.loss.lostPackets, loss.at("lost").get<std::int64_t>());
+    QTableWidget* stages = table("lossStages");
+    const auto count = [](std::int64_t packets) { return QString::number(packets); };
+    for (std::size_t i = 0; i < kLossStageCount; ++i) {
+      const std::string key(kLossStageTable[i].key);
+      const auto first = loss.at("firstStage").at(key).get<std::int64_t>();
+      const auto every = loss.at("everyStage").at(key).get<std::int64_t>();
+      QCOMPARE(planning.loss.firstStage[i], first);
+      QCOMPARE(planning.loss.everyStage[i], every);
+      const int row = static_cast<int>(i);
+      QCOMPARE(stages->item(row, 0)->text(), QString::fromLatin1(kLossStageTable[i].label.data()));
+      QCOMPARE(stages->item(row, 1)->text(), count(first));
+      QCOMPARE(stages->item(row, 4)->text(), count(every));
+    }
+    const auto early = loss.at("discarded").at("early").get<std::int64_t>();
+    const auto late = loss.at("discarded").at("late").get<std::int64_t>();
+    QCOMPARE(planning.loss.discardedEarly, early);
+    QCOMPARE(planning.loss.discardedLate, late);
+    QCOMPARE(stages->item(8, 1)->text(), count(early));
+    QCOMPARE(stages->item(9, 1)->text(), count(late));
+    QCOMPARE(stages->item(9, 4)->text(), QString());
+    const std::int64_t impaired = loss.at("lost").get<std::int64_t>() + early + late;
+    const auto packets = loss.at("packets").get<std::int64_t>();
+    QCOMPARE(stages->item(10, 0)->text(), QStringLiteral("Lost and discarded"));
+    QCOMPARE(stages->item(10, 1)->text(), count(impaired));
+    QCOMPARE(stages->item(10, 2)->text(),
+             panelNumberText(100.0 * double(impaired) / double(packets), 3, '.') + " %");
+    QCOMPARE(stages->item(10, 3)->text(),
+             impaired > 0 ? QStringLiteral("100.0 %") : QStringLiteral("n/a"));
+    QCOMPARE(panel().findChild<QLabel*>(QStringLiteral("lossHeadline"))->text(),
+             QStringLiteral("Where the loss comes from, over %1 packets").arg(packets));
+  }
+
   // The bar stacks the parts from the left in path order: the core delay
   // first, then the local serialization; nothing past the mean total.
   void barStacksThePartsInPathOrder() {
@@ -186,6 +286,15 @@ class DelayBudgetPanelTest : public QObject, linkwright::testing::WindowFixture 
     QCOMPARE(table("delayParts")->item(0, 1)->text(), QString());
     QCOMPARE(table("ratingTerms")->item(5, 2)->text(), panelNumberText(terms.rLq, 2, '.'));
     QCOMPARE(table("ratingTerms")->item(2, 1)->text(), QStringLiteral("Ppl 100.000 %"));
+    // No delay to rate, but every packet is counted where it was lost.
+    QVERIFY(!panel().planning()->standard.has_value());
+    QCOMPARE(table("standardRating")->item(8, 1)->text(), QString());
+    QVERIFY(panel()
+                .findChild<QLabel*>(QStringLiteral("standardNote"))
+                ->text()
+                .contains("no standard rating"));
+    QCOMPARE(table("lossStages")->item(10, 2)->text(), QStringLiteral("100.000 %"));
+    QCOMPARE(table("lossStages")->item(10, 3)->text(), QStringLiteral("100.0 %"));
   }
 
   void numberTexts_data() {

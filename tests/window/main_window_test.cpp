@@ -5,6 +5,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
@@ -24,12 +25,15 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QValueAxis>
 #include <QXYSeries>
 #include <cmath>
@@ -45,6 +49,7 @@
 #include "scenario/catalogue.h"
 #include "window/canvas_view.h"
 #include "window/classic_form.h"
+#include "window/delay_budget_panel.h"
 #include "window/list_box.h"
 #include "window/main_window.h"
 #include "window/plot_view.h"
@@ -678,6 +683,43 @@ class MainWindowTest : public QObject {
     QVERIFY2(message.startsWith(QStringLiteral("Run 2 stopped: ")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("(LocalLanOccup)")), qPrintable(message));
     QCOMPARE(session().runNumber(), 2);
+    // The stop stays in the warnings and stops area after the box is closed.
+    QCOMPARE(window_->warningText(), message);
+  }
+
+  // A run's stop joins the warnings in their area, first, in full on hover
+  // and in the details box, until a run ends normally; the run's text stays.
+  void aStopShowsInTheWarningsArea() {
+    auto* occupancy = form().findChild<QLineEdit*>(QStringLiteral("LocalLanOccup"));
+    occupancy->setText(QStringLiteral("12abc"));
+    form().findChild<QLineEdit*>(QStringLiteral("CoreLossRate"))->setText(QStringLiteral("0.5abc"));
+    form().run();
+    takeBox("runError");
+    const QString stop = QStringLiteral("Run 1 stopped: ") + session().lastFailure();
+    QVERIFY2(stop.startsWith(QStringLiteral("Run 1 stopped: Type mismatch: Local LAN occupancy "
+                                            "(LocalLanOccup)")),
+             qPrintable(stop));
+    const QString warning =
+        QStringLiteral("Warning: Core loss (CoreLossRate): \"0.5abc\" is read as 0.5");
+    QCOMPARE(window_->warningText(), stop + QLatin1Char('\n') + warning);
+    QCOMPARE(runStatus(), stop);
+    auto* area = window_->findChild<QToolButton*>(QStringLiteral("warningStatus"));
+    QVERIFY(area->isVisible());
+    QCOMPARE(area->toolTip(), window_->warningText());
+    QVERIFY2(area->text().startsWith(QStringLiteral("Run 1 stopped: Type mismatch")),
+             qPrintable(area->text()));
+    QVERIFY2(area->text().endsWith(QStringLiteral(" (+1 more)")), qPrintable(area->text()));
+    QTest::mouseClick(area, Qt::LeftButton);
+    auto* details = window_->findChild<QDialog*>(QStringLiteral("warningDetails"));
+    QVERIFY(details != nullptr);
+    QCOMPARE(details->findChild<QPlainTextEdit*>(QStringLiteral("text"))->toPlainText(),
+             window_->warningText());
+    details->close();
+
+    occupancy->setText(QStringLiteral("0"));
+    form().run();
+    QCOMPARE(window_->warningText(), warning);
+    QCOMPARE(area->text(), warning);
   }
 
   // A window smaller than the form scrolls; the form keeps its size, and the
@@ -695,6 +737,106 @@ class MainWindowTest : public QObject {
     QVERIFY(scroll->verticalScrollBar()->value() > 0);
     const QRect shown = scroll->viewport()->rect();
     QVERIFY(shown.contains(QRect(exit->mapTo(scroll->viewport(), QPoint(0, 0)), exit->size())));
+  }
+
+  // F5 and Ctrl+R are the form's: with the focus in a panel or in the delay
+  // budget window they start no main run, and back on the form they do.
+  void runKeysOutsideTheFormAreNoMainRun_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Study panel, F5") << "studySeed" << int(Qt::Key_F5) << int(Qt::NoModifier);
+    QTest::newRow("Study panel, Ctrl+R")
+        << "studySeed" << int(Qt::Key_R) << int(Qt::ControlModifier);
+    QTest::newRow("plot view, F5") << "delayChart" << int(Qt::Key_F5) << int(Qt::NoModifier);
+    QTest::newRow("plot view, Ctrl+R")
+        << "qualityChart" << int(Qt::Key_R) << int(Qt::ControlModifier);
+    QTest::newRow("delay budget, F5") << "delayParts" << int(Qt::Key_F5) << int(Qt::NoModifier);
+    QTest::newRow("delay budget, Ctrl+R")
+        << "lossStages" << int(Qt::Key_R) << int(Qt::ControlModifier);
+  }
+  void runKeysOutsideTheFormAreNoMainRun() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    for (const char* name : {"studyDock", "plotView"}) {
+      window_->findChild<QDockWidget*>(QString::fromLatin1(name))->show();
+    }
+    QWidget* target = window_->findChild<QWidget*>(focus);
+    QVERIFY(target != nullptr);
+    QWidget& budget = form().delayBudget();
+    if (budget.isAncestorOf(target)) {
+      form().showDelayBudget();
+      budget.findChild<QTabWidget*>(QStringLiteral("budgetTabs"))
+          ->setCurrentWidget(target->parentWidget());
+    }
+    // A panel may open floating, as a window of its own.
+    target->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(target->window()));
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(session().runNumber(), 0);
+    QVERIFY(!window_->studyPanel().isRunning());
+
+    form().delayBudget().close();
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QWidget* box = form().findChild<QWidget*>(QStringLiteral("Jitter"));
+    box->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), box);
+    QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(session().runNumber(), 1);
+  }
+
+  // With the focus nowhere the keys are still the window's.
+  void runKeysWithNoFocusRun() {
+    QApplication::focusWidget()->clearFocus();
+    QCOMPARE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(window_.get(), Qt::Key_F5);
+    QCOMPARE(session().runNumber(), 1);
+    QTest::keyClick(window_.get(), Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(session().runNumber(), 2);
+  }
+
+  // Closing the window while a study or a Run Several Times goes on ends the
+  // work, its worker joined, within half a second.
+  void closingEndsTheWorkWithinHalfASecond_data() {
+    QTest::addColumn<bool>("study");
+    QTest::newRow("study") << true;
+    QTest::newRow("run several times") << false;
+  }
+  void closingEndsTheWorkWithinHalfASecond() {
+    QFETCH(bool, study);
+    linkwright::StudyPanel& panel = window_->studyPanel();
+    if (study) {
+      window_->findChild<QDockWidget*>(QStringLiteral("studyDock"))->show();
+      auto* setting = panel.findChild<QComboBox*>(QStringLiteral("studyFirstSetting"));
+      setting->setCurrentIndex(setting->findData(QStringLiteral("CoreLossRate")));
+      panel.findChild<QLineEdit*>(QStringLiteral("studyFirstValues"))
+          ->setText(QStringLiteral("0:29.9:0.1"));
+      panel.findChild<QSpinBox*>(QStringLiteral("studyRuns"))->setValue(400);
+      QVERIFY(panel.startStudy());
+    } else {
+      window_->runSeveral(100000);
+    }
+    QTest::qWait(300);
+    QVERIFY(study ? panel.isRunning() : session().isBusy());
+    QVERIFY(study || session().batchRunsDone() > 0);
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(window_->close());
+    const qint64 closingMs = clock.elapsed();
+    QVERIFY2(closingMs < 500, qPrintable(QString::number(closingMs)));
+    // Nothing runs on after the close.
+    QVERIFY(!panel.isRunning());
+    const std::size_t rows = panel.rows().size();
+    const std::int64_t runs = session().batchRunsDone();
+    QTest::qWait(200);
+    QCOMPARE(panel.rows().size(), rows);
+    QCOMPARE(session().batchRunsDone(), runs);
+    QVERIFY(study ? rows < 300 : runs < 100000);
   }
 
   // Random clicks and keys on the form's controls leave a window that still

@@ -1,0 +1,72 @@
+#include <QTableWidget>
+#include <QTest>
+#include <vector>
+
+#include "window/sortable_table_item.h"
+
+using linkwright::SortableTableItem;
+
+// A table cell of the study and summary tables: rounded for people, in full
+// on hover, sorted by its value, whichever role is read first.
+class SortableTableItemTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void showsRoundedWithTheFullTextOnHover_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("toolTip");
+    QTest::addColumn<int>("alignment");
+    const int right = int(Qt::AlignRight | Qt::AlignVCenter);
+    const int left = int(Qt::AlignLeft | Qt::AlignVCenter);
+    QTest::newRow("figure") << "2.93012" << 2 << "."
+                            << "2.93"
+                            << "2.93012" << right;
+    QTest::newRow("comma") << "4,25" << 1 << ","
+                           << "4,3"
+                           << "4,25" << right;
+    QTest::newRow("count stays whole") << "303" << 3 << "."
+                                       << "303"
+                                       << "303" << right;
+    QTest::newRow("exponent") << "1e-07" << 3 << "."
+                              << "0.000"
+                              << "1e-07" << right;
+    QTest::newRow("word") << "n/a" << 3 << "."
+                          << "n/a" << QString() << left;
+  }
+  void showsRoundedWithTheFullTextOnHover() {
+    QFETCH(QString, text);
+    QFETCH(int, decimals);
+    QFETCH(QString, separator);
+    QFETCH(QString, shown);
+    QFETCH(QString, toolTip);
+    QFETCH(int, alignment);
+    // The tooltip first: the cell reads its text whichever role comes first.
+    const SortableTableItem hovered(text, decimals, separator.at(0).toLatin1());
+    QCOMPARE(hovered.toolTip(), toolTip);
+    QCOMPARE(hovered.text(), shown);
+    const SortableTableItem item(text, decimals, separator.at(0).toLatin1());
+    QCOMPARE(item.text(), shown);
+    QCOMPARE(item.toolTip(), toolTip);
+    QCOMPARE(item.textAlignment(), alignment);
+  }
+
+  // By value, not by text ("10" after "9.5"); words after numbers.
+  void sortsByValue() {
+    QTableWidget table(4, 1);
+    const std::vector<QString> texts{"10", "n/a", "9.5", "-1"};
+    for (int row = 0; row < 4; ++row) {
+      table.setItem(row, 0, new SortableTableItem(texts[std::size_t(row)], 1));
+    }
+    table.sortItems(0, Qt::AscendingOrder);
+    QStringList order;
+    for (int row = 0; row < 4; ++row) order << table.item(row, 0)->toolTip();
+    QCOMPARE(order, (QStringList{"-1", "9.5", "10", QString()}));
+    QCOMPARE(table.item(3, 0)->text(), QStringLiteral("n/a"));
+  }
+};
+
+QTEST_MAIN(SortableTableItemTest)
+#include "sortable_table_item_test.moc"
