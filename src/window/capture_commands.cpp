@@ -171,7 +171,7 @@ void CaptureCommands::rateStream(Pending& pending, std::size_t index) {
   fillResultFields(rated.summary.results, fields, separator);
   const QString fileName = QFileInfo(pending.path).fileName();
   form_.showRatedCapture(
-      fields, rated.summary.delay, rated.summary.results.rating, separator,
+      fields, rated.summary, separator,
       QStringLiteral("capture %1 rated: its plots are in the plot view").arg(fileName));
 
   const CaptureStreamFigures& c = rated.capture;

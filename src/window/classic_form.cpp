@@ -453,10 +453,8 @@ void ClassicForm::run() {
   }
 }
 
-void ClassicForm::showRatedCapture(const FieldTexts& fields,
-                                   const std::optional<DelayFigures>& delay,
-                                   const RatingTerms& rating, char decimalSeparator,
-                                   const QString& plotNote) {
+void ClassicForm::showRatedCapture(const FieldTexts& fields, const RunSummary& summary,
+                                   char decimalSeparator, const QString& plotNote) {
   for (std::size_t i = 0; i < kResultFieldCount; ++i) {
     resultBoxes_[i]->setText(QString::fromStdString(fields.texts()[i]));
   }
@@ -465,7 +463,7 @@ void ClassicForm::showRatedCapture(const FieldTexts& fields,
   shownSettings_ = scenario();
   graph_->setStaleNote(plotNote);
   callquality_->setStaleNote(plotNote);
-  delayBudget_->showRun(delay, rating, decimalSeparator);
+  delayBudget_->showRun(summary, decimalSeparator);
 }
 
 void ClassicForm::markStale(bool stale) {

@@ -12,6 +12,7 @@
 #include "metrics/delay_budget.h"
 #include "output/field_texts.h"
 #include "output/result_fields.h"
+#include "run/run_simulation.h"
 #include "scenario/scenario.h"
 
 class QLineEdit;
@@ -67,8 +68,8 @@ class ClassicForm : public QWidget {
   SettingMarks& settingMarks() { return *marks_; }
   // A rated capture's stream in the run's place: its twelve texts and its
   // delay budget; the classic plots stay the last run's, under `plotNote`.
-  void showRatedCapture(const FieldTexts& fields, const std::optional<DelayFigures>& delay,
-                        const RatingTerms& rating, char decimalSeparator, const QString& plotNote);
+  void showRatedCapture(const FieldTexts& fields, const RunSummary& summary, char decimalSeparator,
+                        const QString& plotNote);
   // Whether the result fields and plots are greyed: the last run stopped, or
   // a setting changed since the run they show.
   bool isStale() const { return stale_; }

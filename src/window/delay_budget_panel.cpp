@@ -340,12 +340,15 @@ void DelayBudgetPanel::showStandard(char separator) {
 }
 
 void DelayBudgetPanel::showLoss(char separator) {
-  if (!planning_) {
-    lossHeadline_->setText(QStringLiteral("The last run did not count its losses."));
+  if (!planning_ || !planning_->loss) {
+    // A capture does not say where a missing packet went.
+    lossHeadline_->setText(
+        planning_ ? QStringLiteral("A capture does not say where its packets were lost.")
+                  : QStringLiteral("The last run did not count its losses."));
     clearFigures(loss_);
     return;
   }
-  const LossBudget& loss = planning_->loss;
+  const LossBudget& loss = *planning_->loss;
   lossHeadline_->setText(
       QStringLiteral("Where the loss comes from, over %1 packets").arg(loss.packets));
   const std::int64_t impaired = loss.impairedPackets();

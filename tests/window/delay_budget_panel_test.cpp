@@ -213,16 +213,17 @@ class DelayBudgetPanelTest : public QObject, linkwright::testing::WindowFixture 
     QCOMPARE(shown(9, 1), panelNumberText(standard.at("mos").get<double>(), 2, '.'));
 
     const nlohmann::json& loss = run.at("loss");
-    QCOMPARE(planning.loss.packets, loss.at("packets").get<std::int64_t>());
-    QCOMPARE(planning.loss.lostPackets, loss.at("lost").get<std::int64_t>());
+    QVERIFY(planning.loss.has_value());
+    QCOMPARE(planning.loss->packets, loss.at("packets").get<std::int64_t>());
+    QCOMPARE(planning.loss->lostPackets, loss.at("lost").get<std::int64_t>());
     QTableWidget* stages = table("lossStages");
     const auto count = [](std::int64_t packets) { return QString::number(packets); };
     for (std::size_t i = 0; i < kLossStageCount; ++i) {
       const std::string key(kLossStageTable[i].key);
       const auto first = loss.at("firstStage").at(key).get<std::int64_t>();
       const auto every = loss.at("everyStage").at(key).get<std::int64_t>();
-      QCOMPARE(planning.loss.firstStage[i], first);
-      QCOMPARE(planning.loss.everyStage[i], every);
+      QCOMPARE(planning.loss->firstStage[i], first);
+      QCOMPARE(planning.loss->everyStage[i], every);
       const int row = static_cast<int>(i);
       QCOMPARE(stages->item(row, 0)->text(), QString::fromLatin1(kLossStageTable[i].label.data()));
       QCOMPARE(stages->item(row, 1)->text(), count(first));
@@ -230,8 +231,8 @@ class DelayBudgetPanelTest : public QObject, linkwright::testing::WindowFixture 
     }
     const auto early = loss.at("discarded").at("early").get<std::int64_t>();
     const auto late = loss.at("discarded").at("late").get<std::int64_t>();
-    QCOMPARE(planning.loss.discardedEarly, early);
-    QCOMPARE(planning.loss.discardedLate, late);
+    QCOMPARE(planning.loss->discardedEarly, early);
+    QCOMPARE(planning.loss->discardedLate, late);
     QCOMPARE(stages->item(8, 1)->text(), count(early));
     QCOMPARE(stages->item(9, 1)->text(), count(late));
     QCOMPARE(stages->item(9, 4)->text(), QString());
