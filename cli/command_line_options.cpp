@@ -453,6 +453,12 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   options.durationSeconds = studyTexts.takeDuration();
   options.logFile = studyTexts.takeLog();
   options.study = studyTexts.takeStudy();
+  options.figures = studyTexts.takeFigures();
+  if (!options.figures.empty() && !options.study && !summary) {
+    throw UsageError(
+        "--figures picks the figures of --summary or of a study (--sweep, --compare, "
+        "--find)");
+  }
   options.breakdown = breakdown;
   if (*packetsOption) {
     if (packetsFile.empty()) throw UsageError("--packets takes a file name, not \"\"");
