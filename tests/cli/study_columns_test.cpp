@@ -218,6 +218,64 @@ TEST(StudyColumns, ComparisonRowsEndWithEachSidesSummaryFigures) {
   }
 }
 
+// --find's points as rows in every format: each the row a sweep gives at
+// that value (but for its point index), with whether it meets the
+// condition, then the outcome in a form the format's reader can take.
+TEST(StudyColumns, FindPrintsItsPointsInEveryFormat) {
+  const auto find = with(kPath, {"--find", "CoreLossRate=0:20", "--until", "MOSCQvalue<1.5",
+                                 "--tolerance", "4", "--figures", "MOSCQvalue,LossRate"});
+  const CliResult tsv = run(with(find, {"--format", "tsv"}));
+  const auto lines = splitLines(tsv.out);
+  ASSERT_GE(lines.size(), 6u);
+  const auto header = splitTabs(lines[0]);
+  EXPECT_EQ(header.back(), "meets");
+  const auto blank = std::find(lines.begin(), lines.end(), "");
+  ASSERT_NE(blank, lines.end());
+  // The outcome is the default layout's last two lines.
+  const auto report = splitLines(run(find).out);
+  EXPECT_EQ(std::vector<std::string>(blank + 1, lines.end()),
+            std::vector<std::string>(report.end() - 2, report.end()));
+  std::vector<std::string> values;
+  for (auto line = lines.begin() + 1; line != blank; ++line) {
+    const auto cells = splitTabs(*line);
+    values.push_back(cells[1]);
+    const auto sweep = splitLines(run(with(kPath, {"--sweep", "CoreLossRate=" + cells[1],
+                                                   "--figures", "MOSCQvalue,LossRate"}))
+                                      .out);
+    auto expected = splitTabs(sweep[1]);
+    expected[0] = cells[0];
+    expected.push_back(std::stod(cells[4]) < 1.5 ? "yes" : "no");
+    EXPECT_EQ(cells, expected);
+  }
+  EXPECT_EQ(values.front(), "0");
+  EXPECT_EQ(values.back(), "20");
+
+  // CSV keeps standard output one table; the outcome goes to standard error.
+  TemporaryDirectory directory;
+  const CliResult csv = runCli(with(find, {"--format", "csv"}), directory.path());
+  ASSERT_EQ(csv.exitStatus, 0) << csv.err;
+  EXPECT_EQ(splitLines(csv.out).size(), values.size() + 1);
+  EXPECT_EQ(csv.err.rfind("crossing: MOSCQvalue<1.5 from CoreLossRate=", 0), 0u) << csv.err;
+
+  const auto jsonl = splitLines(run(with(find, {"--format", "jsonl"})).out);
+  ASSERT_EQ(jsonl.size(), values.size() + 1);
+  EXPECT_EQ(nlohmann::json::parse(jsonl[0]).at("meets"), "no");
+  const nlohmann::json outcome = nlohmann::json::parse(jsonl.back());
+  EXPECT_EQ(outcome.at("search"), "crossing");
+  EXPECT_EQ(outcome.at("condition"), "MOSCQvalue<1.5");
+  EXPECT_EQ(outcome.at("setting"), "CoreLossRate");
+  EXPECT_NE(csv.err.find("from CoreLossRate=" + outcome.at("crossing").dump() + " (not at " +
+                         outcome.at("last_failing").dump() + ")"),
+            std::string::npos)
+      << csv.err;
+
+  const auto table = splitLines(run(with(find, {"--format", "table"})).out);
+  ASSERT_EQ(table.size(), lines.size());
+  EXPECT_EQ(words(table[0]), header);
+  EXPECT_EQ(std::vector<std::string>(table.end() - 3, table.end()),
+            std::vector<std::string>(lines.end() - 3, lines.end()));
+}
+
 TEST(StudyColumns, BadColumnRequestsAreUsageErrors) {
   struct Case {
     std::vector<std::string> args;
