@@ -6,9 +6,11 @@
 
 #include "decimal_separator.h"
 #include "engine/call_length.h"
+#include "report/best_point_report.h"
 #include "report/comparison_table.h"
 #include "report/search_table.h"
 #include "report/study_description.h"
+#include "run/best_point.h"
 #include "run/figure_catalogue.h"
 #include "run/study_runner.h"
 #include "run/threshold_search.h"
@@ -54,6 +56,28 @@ StudyRequest requestOf(const Scenario& scenario, const CommandLineOptions& optio
   return request;
 }
 
+// --best after a sweep's rows: text after a blank line for tsv and the
+// table, on standard error for csv (so the file stays one table), a last
+// object for JSON lines.
+void printBestPoint(const std::vector<StudyRow>& rows, const std::vector<StudyAxis>& axes,
+                    const FigureInfo& figure, StudyFormat format, StandardOutput& out) {
+  const BestPoint best = findBestPoint(rows, figureIndex(figure));
+  switch (format) {
+    case StudyFormat::kJsonl:
+      out.writeLine(bestPointRecord(best, rows, axes, figure));
+      break;
+    case StudyFormat::kCsv:
+      for (const std::string& line : bestPointLines(best, rows, axes, figure))
+        std::cerr << line << '\n';
+      break;
+    case StudyFormat::kTsv:
+    case StudyFormat::kTable:
+      out.writeLine("");
+      for (const std::string& line : bestPointLines(best, rows, axes, figure)) out.writeLine(line);
+      break;
+  }
+}
+
 int runSweep(const StudyRequest& request, const CommandLineOptions& options, StandardOutput& out,
              const Scenario& scenario) {
   const StudyOptions& study = *options.study;
@@ -78,9 +102,13 @@ int runSweep(const StudyRequest& request, const CommandLineOptions& options, Sta
             bar.clear();
             reportStop(row, request.axes);
           }
-          if (study.plotFile || table) {
+          if (study.plotFile || table || study.best) {
             StudyRow summary = row;
-            summary.samples.clear();  // the plot needs the statistics only
+            // The plot and the table need the statistics only; --best pairs
+            // its figure's runs.
+            for (std::size_t f = 0; f < summary.samples.size(); ++f) {
+              if (study.best == nullptr || f != figureIndex(*study.best)) summary.samples[f] = {};
+            }
             kept.push_back(std::move(summary));
           }
         },
@@ -89,6 +117,7 @@ int runSweep(const StudyRequest& request, const CommandLineOptions& options, Sta
   if (table) {
     for (const std::string& line : format.tableLines(kept, {}, study.header)) out.writeLine(line);
   }
+  if (study.best) printBestPoint(kept, request.axes, *study.best, study.format, out);
   if (study.plotFile) {
     StudyPlotRequest plot{*study.plotFile,  request.axes,
                           study.plotFigure, studyPathDescription(scenario, request.axes),

@@ -276,6 +276,56 @@ TEST(StudyColumns, FindPrintsItsPointsInEveryFormat) {
             std::vector<std::string>(lines.end() - 3, lines.end()));
 }
 
+// No loss beats 20 % loss on MOS-CQ in every run; 0.05 % loses no packet
+// in these runs, so it ties the best and no test can tell them apart. The
+// difference is the paired comparison of the two points.
+TEST(StudyColumns, BestNamesThePointAndThoseNotSignificantlyWorse) {
+  const auto sweep = std::vector<std::string>{"--sweep",   "CoreLossRate=20,0,0.05",
+                                              "--runs",    "4",
+                                              "--seed",    "2",
+                                              "--set",     "hscale=200",
+                                              "--figures", "MOSCQvalue",
+                                              "--best",    "MOSCQvalue"};
+  const auto lines = splitLines(run(sweep).out);
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[4], "");
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.end()),
+            (std::vector<std::string>{
+                "best MOSCQvalue (higher is better): point 1 (CoreLossRate=0), mean 4.13",
+                "point 0 (CoreLossRate=20): significantly worse: difference -1.46, 95 % interval "
+                "-1.62 to -1.29 over 4 paired runs",
+                "point 2 (CoreLossRate=0.05): the same as the best in each of 4 paired runs: no "
+                "test",
+                "not significantly worse than the best (paired t, 95 %): point 2 "
+                "(CoreLossRate=0.05)"}));
+
+  const auto jsonl = splitLines(run(with(sweep, {"--format", "jsonl"})).out);
+  ASSERT_EQ(jsonl.size(), 4u);
+  const nlohmann::json best = nlohmann::json::parse(jsonl.back());
+  EXPECT_EQ(best.at("best"), "MOSCQvalue");
+  EXPECT_EQ(best.at("better"), "higher");
+  EXPECT_EQ(best.at("point"), 1);
+  EXPECT_EQ(best.at("values"), nlohmann::json({{"CoreLossRate", "0"}}));
+  EXPECT_EQ(best.at("not_worse"), nlohmann::json({2}));
+  const nlohmann::json& worse = best.at("against_best").at(0);
+  EXPECT_EQ(worse.at("point"), 0);
+  EXPECT_EQ(worse.at("verdict"), "worse");
+  EXPECT_EQ(best.at("against_best").at(1).at("verdict"), "same_every_run");
+  const auto compared =
+      splitLines(run({"--compare", "CoreLossRate=0,20", "--runs", "4", "--seed", "2", "--set",
+                      "hscale=200", "--figures", "MOSCQvalue", "--format", "jsonl"})
+                     .out);
+  const nlohmann::json pair = nlohmann::json::parse(compared.at(0));
+  for (const char* key : {"pairs", "mean_difference", "ci95_low", "ci95_high"})
+    EXPECT_EQ(worse.at(key), pair.at(key)) << key;
+
+  // CSV stays one table; the verdict goes to standard error.
+  TemporaryDirectory directory;
+  const CliResult csv = runCli(with(sweep, {"--format", "csv"}), directory.path());
+  EXPECT_EQ(splitLines(csv.out).size(), 4u);
+  EXPECT_EQ(csv.err, lines[5] + '\n' + lines[6] + '\n' + lines[7] + '\n' + lines[8] + '\n');
+}
+
 TEST(StudyColumns, BadColumnRequestsAreUsageErrors) {
   struct Case {
     std::vector<std::string> args;
