@@ -324,17 +324,45 @@ Studies: many points, each a batch of runs, on every core.
                        FROM:TO:STEP for a number (TO included when a step
                        lands on it)
   --compare NAME=A,B[,C...]
-                       paired differences of every figure against A
+                       paired differences of every figure against A, then
+                       each side's mean and 95 % interval (value_mean,
+                       value_ci95_low, value_ci95_high, against_mean, ...);
+                       with --sweep, at every point of the sweep, each row
+                       led by the swept settings' values
   --find NAME=LO:HI    bisection over a number setting for the first value
   --until FIGURE<X     at which the figure's mean meets the condition (<, <=,
                        >, >=); --tolerance STEP (default 1 % of the range)
   --runs N             runs per point (default 10 in a study)
   --jobs N             points run at once (default: every core)
   --shard K/N          only the points whose index is K modulo N
-  --format tsv|csv|jsonl, --no-header
+  --format tsv|csv|jsonl|table, --no-header
                        one row per point: point, the swept settings, runs,
                        stopped, then FIGURE_mean, FIGURE_sd, FIGURE_ci95_low,
-                       FIGURE_ci95_high for each of the twelve figures
+                       FIGURE_ci95_high for each figure (see Figures above);
+                       table: the same aligned for people, each figure at its
+                       own decimals (tsv, csv and jsonl keep every digit; a
+                       comparison's default table keeps three decimals)
+                       --find with --format: its tested points as such rows
+                       plus meets (yes, no, or empty), then the crossing and
+                       bracket: after a blank line (tsv, table), on standard
+                       error (csv), or as a last object (jsonl): {"search":
+                       "crossing"|"holds_at_low"|"never_holds"|"stopped",
+                       "condition", "setting", "crossing", "last_failing",
+                       "bracket_low", "bracket_high", "straddle_low",
+                       "straddle_high"}
+  --figures FIGURE[,FIGURE...]
+                       only these figures' columns, in this order, in a
+                       study's rows and in --summary
+  --best FIGURE        after a sweep's rows, the point with the best mean by
+                       the figure's direction, and each other point against
+                       it by a paired t-test at 95 % on the same runs (or why
+                       no test can be made: fewer than 2 pairs, or the same
+                       difference in every run); after a blank line (tsv,
+                       table), on standard error (csv), or as a last object
+                       (jsonl): {"best", "better", "point", "values", "mean",
+                       "not_worse": [points], "against_best": [{"point",
+                       "verdict", "pairs", "mean_difference", "ci95_low",
+                       "ci95_high"}]}
   --log-dir DIR        each run's log as DIR/point-PPPP-run-RR.dat (default:
                        no log in a study)
   --plot FILE.svg|FILE.png, --plot-figure NAME (default MOSCQvalue)
