@@ -190,6 +190,7 @@ Options:
                        1000000, and at least one packet's width)
   --json               one JSON object per run instead of the table
   --summary            statistics over the runs instead of one line per run
+                       (--figures LIST: only those figures, in that order)
   --png PREFIX         PREFIX-delay.png and PREFIX-quality.png: the last
                        run's plots as the window draws them
   --svg PREFIX         PREFIX-delay.svg and PREFIX-quality.svg: the same as
@@ -364,8 +365,11 @@ std::string usageText() {
          "                      [--strict] [--list-settings] [--pcap FILE.pcap]\n"
          "       linkwright-cli (--sweep NAME=VALUES... | --compare NAME=A,B... |"
          " --find NAME=LO:HI --until COND)\n"
-         "                      [--runs N] [--jobs N] [--shard K/N] [--format tsv|csv|jsonl]\n"
-         "                      [--no-header] [--plot FILE] [--plot-figure NAME]\n"
+         "                      [--runs N] [--jobs N] [--shard K/N]"
+         " [--format tsv|csv|jsonl|table]\n"
+         "                      [--no-header] [--plot FILE] [--plot-figure NAME]"
+         " [--figures LIST]\n"
+         "                      [--best FIGURE]\n"
          "       linkwright-cli --rate FILE [--rtp-port N] [--base-delay MS]"
          " [--set jitterbuff=...]\n"
          "                      [--set codectype=...] [--json | --summary] [--breakdown]"
@@ -480,6 +484,12 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   options.durationSeconds = studyTexts.takeDuration();
   options.logFile = studyTexts.takeLog();
   options.study = studyTexts.takeStudy();
+  options.figures = studyTexts.takeFigures();
+  if (!options.figures.empty() && !options.study && !summary) {
+    throw UsageError(
+        "--figures picks the figures of --summary or of a study (--sweep, --compare, "
+        "--find)");
+  }
   options.breakdown = breakdown;
   if (*packetsOption) options.packetsFile = packetsFile;
   if (*pcapOption) options.pcapFile = pcapFile;

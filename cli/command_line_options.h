@@ -30,12 +30,13 @@ struct CommandLineOptions {
   std::optional<double> durationSeconds;               // --duration: sets the plot width by hscale
   std::optional<std::string> logFile = "logfile.dat";  // --log; none: no log
   std::optional<StudyOptions> study;                   // --sweep, --compare or --find
-  bool breakdown = false;                              // the delay budget and R terms report
-  std::optional<std::string> packetsFile;              // --packets: one CSV row per packet
-  std::optional<std::string> pcapFile;                 // --pcap: the runs as a packet capture
-  std::optional<std::string> rateFile;                 // --rate: a capture to rate instead of runs
-  std::optional<std::uint16_t> rtpPort;                // --rtp-port: the capture's RTP port
-  std::optional<double> baseDelayMs;                   // --base-delay: the fastest packet's delay
+  std::vector<std::size_t> figures;        // --figures: catalogue indices; empty: every figure
+  bool breakdown = false;                  // the delay budget and R terms report
+  std::optional<std::string> packetsFile;  // --packets: one CSV row per packet
+  std::optional<std::string> pcapFile;     // --pcap: the runs as a packet capture
+  std::optional<std::string> rateFile;     // --rate: a capture to rate instead of runs
+  std::optional<std::uint16_t> rtpPort;    // --rtp-port: the capture's RTP port
+  std::optional<double> baseDelayMs;       // --base-delay: the fastest packet's delay
 };
 
 // Either options to run with, or the help text (or --list-settings) to print.

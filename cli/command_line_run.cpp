@@ -260,7 +260,8 @@ int runAll(const Scenario& scenario, const CommandLineOptions& options, Standard
     }
   }
   if (options.format == OutputFormat::kSummary) {
-    for (const std::string& line : sinks.summaryTable().lines(separator)) out.writeLine(line);
+    for (const std::string& line : sinks.summaryTable().lines(separator, options.figures))
+      out.writeLine(line);
   }
   if (options.breakdown) {
     out.writeLine("");

@@ -143,7 +143,7 @@ int rateStreams(CaptureContents& contents, const Scenario& scenario,
   }
   if (packets) packets->close();
   if (options.format == OutputFormat::kSummary) {
-    for (const std::string& line : summary.lines(separator)) out.writeLine(line);
+    for (const std::string& line : summary.lines(separator, options.figures)) out.writeLine(line);
   }
   if (options.breakdown) {
     out.writeLine("");
@@ -173,6 +173,11 @@ void checkRateCommand(const CommandLineOptions& options) {
     }
     if (options.packetsFile || options.breakdown) {
       throw UsageError("--packets and --breakdown go with --rate alone, not with --sweep");
+    }
+    if (!options.figures.empty()) {
+      throw UsageError(
+          "--figures picks --summary's figures of a capture; its --sweep prints the "
+          "twelve fields");
     }
   }
 }

@@ -6,9 +6,11 @@
 
 #include "decimal_separator.h"
 #include "engine/call_length.h"
+#include "report/best_point_report.h"
 #include "report/comparison_table.h"
 #include "report/search_table.h"
 #include "report/study_description.h"
+#include "run/best_point.h"
 #include "run/figure_catalogue.h"
 #include "run/study_runner.h"
 #include "run/threshold_search.h"
@@ -54,11 +56,35 @@ StudyRequest requestOf(const Scenario& scenario, const CommandLineOptions& optio
   return request;
 }
 
+// --best after a sweep's rows: text after a blank line for tsv and the
+// table, on standard error for csv (so the file stays one table), a last
+// object for JSON lines.
+void printBestPoint(const std::vector<StudyRow>& rows, const std::vector<StudyAxis>& axes,
+                    const FigureInfo& figure, StudyFormat format, StandardOutput& out) {
+  const BestPoint best = findBestPoint(rows, figureIndex(figure));
+  switch (format) {
+    case StudyFormat::kJsonl:
+      out.writeLine(bestPointRecord(best, rows, axes, figure));
+      break;
+    case StudyFormat::kCsv:
+      for (const std::string& line : bestPointLines(best, rows, axes, figure))
+        std::cerr << line << '\n';
+      break;
+    case StudyFormat::kTsv:
+    case StudyFormat::kTable:
+      out.writeLine("");
+      for (const std::string& line : bestPointLines(best, rows, axes, figure)) out.writeLine(line);
+      break;
+  }
+}
+
 int runSweep(const StudyRequest& request, const CommandLineOptions& options, StandardOutput& out,
              const Scenario& scenario) {
   const StudyOptions& study = *options.study;
-  const StudyRowFormat format(study.format, request.axes);
-  if (study.header && study.format != StudyFormat::kJsonl) out.writeLine(format.headerLine());
+  const StudyRowFormat format(study.format, request.axes, options.figures);
+  const bool table = study.format == StudyFormat::kTable;
+  if (study.header && study.format == StudyFormat::kTsv) out.writeLine(format.headerLine());
+  if (study.header && study.format == StudyFormat::kCsv) out.writeLine(format.headerLine());
   bool anyStopped = false;
   std::vector<StudyRow> kept;
   {
@@ -69,20 +95,29 @@ int runSweep(const StudyRequest& request, const CommandLineOptions& options, Sta
         request,
         [&](const StudyRow& row) {
           bar.clear();  // a row never shares a terminal line with the bar
-          out.writeLine(format.rowLine(row));
+          // The table is aligned over every row, so it waits for the last.
+          if (!table) out.writeLine(format.rowLine(row));
           if (row.stop) {
             anyStopped = true;
             bar.clear();
             reportStop(row, request.axes);
           }
-          if (study.plotFile) {
+          if (study.plotFile || table || study.best) {
             StudyRow summary = row;
-            summary.samples.clear();  // the plot needs the statistics only
+            // The plot and the table need the statistics only; --best pairs
+            // its figure's runs.
+            for (std::size_t f = 0; f < summary.samples.size(); ++f) {
+              if (study.best == nullptr || f != figureIndex(*study.best)) summary.samples[f] = {};
+            }
             kept.push_back(std::move(summary));
           }
         },
         control);
   }
+  if (table) {
+    for (const std::string& line : format.tableLines(kept, {}, study.header)) out.writeLine(line);
+  }
+  if (study.best) printBestPoint(kept, request.axes, *study.best, study.format, out);
   if (study.plotFile) {
     StudyPlotRequest plot{*study.plotFile,  request.axes,
                           study.plotFigure, studyPathDescription(scenario, request.axes),
@@ -95,31 +130,77 @@ int runSweep(const StudyRequest& request, const CommandLineOptions& options, Sta
 int runCompare(const StudyRequest& request, const CommandLineOptions& options,
                StandardOutput& out) {
   const StudyOptions& study = *options.study;
-  std::vector<StudyRow> rows;
+  // The compared setting is the last axis, so each sweep point's values
+  // arrive together.
+  const std::vector<std::string>& values = request.axes.back().values;
+  const std::vector<StudyAxis> swept(request.axes.begin(), request.axes.end() - 1);
+  std::vector<ComparisonPoint> points;
+  std::vector<StudyRow> group;
+  std::vector<StudyRow> stopped;
   {
     StudyProgressBar bar;
     StudyControl control;
     control.progress = [&](const StudyProgress& progress) { bar.update(progress); };
     runStudy(
-        request, [&](const StudyRow& row) { rows.push_back(row); }, control);
+        request,
+        [&](const StudyRow& row) {
+          group.push_back(row);
+          if (row.stop)
+            stopped.push_back(StudyRow{row.point, row.values, row.runs, row.stop, {}, {}});
+          if (group.size() < values.size()) return;
+          points.push_back(comparisonPoint({row.values.begin(), row.values.end() - 1}, group));
+          group.clear();
+        },
+        control);
   }
-  bool anyStopped = false;
-  for (const StudyRow& row : rows) {
-    if (row.stop) {
-      anyStopped = true;
-      reportStop(row, request.axes);
-    }
-  }
+  for (const StudyRow& row : stopped) reportStop(row, request.axes);
   const ComparisonLayout layout = study.format == StudyFormat::kCsv     ? ComparisonLayout::kCsv
                                   : study.format == StudyFormat::kJsonl ? ComparisonLayout::kJsonl
+                                  : study.format == StudyFormat::kTable ? ComparisonLayout::kPeople
                                                                         : ComparisonLayout::kTable;
-  std::vector<std::string> lines =
-      comparisonLines(comparePaired(rows), request.axes.front().values, layout);
+  std::vector<std::string> lines = comparisonLines(points, swept, values, layout, options.figures);
   if (!study.header && layout == ComparisonLayout::kCsv && !lines.empty()) {
     lines.erase(lines.begin());
   }
   for (const std::string& line : lines) out.writeLine(line);
-  return anyStopped ? 1 : 0;
+  return stopped.empty() ? 0 : 1;
+}
+
+// --find's tested points as a sweep's rows with a "meets" column, then its
+// outcome: text after a blank line for tsv and the table, on standard error
+// for csv (so the file stays one table), a last object for JSON lines.
+void printSearchRows(const SearchResult& result, const SearchRange& range,
+                     const FigureCondition& condition, const CommandLineOptions& options,
+                     StandardOutput& out) {
+  const StudyOptions& study = *options.study;
+  const StudyRowFormat format(study.format, {StudyAxis{range.setting, {}}}, options.figures,
+                              {"meets"});
+  const std::vector<std::string> meets = searchMeets(result, condition);
+  if (study.format == StudyFormat::kTable) {
+    std::vector<std::vector<std::string>> extras;
+    for (const std::string& text : meets) extras.push_back({text.empty() ? "-" : text});
+    for (const std::string& line : format.tableLines(result.rows, extras, study.header))
+      out.writeLine(line);
+  } else {
+    if (study.header && study.format != StudyFormat::kJsonl) out.writeLine(format.headerLine());
+    for (std::size_t i = 0; i < result.rows.size(); ++i)
+      out.writeLine(format.rowLine(result.rows[i], {meets[i]}));
+  }
+  switch (study.format) {
+    case StudyFormat::kJsonl:
+      out.writeLine(searchOutcomeRecord(result, range, condition));
+      break;
+    case StudyFormat::kCsv:
+      for (const std::string& line : searchOutcomeLines(result, range, condition))
+        std::cerr << line << '\n';
+      break;
+    case StudyFormat::kTsv:
+    case StudyFormat::kTable:
+      out.writeLine("");
+      for (const std::string& line : searchOutcomeLines(result, range, condition))
+        out.writeLine(line);
+      break;
+  }
 }
 
 int runFind(const StudyRequest& request, const CommandLineOptions& options, StandardOutput& out) {
@@ -134,7 +215,12 @@ int runFind(const StudyRequest& request, const CommandLineOptions& options, Stan
     control.progress = [&](const StudyProgress& progress) { bar.update(progress); };
     result = findThreshold(request, range, condition, tolerance, control);
   }
-  for (const std::string& line : searchLines(result, range, condition)) out.writeLine(line);
+  if (study.formatGiven) {
+    printSearchRows(result, range, condition, options, out);
+  } else {
+    for (const std::string& line : searchLines(result, range, condition, options.figures))
+      out.writeLine(line);
+  }
   bool anyStopped = false;
   for (const StudyRow& row : result.rows) {
     if (row.stop) {
@@ -188,9 +274,6 @@ void checkStudy(const CommandLineOptions& options, const Scenario& scenario) {
                      " reports the runs of one scenario; a study reports each point's figures "
                      "in its rows");
   }
-  if (study.kind == StudyKind::kFind && study.formatGiven) {
-    throw UsageError("--format goes with --sweep and --compare");
-  }
   if (study.plotFile && !studyPlotAvailable()) {
     throw UsageError("--plot is not available: this build has no Qt Charts");
   }
@@ -223,9 +306,12 @@ std::vector<std::string> studyValueWarnings(const CommandLineOptions& options,
     check("--find", *study.range->setting, studyNumberText(study.range->low));
     check("--find", *study.range->setting, studyNumberText(study.range->high));
   }
-  const char* option = study.kind == StudyKind::kCompare ? "--compare" : "--sweep";
-  for (const StudyAxis& axis : study.axes) {
-    for (const std::string& value : axis.values) check(option, *axis.setting, value);
+  for (std::size_t i = 0; i < study.axes.size(); ++i) {
+    // A comparison's values are its last axis; any before it are swept.
+    const bool compared = study.kind == StudyKind::kCompare && i + 1 == study.axes.size();
+    const char* option = compared ? "--compare" : "--sweep";
+    for (const std::string& value : study.axes[i].values)
+      check(option, *study.axes[i].setting, value);
   }
   return warnings;
 }

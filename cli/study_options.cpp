@@ -59,11 +59,55 @@ bool given(const CLI::Option* option) {
   return option->count() > 0;
 }
 
+// The catalogue indices a --figures text names, or why it names none.
+std::vector<std::size_t> figureList(const std::string& text, std::string& error) {
+  std::vector<std::size_t> figures;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    const std::string key = text.substr(start, comma - start);
+    const FigureInfo* figure = findFigure(key);
+    if (key.empty()) {
+      error = "figure keys separated by commas, not " + quotedForMessage(text);
+      return {};
+    }
+    if (figure == nullptr) {
+      error = "no figure is called " + quotedForMessage(key) + " (in " + quotedForMessage(text) +
+              "); the nearest is " + std::string(nearestFigureKey(key));
+      return {};
+    }
+    if (std::find(figures.begin(), figures.end(), figureIndex(*figure)) != figures.end()) {
+      error = quotedForMessage(key) + " is named twice in " + quotedForMessage(text);
+      return {};
+    }
+    figures.push_back(figureIndex(*figure));
+    if (comma == text.size()) return figures;
+    start = comma + 1;
+  }
+}
+
+// Checks made while CLI11 parses; its message names the option before ours.
+const CLI::Validator kFigureList(
+    [](const std::string& text) {
+      std::string error;
+      figureList(text, error);
+      return error;
+    },
+    "FIGURE[,FIGURE...]");
+
+const CLI::Validator kFigureKey(
+    [](const std::string& text) {
+      if (findFigure(text) != nullptr) return std::string();
+      return "no figure is called " + quotedForMessage(text) + "; the nearest is " +
+             std::string(nearestFigureKey(text));
+    },
+    "FIGURE");
+
 }  // namespace
 
 void StudyOptionTexts::addTo(CLI::App& app) {
-  app.add_option("--sweep", sweeps_)->allow_extra_args(false);
-  app.add_option("--compare", compares_)->allow_extra_args(false);
+  CLI::Option* sweep = app.add_option("--sweep", sweeps_)->allow_extra_args(false);
+  CLI::Option* compare = app.add_option("--compare", compares_)->allow_extra_args(false);
   findOption_ = app.add_option("--find", find_);
   untilOption_ = app.add_option("--until", until_);
   toleranceOption_ = app.add_option("--tolerance", tolerance_);
@@ -74,6 +118,14 @@ void StudyOptionTexts::addTo(CLI::App& app) {
   logDirectoryOption_ = app.add_option("--log-dir", logDirectory_);
   plotOption_ = app.add_option("--plot", plot_);
   plotFigureOption_ = app.add_option("--plot-figure", plotFigure_);
+  figuresOption_ = app.add_option("--figures", figures_)->check(kFigureList);
+  // The best of a shard or of a comparison's sides would be the best of a part.
+  bestOption_ = app.add_option("--best", best_)
+                    ->check(kFigureKey)
+                    ->needs(sweep)
+                    ->excludes(compare)
+                    ->excludes(findOption_)
+                    ->excludes(shardOption_);
   durationOption_ = app.add_option("--duration", duration_);
   logOption_ = app.add_option("--log", log_);
 }
@@ -91,12 +143,20 @@ std::optional<std::string> StudyOptionTexts::takeLog() const {
   return log_;
 }
 
+std::vector<std::size_t> StudyOptionTexts::takeFigures() const {
+  if (!given(figuresOption_)) return {};
+  std::string error;
+  std::vector<std::size_t> figures = figureList(figures_, error);
+  if (!error.empty()) throw UsageError("--figures: " + error);
+  return figures;
+}
+
 std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
   const bool sweep = !sweeps_.empty();
   const bool compare = !compares_.empty();
   const bool find = given(findOption_);
-  if (int(sweep) + int(compare) + int(find) > 1) {
-    throw UsageError("--sweep, --compare and --find are three kinds of study: give one");
+  if (find && (sweep || compare)) {
+    throw UsageError("--find searches one setting alone: give it without --sweep or --compare");
   }
   if (!sweep && !compare && !find) {
     for (const auto& [option, name] : {std::pair{untilOption_, "--until"},
@@ -116,7 +176,7 @@ std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
   StudyOptions study;
   try {
     if (sweep) {
-      study.kind = StudyKind::kSweep;
+      study.kind = compare ? StudyKind::kCompare : StudyKind::kSweep;
       for (const std::string& text : sweeps_) {
         StudyAxis axis = parseStudyAxis("--sweep", text);
         // A second axis on one setting, or on an MTU box's partner, would
@@ -135,14 +195,26 @@ std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
         study.axes.push_back(std::move(axis));
       }
       gridPointCount(study.axes, "--sweep");
-    } else if (compare) {
+    }
+    if (compare) {
       study.kind = StudyKind::kCompare;
       if (compares_.size() > 1) throw UsageError("--compare is given once, with every value");
-      study.axes.push_back(parseStudyAxis("--compare", compares_.front()));
-      if (study.axes.front().values.size() < 2) {
+      StudyAxis axis = parseStudyAxis("--compare", compares_.front());
+      if (axis.values.size() < 2) {
         refuse("--compare", compares_.front(), "NAME=A,B[,C...]: two values or more");
       }
-    } else {
+      for (const StudyAxis& swept : study.axes) {
+        if (swept.setting == axis.setting || swept.setting->name == axis.setting->partner) {
+          throw UsageError("--compare " + std::string(axis.setting->name) + " and --sweep " +
+                           std::string(swept.setting->name) +
+                           " set the same setting: compare across a sweep of another");
+        }
+      }
+      // The compared values vary fastest, so each sweep point's sides are
+      // neighbours.
+      study.axes.push_back(std::move(axis));
+      gridPointCount(study.axes, "--sweep");
+    } else if (!sweep) {
       study.kind = StudyKind::kFind;
       study.range = parseSearchRange("--find", find_);
       if (!given(untilOption_)) throw UsageError("--find needs --until FIGURE<X (or >, <=, >=)");
@@ -176,7 +248,7 @@ std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
     study.jobs = static_cast<unsigned>(*jobs);
   }
   if (given(shardOption_)) {
-    if (!sweep) throw UsageError("--shard goes with --sweep");
+    if (!sweep || compare) throw UsageError("--shard goes with --sweep alone");
     const std::size_t slash = shard_.find('/');
     const auto index = wholeNumber(std::string_view(shard_).substr(0, slash));
     const auto count = slash == std::string::npos
@@ -196,11 +268,13 @@ std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
       study.format = StudyFormat::kCsv;
     } else if (format_ == "jsonl") {
       study.format = StudyFormat::kJsonl;
+    } else if (format_ == "table") {
+      study.format = StudyFormat::kTable;
     } else {
-      refuse("--format", format_, "tsv, csv or jsonl");
+      refuse("--format", format_, "tsv, csv, jsonl or table");
     }
   }
-  if (noHeader_ && find) {
+  if (noHeader_ && find && !study.formatGiven) {
     throw UsageError(
         "--no-header goes with --sweep and --compare --format csv: --find prints a "
         "report, not a table");
@@ -211,6 +285,7 @@ std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
         "comparison are reports, not tables");
   }
   study.header = !noHeader_;
+  if (given(bestOption_)) study.best = findFigure(best_);
   if (given(logDirectoryOption_)) {
     if (logDirectory_.empty() || !std::filesystem::is_directory(logDirectory_)) {
       refuse("--log-dir", logDirectory_, "an existing directory");
@@ -219,6 +294,7 @@ std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
   }
   if (given(plotFigureOption_) && !given(plotOption_))
     throw UsageError("--plot-figure goes with --plot");
+  if (given(plotOption_) && compare) throw UsageError("--plot draws a --sweep, not a --compare");
   if (given(plotOption_)) {
     if (!sweep) throw UsageError("--plot draws a --sweep; give one");
     if (study.axes.size() > 2) {
@@ -248,17 +324,45 @@ Studies: many points, each a batch of runs, on every core.
                        FROM:TO:STEP for a number (TO included when a step
                        lands on it)
   --compare NAME=A,B[,C...]
-                       paired differences of every figure against A
+                       paired differences of every figure against A, then
+                       each side's mean and 95 % interval (value_mean,
+                       value_ci95_low, value_ci95_high, against_mean, ...);
+                       with --sweep, at every point of the sweep, each row
+                       led by the swept settings' values
   --find NAME=LO:HI    bisection over a number setting for the first value
   --until FIGURE<X     at which the figure's mean meets the condition (<, <=,
                        >, >=); --tolerance STEP (default 1 % of the range)
   --runs N             runs per point (default 10 in a study)
   --jobs N             points run at once (default: every core)
   --shard K/N          only the points whose index is K modulo N
-  --format tsv|csv|jsonl, --no-header
+  --format tsv|csv|jsonl|table, --no-header
                        one row per point: point, the swept settings, runs,
                        stopped, then FIGURE_mean, FIGURE_sd, FIGURE_ci95_low,
-                       FIGURE_ci95_high for each of the twelve figures
+                       FIGURE_ci95_high for each figure (see Figures above);
+                       table: the same aligned for people, each figure at its
+                       own decimals (tsv, csv and jsonl keep every digit; a
+                       comparison's default table keeps three decimals)
+                       --find with --format: its tested points as such rows
+                       plus meets (yes, no, or empty), then the crossing and
+                       bracket: after a blank line (tsv, table), on standard
+                       error (csv), or as a last object (jsonl): {"search":
+                       "crossing"|"holds_at_low"|"never_holds"|"stopped",
+                       "condition", "setting", "crossing", "last_failing",
+                       "bracket_low", "bracket_high", "straddle_low",
+                       "straddle_high"}
+  --figures FIGURE[,FIGURE...]
+                       only these figures' columns, in this order, in a
+                       study's rows and in --summary
+  --best FIGURE        after a sweep's rows, the point with the best mean by
+                       the figure's direction, and each other point against
+                       it by a paired t-test at 95 % on the same runs (or why
+                       no test can be made: fewer than 2 pairs, or the same
+                       difference in every run); after a blank line (tsv,
+                       table), on standard error (csv), or as a last object
+                       (jsonl): {"best", "better", "point", "values", "mean",
+                       "not_worse": [points], "against_best": [{"point",
+                       "verdict", "pairs", "mean_difference", "ci95_low",
+                       "ci95_high"}]}
   --log-dir DIR        each run's log as DIR/point-PPPP-run-RR.dat (default:
                        no log in a study)
   --plot FILE.svg|FILE.png, --plot-figure NAME (default MOSCQvalue)

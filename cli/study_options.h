@@ -36,6 +36,7 @@ struct StudyOptions {
   std::optional<std::string> logDirectory;
   std::optional<std::string> plotFile;
   const FigureInfo* plotFigure = nullptr;
+  const FigureInfo* best = nullptr;  // --best: the sweep's best point by this figure
 };
 
 // The texts of the study options and of --duration and --log, as CLI11 fills
@@ -45,6 +46,8 @@ class StudyOptionTexts {
   void addTo(CLI::App& app);
   // The study asked for, if any; throws UsageError naming the option and text.
   std::optional<StudyOptions> takeStudy() const;
+  // --figures LIST: catalogue indices in the order given; none when not given.
+  std::vector<std::size_t> takeFigures() const;
   // --duration SECONDS, if given.
   std::optional<double> takeDuration() const;
   // --log FILE|none: the log file of plain runs; none for "none".
@@ -63,6 +66,8 @@ class StudyOptionTexts {
   std::string logDirectory_;
   std::string plot_;
   std::string plotFigure_;
+  std::string figures_;
+  std::string best_;
   std::string duration_;
   std::string log_ = "logfile.dat";
   // Which were given, once CLI11 has parsed.
@@ -75,6 +80,8 @@ class StudyOptionTexts {
   CLI::Option* logDirectoryOption_ = nullptr;
   CLI::Option* plotOption_ = nullptr;
   CLI::Option* plotFigureOption_ = nullptr;
+  CLI::Option* figuresOption_ = nullptr;
+  CLI::Option* bestOption_ = nullptr;
   CLI::Option* durationOption_ = nullptr;
   CLI::Option* logOption_ = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "metrics/sample_statistics.h"
 #include "report/fixed_decimals.h"
+#include "report/study_row_format.h"
 #include "run/figure_catalogue.h"
 
 namespace linkwright {
@@ -16,23 +17,50 @@ std::string numberOrNa(const std::optional<double>& value) {
 
 }  // namespace
 
+std::vector<std::string> searchMeets(const SearchResult& result, const FigureCondition& condition) {
+  const std::size_t index = figureIndex(*condition.figure);
+  std::vector<std::string> meets;
+  for (const StudyRow& row : result.rows) {
+    const SampleStatistics& s = row.statistics[index];
+    meets.emplace_back(row.stop || s.count == 0 ? "" : condition.holds(s.mean) ? "yes" : "no");
+  }
+  return meets;
+}
+
 std::vector<std::string> searchLines(const SearchResult& result, const SearchRange& range,
-                                     const FigureCondition& condition) {
+                                     const FigureCondition& condition,
+                                     const std::vector<std::size_t>& figures) {
   std::vector<std::string> lines;
   const std::string name(range.setting->name);
-  const std::string figure(condition.figure->key);
-  const std::size_t index = figureIndex(*condition.figure);
-  lines.push_back(name + "\truns\t" + figure + "_mean\t" + figure + "_ci95_low\t" + figure +
-                  "_ci95_high\tmeets");
+  const std::vector<std::size_t> shown =
+      figures.empty() ? std::vector<std::size_t>{figureIndex(*condition.figure)} : figures;
+  std::string header = name + "\truns";
+  for (const std::size_t f : shown) {
+    const std::string figure(figureCatalogue()[f].key);
+    header += '\t' + figure + "_mean\t" + figure + "_ci95_low\t" + figure + "_ci95_high";
+  }
+  lines.push_back(header + "\tmeets");
+  const std::vector<std::string> meets = searchMeets(result, condition);
   for (std::size_t i = 0; i < result.rows.size(); ++i) {
     const StudyRow& row = result.rows[i];
-    const SampleStatistics& s = row.statistics[index];
-    const bool any = s.count > 0;
-    const std::string meets = row.stop || !any ? "-" : condition.holds(s.mean) ? "yes" : "no";
-    lines.push_back(studyNumberText(result.values[i]) + '\t' + std::to_string(row.runs) + '\t' +
-                    numberOrNa(any ? std::optional(s.mean) : std::nullopt) + '\t' +
-                    numberOrNa(s.intervalLow) + '\t' + numberOrNa(s.intervalHigh) + '\t' + meets);
+    std::string line = studyNumberText(result.values[i]) + '\t' + std::to_string(row.runs);
+    for (const std::size_t f : shown) {
+      const SampleStatistics& s = row.statistics[f];
+      const bool any = s.count > 0;
+      line += '\t' + numberOrNa(any ? std::optional(s.mean) : std::nullopt) + '\t' +
+              numberOrNa(s.intervalLow) + '\t' + numberOrNa(s.intervalHigh);
+    }
+    lines.push_back(line + '\t' + (meets[i].empty() ? "-" : meets[i]));
   }
+  for (std::string& line : searchOutcomeLines(result, range, condition))
+    lines.push_back(std::move(line));
+  return lines;
+}
+
+std::vector<std::string> searchOutcomeLines(const SearchResult& result, const SearchRange& range,
+                                            const FigureCondition& condition) {
+  std::vector<std::string> lines;
+  const std::string name(range.setting->name);
   const std::string low = studyNumberText(range.low);
   const std::string high = studyNumberText(range.high);
   switch (result.outcome) {
@@ -71,6 +99,27 @@ std::vector<std::string> searchLines(const SearchResult& result, const SearchRan
                     studyNumberText(condition.threshold));
   }
   return lines;
+}
+
+std::string searchOutcomeRecord(const SearchResult& result, const SearchRange& range,
+                                const FigureCondition& condition) {
+  const auto number = [](const std::optional<double>& value) {
+    return value ? studyNumberText(*value) : std::string("null");
+  };
+  const bool crossing = result.outcome == SearchOutcome::kCrossing;
+  const char* outcome = crossing                                       ? "crossing"
+                        : result.outcome == SearchOutcome::kHoldsAtLow ? "holds_at_low"
+                        : result.outcome == SearchOutcome::kNeverHolds ? "never_holds"
+                                                                       : "stopped";
+  return "{\"search\": " + jsonString(outcome) + ", \"condition\": " + jsonString(condition.text) +
+         ", \"setting\": " + jsonString(std::string(range.setting->name)) +
+         ", \"crossing\": " + number(crossing ? std::optional(result.crossing) : std::nullopt) +
+         ", \"last_failing\": " +
+         number(crossing ? std::optional(result.lastFailing) : std::nullopt) +
+         ", \"bracket_low\": " + number(crossing ? result.bracketLow : std::nullopt) +
+         ", \"bracket_high\": " + number(crossing ? result.bracketHigh : std::nullopt) +
+         ", \"straddle_low\": " + number(result.straddleLow) +
+         ", \"straddle_high\": " + number(result.straddleHigh) + "}";
 }
 
 }  // namespace linkwright

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "engine/run_error.h"
+#include "report/aligned_table.h"
+#include "report/fixed_decimals.h"
 #include "run/figure_catalogue.h"
 
 namespace linkwright {
@@ -53,8 +55,10 @@ std::string jsonString(const std::string& text) {
   return out + '"';
 }
 
-StudyRowFormat::StudyRowFormat(StudyFormat format, const std::vector<StudyAxis>& axes)
-    : format_(format) {
+StudyRowFormat::StudyRowFormat(StudyFormat format, const std::vector<StudyAxis>& axes,
+                               std::vector<std::size_t> figures,
+                               std::vector<std::string> extraColumns)
+    : format_(format), figures_(chosenFigures(figures)), extraColumns_(std::move(extraColumns)) {
   for (const StudyAxis& axis : axes) axisNames_.emplace_back(axis.setting->name);
 }
 
@@ -63,10 +67,11 @@ std::vector<std::string> StudyRowFormat::columns() const {
   columns.insert(columns.end(), axisNames_.begin(), axisNames_.end());
   columns.emplace_back("runs");
   columns.emplace_back("stopped");
-  for (const FigureInfo& figure : figureCatalogue()) {
+  for (const std::size_t figure : figures_) {
     for (const char* suffix : kStatisticSuffixes)
-      columns.push_back(std::string(figure.key) + suffix);
+      columns.push_back(std::string(figureCatalogue()[figure].key) + suffix);
   }
+  columns.insert(columns.end(), extraColumns_.begin(), extraColumns_.end());
   return columns;
 }
 
@@ -80,10 +85,40 @@ std::string StudyRowFormat::joined(const std::vector<std::string>& cells) const 
 }
 
 std::string StudyRowFormat::headerLine() const {
-  return format_ == StudyFormat::kJsonl ? std::string() : joined(columns());
+  const bool named = format_ == StudyFormat::kJsonl || format_ == StudyFormat::kTable;
+  return named ? std::string() : joined(columns());
 }
 
-std::string StudyRowFormat::rowLine(const StudyRow& row) const {
+std::vector<std::string> StudyRowFormat::tableLines(
+    const std::vector<StudyRow>& rows, const std::vector<std::vector<std::string>>& extras,
+    bool header) const {
+  std::vector<std::vector<std::string>> table;
+  const std::vector<std::string> names = columns();
+  if (header) table.push_back(names);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const StudyRow& row = rows[r];
+    std::vector<std::string> cells{std::to_string(row.point)};
+    cells.insert(cells.end(), row.values.begin(), row.values.end());
+    cells.push_back(std::to_string(row.runs));
+    cells.push_back(stoppedText(row));
+    for (const std::size_t figure : figures_) {
+      const int decimals = figureCatalogue()[figure].decimals;
+      for (const std::optional<double>& value : statisticCells(row.statistics[figure]))
+        cells.push_back(value ? fixedDecimalsText(*value, decimals) : "n/a");
+    }
+    if (r < extras.size()) cells.insert(cells.end(), extras[r].begin(), extras[r].end());
+    cells.resize(names.size());
+    table.push_back(std::move(cells));
+  }
+  // Numbers right-aligned, so their points line up; names and texts left.
+  std::vector<bool> right(names.size(), true);
+  for (std::size_t i = 1; i <= axisNames_.size() + 2; ++i) right[i] = i == axisNames_.size() + 1;
+  for (std::size_t i = names.size() - extraColumns_.size(); i < names.size(); ++i) right[i] = false;
+  return alignedTableLines(table, right);
+}
+
+std::string StudyRowFormat::rowLine(const StudyRow& row,
+                                    const std::vector<std::string>& extra) const {
   std::vector<std::string> cells{std::to_string(row.point)};
   cells.insert(cells.end(), row.values.begin(), row.values.end());
   cells.push_back(std::to_string(row.runs));
@@ -92,11 +127,15 @@ std::string StudyRowFormat::rowLine(const StudyRow& row) const {
   std::vector<bool> numeric(cells.size(), false);
   numeric[0] = true;
   numeric[cells.size() - 2] = true;
-  for (const SampleStatistics& statistics : row.statistics) {
-    for (const std::optional<double>& value : statisticCells(statistics)) {
+  for (const std::size_t figure : figures_) {
+    for (const std::optional<double>& value : statisticCells(row.statistics[figure])) {
       cells.push_back(value ? studyNumberText(*value) : std::string());
       numeric.push_back(true);
     }
+  }
+  for (std::size_t i = 0; i < extraColumns_.size(); ++i) {
+    cells.push_back(i < extra.size() ? extra[i] : std::string());
+    numeric.push_back(false);
   }
   if (format_ != StudyFormat::kJsonl) return joined(cells);
   const std::vector<std::string> names = columns();
@@ -104,7 +143,9 @@ std::string StudyRowFormat::rowLine(const StudyRow& row) const {
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) line += ", ";
     line += jsonString(names[i]) + ": ";
-    if (i == stoppedColumn && cells[i].empty()) {
+    // The stopped and extra text cells are null when empty; a setting's
+    // value is always its text.
+    if (i >= stoppedColumn && !numeric[i] && cells[i].empty()) {
       line += "null";
     } else if (!numeric[i]) {
       line += jsonString(cells[i]);

@@ -47,12 +47,13 @@ void SummaryTable::addRun(const RunSummary& run) {
   }
 }
 
-std::vector<std::string> SummaryTable::lines(char decimalSeparator) const {
+std::vector<std::string> SummaryTable::lines(char decimalSeparator,
+                                             const std::vector<std::size_t>& figures) const {
   std::vector<std::string> lines{"figure\tunit\truns\tmean\tsd\tmin\tmax\tci95_low\tci95_high"};
-  const auto figures = figureCatalogue();
+  const auto catalogue = figureCatalogue();
   static const std::vector<double> none;
-  for (std::size_t i = 0; i < figures.size(); ++i) {
-    lines.push_back(figureLine(figures[i].key, figures[i].unit,
+  for (const std::size_t i : chosenFigures(figures)) {
+    lines.push_back(figureLine(catalogue[i].key, catalogue[i].unit,
                                i < samples_.size() ? samples_[i] : none, decimalSeparator));
   }
   return lines;

@@ -17,8 +17,10 @@ namespace linkwright {
 class SummaryTable {
  public:
   void addRun(const RunSummary& run);
-  // The header line and the figure lines.
-  std::vector<std::string> lines(char decimalSeparator) const;
+  // The header line and the figure lines: those of `figures` (catalogue
+  // indices) in that order, or every figure when none is given.
+  std::vector<std::string> lines(char decimalSeparator,
+                                 const std::vector<std::size_t>& figures = {}) const;
 
  private:
   std::vector<std::vector<double>> samples_;  // per figure of the catalogue

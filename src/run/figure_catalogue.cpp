@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "scenario/entry_suggestion.h"
+
 namespace linkwright {
 
 namespace {
@@ -184,6 +186,28 @@ const FigureInfo* findFigure(std::string_view key) {
     if (info.key == key) return &info;
   }
   return nullptr;
+}
+
+std::string_view nearestFigureKey(std::string_view text) {
+  // The distance table stays small however long the text.
+  const std::string_view core = text.substr(0, 64);
+  std::string_view best;
+  std::size_t bestDistance = 0;
+  for (const FigureInfo& info : kCatalogue) {
+    const std::size_t distance = foldedEditDistance(info.key, core);
+    if (best.empty() || distance < bestDistance) {
+      best = info.key;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+std::vector<std::size_t> chosenFigures(const std::vector<std::size_t>& asked) {
+  if (!asked.empty()) return asked;
+  std::vector<std::size_t> every(kCatalogue.size());
+  for (std::size_t i = 0; i < every.size(); ++i) every[i] = i;
+  return every;
 }
 
 const FigureInfo& fieldFigure(ResultField field) {

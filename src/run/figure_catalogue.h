@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "output/result_fields.h"
 #include "run/run_simulation.h"
@@ -45,6 +46,13 @@ std::span<const FigureInfo> fieldFigures();
 
 // The row of that key, or nullptr.
 const FigureInfo* findFigure(std::string_view key);
+
+// The key closest to a mistyped one, by case-insensitive edit distance.
+std::string_view nearestFigureKey(std::string_view text);
+
+// The catalogue indices of the figures asked for, in the order asked; every
+// figure in catalogue order when none is.
+std::vector<std::size_t> chosenFigures(const std::vector<std::size_t>& asked);
 
 // The row behind a result field.
 const FigureInfo& fieldFigure(ResultField field);

@@ -39,6 +39,10 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+std::size_t foldedEditDistance(std::string_view a, std::string_view b) {
+  return editDistance(a, b);
+}
+
 std::string_view nearestSettingName(std::string_view text) {
   // The distance table stays small however long the text.
   const std::string_view core = trimmed(text).substr(0, 64);

@@ -18,6 +18,9 @@ std::optional<std::size_t> closestEntry(Catalogue catalogue, std::string_view te
 // distance.
 std::string_view nearestSettingName(std::string_view text);
 
+// The edit distance between two texts, letters compared without case.
+std::size_t foldedEditDistance(std::string_view a, std::string_view b);
+
 // Whether the text is the entry but for case and surrounding blanks.
 bool matchesEntryLoosely(std::string_view entry, std::string_view text);
 
