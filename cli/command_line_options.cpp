@@ -429,6 +429,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     return parsed;
   }
   CommandLineOptions& options = parsed.options;
+  options.commandLine.assign(argv, argv + argc);
+  options.mergeFiles = studyTexts.takeMerge();
   options.strict = strict;
   options.assignments = std::move(assignments);
   if (*scenarioOption) options.scenarioFile = scenarioFile;

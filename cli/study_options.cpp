@@ -76,6 +76,15 @@ void StudyOptionTexts::addTo(CLI::App& app) {
   plotFigureOption_ = app.add_option("--plot-figure", plotFigure_);
   durationOption_ = app.add_option("--duration", duration_);
   logOption_ = app.add_option("--log", log_);
+  manifestOption_ = app.add_option("--manifest", manifest_)->check([](const std::string& file) {
+    return writablePlace(file) ? std::string()
+                               : quotedForMessage(file) + " is not a file that can be written";
+  });
+  // Joining shards runs nothing: every other option would go unused.
+  CLI::Option* merge = app.add_option("--merge", merge_);
+  for (CLI::Option* option : app.get_options()) {
+    if (option != merge) merge->excludes(option);
+  }
 }
 
 std::optional<double> StudyOptionTexts::takeDuration() const {
@@ -106,7 +115,8 @@ std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
                                        {formatOption_, "--format"},
                                        {logDirectoryOption_, "--log-dir"},
                                        {plotOption_, "--plot"},
-                                       {plotFigureOption_, "--plot-figure"}}) {
+                                       {plotFigureOption_, "--plot-figure"},
+                                       {manifestOption_, "--manifest"}}) {
       if (given(option))
         throw UsageError(std::string(name) + " needs a study: --sweep, --compare or --find");
     }
@@ -199,6 +209,7 @@ std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
     } else {
       refuse("--format", format_, "tsv, csv or jsonl");
     }
+    study.formatName = format_;
   }
   if (noHeader_ && find) {
     throw UsageError(
@@ -211,6 +222,7 @@ std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
         "comparison are reports, not tables");
   }
   study.header = !noHeader_;
+  if (given(manifestOption_)) study.manifestFile = manifest_;
   if (given(logDirectoryOption_)) {
     if (logDirectory_.empty() || !std::filesystem::is_directory(logDirectory_)) {
       refuse("--log-dir", logDirectory_, "an existing directory");

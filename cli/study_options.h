@@ -32,6 +32,8 @@ struct StudyOptions {
   std::size_t shardCount = 1;
   StudyFormat format = StudyFormat::kTsv;
   bool formatGiven = false;
+  std::string formatName = "tsv";           // as given, for the manifest
+  std::optional<std::string> manifestFile;  // --manifest FILE.json
   bool header = true;
   std::optional<std::string> logDirectory;
   std::optional<std::string> plotFile;
@@ -49,6 +51,8 @@ class StudyOptionTexts {
   std::optional<double> takeDuration() const;
   // --log FILE|none: the log file of plain runs; none for "none".
   std::optional<std::string> takeLog() const;
+  // --merge FILE...: the shard outputs to join; empty when not given.
+  const std::vector<std::string>& takeMerge() const { return merge_; }
 
  private:
   std::vector<std::string> sweeps_;
@@ -65,6 +69,8 @@ class StudyOptionTexts {
   std::string plotFigure_;
   std::string duration_;
   std::string log_ = "logfile.dat";
+  std::string manifest_;
+  std::vector<std::string> merge_;
   // Which were given, once CLI11 has parsed.
   CLI::Option* findOption_ = nullptr;
   CLI::Option* untilOption_ = nullptr;
@@ -77,6 +83,7 @@ class StudyOptionTexts {
   CLI::Option* plotFigureOption_ = nullptr;
   CLI::Option* durationOption_ = nullptr;
   CLI::Option* logOption_ = nullptr;
+  CLI::Option* manifestOption_ = nullptr;
 };
 
 // The options' part of --help.
