@@ -54,6 +54,7 @@ StudyRequest requestOf(const Scenario& scenario, const CommandLineOptions& optio
   request.jobs = study.jobs;
   request.shardIndex = study.shardIndex;
   request.shardCount = study.shardCount;
+  request.precision = study.precision;
   return request;
 }
 
@@ -71,6 +72,11 @@ StudyManifest manifestOf(const Scenario& scenario, const CommandLineOptions& opt
   }
   manifest.seed = request.seed;
   manifest.runs = request.runs;
+  if (request.precision) {
+    manifest.precision =
+        StudyManifestPrecision{std::string(request.precision->figure->key),
+                               request.precision->halfWidth, request.precision->maxRuns};
+  }
   for (const StudyAxis& axis : request.axes) {
     manifest.axes.push_back({std::string(axis.setting->name), axis.values});
   }
@@ -223,6 +229,14 @@ void checkStudy(const CommandLineOptions& options, const Scenario& scenario) {
   }
   if (study.kind == StudyKind::kFind && study.formatGiven) {
     throw UsageError("--format goes with --sweep and --compare");
+  }
+  if (study.precision) {
+    const std::int64_t runs = options.runsGiven ? options.runs : 10;
+    if (runs < 2) throw UsageError("--precision needs --runs of 2 or more to start from, not 1");
+    if (runs > study.precision->maxRuns) {
+      throw UsageError("--max-runs " + std::to_string(study.precision->maxRuns) +
+                       " is below the --runs " + std::to_string(runs) + " to start from");
+    }
   }
   if (study.plotFile && !studyPlotAvailable()) {
     throw UsageError("--plot is not available: this build has no Qt Charts");

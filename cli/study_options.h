@@ -8,6 +8,7 @@
 
 #include "report/study_row_format.h"
 #include "run/figure_condition.h"
+#include "run/precision_target.h"
 #include "run/study_axis.h"
 
 namespace CLI {
@@ -32,8 +33,9 @@ struct StudyOptions {
   std::size_t shardCount = 1;
   StudyFormat format = StudyFormat::kTsv;
   bool formatGiven = false;
-  std::string formatName = "tsv";           // as given, for the manifest
-  std::optional<std::string> manifestFile;  // --manifest FILE.json
+  std::string formatName = "tsv";            // as given, for the manifest
+  std::optional<std::string> manifestFile;   // --manifest FILE.json
+  std::optional<PrecisionTarget> precision;  // --precision, with --max-runs
   bool header = true;
   std::optional<std::string> logDirectory;
   std::optional<std::string> plotFile;
@@ -71,6 +73,8 @@ class StudyOptionTexts {
   std::string log_ = "logfile.dat";
   std::string manifest_;
   std::vector<std::string> merge_;
+  std::string precision_;
+  std::string maxRuns_;
   // Which were given, once CLI11 has parsed.
   CLI::Option* findOption_ = nullptr;
   CLI::Option* untilOption_ = nullptr;
@@ -84,6 +88,8 @@ class StudyOptionTexts {
   CLI::Option* durationOption_ = nullptr;
   CLI::Option* logOption_ = nullptr;
   CLI::Option* manifestOption_ = nullptr;
+  CLI::Option* precisionOption_ = nullptr;
+  CLI::Option* maxRunsOption_ = nullptr;
 };
 
 // The options' part of --help.

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "report/study_row_format.h"
+#include "run/study_axis.h"
 
 namespace linkwright {
 
@@ -18,6 +19,13 @@ std::string stringArray(const std::vector<std::string>& texts) {
 
 std::string seedJson(const std::optional<std::uint32_t>& seed) {
   return seed ? std::to_string(*seed) : "null";
+}
+
+std::string precisionJson(const std::optional<StudyManifestPrecision>& precision) {
+  if (!precision) return "null";
+  return "{\"figure\": " + jsonString(precision->figure) +
+         ", \"halfWidth\": " + studyNumberText(precision->halfWidth) +
+         ", \"maxRuns\": " + std::to_string(precision->maxRuns) + '}';
 }
 
 std::string axesJson(const std::vector<StudyManifestAxis>& axes) {
@@ -87,6 +95,7 @@ std::string studyManifestJson(const StudyManifest& manifest) {
          ", \"commandLine\": " + stringArray(manifest.commandLine) +
          ", \"study\": " + jsonString(manifest.study) + ", \"settings\": " + settings +
          ", \"seed\": " + seedJson(manifest.seed) + ", \"runs\": " + std::to_string(manifest.runs) +
+         ", \"precision\": " + precisionJson(manifest.precision) +
          ", \"axes\": " + axesJson(manifest.axes) + ", \"shard\": " +
          (manifest.shard ? jsonString(studyShardText(*manifest.shard)) : std::string("null")) +
          ", \"figures\": " + stringArray(manifest.figures) +
@@ -123,6 +132,14 @@ StudyManifest readStudyManifest(std::string_view json) {
   }
   const Json& runs = member(root, "runs", Type::number_unsigned);
   manifest.runs = runs.get<std::int64_t>();
+  const Json& precision = member(root, "precision", Type::object, true);
+  if (!precision.is_null()) {
+    const Json& halfWidth = precision.contains("halfWidth") ? precision.at("halfWidth") : Json();
+    if (!halfWidth.is_number()) throw StudyManifestError("its precision has no \"halfWidth\"");
+    manifest.precision = StudyManifestPrecision{
+        member(precision, "figure", Type::string).get<std::string>(), halfWidth.get<double>(),
+        member(precision, "maxRuns", Type::number_unsigned).get<std::int64_t>()};
+  }
   for (const Json& axis : member(root, "axes", Type::array)) {
     if (!axis.is_object()) throw StudyManifestError("its \"axes\" holds a non-object");
     manifest.axes.push_back(
@@ -164,6 +181,7 @@ std::optional<std::string> studyManifestDifference(const StudyManifest& a, const
   }
   if ((difference = differ("seed", seedJson(a.seed), seedJson(b.seed))) ||
       (difference = differ("runs", std::to_string(a.runs), std::to_string(b.runs))) ||
+      (difference = differ("precision", precisionJson(a.precision), precisionJson(b.precision))) ||
       (difference = differ("axes", axesJson(a.axes), axesJson(b.axes))) ||
       (difference = differ("figures", stringArray(a.figures), stringArray(b.figures))) ||
       (difference = differ("format", jsonString(a.format), jsonString(b.format))) ||

@@ -23,6 +23,13 @@ struct StudyShard {
   std::size_t count = 1;
 };
 
+// Runs added to each point until the figure's 95 % interval is this narrow.
+struct StudyManifestPrecision {
+  std::string figure;  // catalogue key
+  double halfWidth = 0;
+  std::int64_t maxRuns = 0;
+};
+
 // What made a study's output: enough to run it again, and to tell whether
 // two shards belong to one study.
 struct StudyManifest {
@@ -32,7 +39,8 @@ struct StudyManifest {
   // Every setting in registry order, by control name, in the form --set takes.
   std::vector<std::pair<std::string, std::string>> settings;
   std::optional<std::uint32_t> seed;
-  std::int64_t runs = 0;
+  std::int64_t runs = 0;  // per point, or the runs to start from under `precision`
+  std::optional<StudyManifestPrecision> precision;
   std::vector<StudyManifestAxis> axes;  // --find: its setting and the range's two ends
   std::optional<StudyShard> shard;
   std::vector<std::string> figures;  // the figure columns, by catalogue key

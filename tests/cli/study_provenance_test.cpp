@@ -41,8 +41,9 @@ TEST(StudyManifest, HoldsWhatMadeTheStudyMemberByMember) {
   const auto manifest = nlohmann::ordered_json::parse(text);
   std::vector<std::string> keys;
   for (const auto& [key, value] : manifest.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"version", "commandLine", "study", "settings", "seed",
-                                            "runs", "axes", "shard", "figures", "format"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"version", "commandLine", "study", "settings", "seed", "runs",
+                                      "precision", "axes", "shard", "figures", "format"}));
   EXPECT_EQ(manifest.at("version"), LINKWRIGHT_TEST_VERSION);
   EXPECT_EQ(manifest.at("commandLine"), with({LINKWRIGHT_CLI_PATH}, args));
   EXPECT_EQ(manifest.at("study"), "compare");
@@ -59,6 +60,7 @@ TEST(StudyManifest, HoldsWhatMadeTheStudyMemberByMember) {
   EXPECT_EQ(settings.at("Check1"), "0");
   EXPECT_TRUE(manifest.at("seed").is_null());
   EXPECT_EQ(manifest.at("runs"), 2);
+  EXPECT_TRUE(manifest.at("precision").is_null());
   EXPECT_EQ(manifest.at("axes"),
             nlohmann::ordered_json::parse(
                 R"([{"setting": "codectype", "values": ["G.711PLC", "G.729A"]}])"));

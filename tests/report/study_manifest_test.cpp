@@ -29,6 +29,7 @@ TEST(StudyManifest, WritesOneLineWithEveryMemberInOrder) {
             R"({"version": "1.2", "commandLine": ["linkwright-cli", "--sweep", )"
             R"("codectype=G.711PLC,G.729A", "--set", "LocalLan=say \"hi\""], "study": "sweep", )"
             R"("settings": {"LocalLan": "say \"hi\"", "Check1": "1"}, "seed": 7, "runs": 4, )"
+            R"("precision": null, )"
             R"("axes": [{"setting": "codectype", "values": ["G.711PLC", "G.729A"]}], )"
             R"("shard": "1/3", "figures": ["MOSCQvalue", "MouthToEar"], "format": "tsv"})");
   StudyManifest whole = smallManifest();
@@ -47,6 +48,7 @@ TEST(StudyManifest, ReadsBackWhatItWrites) {
     if (!seeded) {
       manifest.seed.reset();
       manifest.shard.reset();
+      manifest.precision = StudyManifestPrecision{"MOSCQvalue", 0.025, 200};
     }
     const std::string json = studyManifestJson(manifest);
     EXPECT_EQ(studyManifestJson(readStudyManifest(json)), json);
@@ -118,6 +120,11 @@ TEST(StudyManifest, TheFirstDifferenceLeavesOutTheShardAndTheCommandLine) {
        },
        R"(version: "1.2" and "1.3")"},
       {"format", [](StudyManifest& m) { m.format = "csv"; }, R"(format: "tsv" and "csv")"},
+      {"precision",
+       [](StudyManifest& m) {
+         m.precision = StudyManifestPrecision{"MOSCQvalue", 0.05, 1000};
+       },
+       R"(precision: null and {"figure": "MOSCQvalue", "halfWidth": 0.05, "maxRuns": 1000})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
