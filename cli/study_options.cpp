@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "option_rule.h"
 #include "run/figure_catalogue.h"
 #include "run/study_input_error.h"
 #include "scenario/message_text.h"
@@ -76,10 +77,10 @@ void StudyOptionTexts::addTo(CLI::App& app) {
   plotFigureOption_ = app.add_option("--plot-figure", plotFigure_);
   durationOption_ = app.add_option("--duration", duration_);
   logOption_ = app.add_option("--log", log_);
-  manifestOption_ = app.add_option("--manifest", manifest_)->check([](const std::string& file) {
-    return writablePlace(file) ? std::string()
-                               : quotedForMessage(file) + " is not a file that can be written";
-  });
+  manifestOption_ = app.add_option("--manifest", manifest_)
+                        ->check(optionRule("a file that can be written", [](auto file) {
+                          return writablePlace(std::string(file));
+                        }));
   precisionOption_ = app.add_option("--precision", precision_)->check([](const std::string& text) {
     try {
       parsePrecisionTarget(text);
@@ -88,15 +89,12 @@ void StudyOptionTexts::addTo(CLI::App& app) {
       return std::string(error.what());
     }
   });
-  maxRunsOption_ =
-      app.add_option("--max-runs", maxRuns_)
-          ->needs(precisionOption_)
-          ->check([](const std::string& text) {
-            const auto runs = wholeNumber(text);
-            return runs && *runs >= 2 && *runs <= std::uint64_t{INT64_MAX}
-                       ? std::string()
-                       : quotedForMessage(text) + " is not a whole number of 2 or more";
-          });
+  maxRunsOption_ = app.add_option("--max-runs", maxRuns_)
+                       ->needs(precisionOption_)
+                       ->check(optionRule("a whole number of 2 or more", [](auto text) {
+                         const auto runs = wholeNumber(text);
+                         return runs && *runs >= 2 && *runs <= std::uint64_t{INT64_MAX};
+                       }));
   // Joining shards runs nothing: every other option would go unused.
   CLI::Option* merge = app.add_option("--merge", merge_);
   for (CLI::Option* option : app.get_options()) {

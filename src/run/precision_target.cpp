@@ -6,34 +6,29 @@
 
 #include "metrics/sample_statistics.h"
 #include "run/study_input_error.h"
+#include "scenario/message_text.h"
 
 namespace linkwright {
-
-namespace {
-
-std::string quoted(std::string_view text) {
-  return '"' + std::string(text) + '"';
-}
-
-}  // namespace
 
 PrecisionTarget parsePrecisionTarget(std::string_view text) {
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos) {
-    throw StudyInputError(quoted(text) + " is not FIGURE=HALFWIDTH");
+    throw StudyInputError("takes FIGURE=HALFWIDTH, not " + quotedForMessage(text));
   }
   PrecisionTarget target;
   target.figure = findFigure(text.substr(0, equals));
   if (target.figure == nullptr) {
-    throw StudyInputError(quoted(text.substr(0, equals)) + " in " + quoted(text) +
-                          " is no figure's key (--help lists them)");
+    throw StudyInputError("takes a figure's key (--help lists them) before =, not " +
+                          quotedForMessage(text.substr(0, equals)) + " in " +
+                          quotedForMessage(text));
   }
   const std::string_view number = text.substr(equals + 1);
   const char* end = number.data() + number.size();
   const auto [stop, error] = std::from_chars(number.data(), end, target.halfWidth);
   if (number.empty() || error != std::errc() || stop != end || !std::isfinite(target.halfWidth) ||
       !(target.halfWidth > 0)) {
-    throw StudyInputError("the half-width in " + quoted(text) + " is not a number above 0");
+    throw StudyInputError("takes a half-width above 0 after =, not " + quotedForMessage(number) +
+                          " in " + quotedForMessage(text));
   }
   return target;
 }

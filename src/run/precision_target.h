@@ -22,7 +22,7 @@ struct PrecisionTarget {
 
 // Reads FIGURE=HALFWIDTH (a catalogue key, a number above 0). Throws
 // StudyInputError with the reason and the text, worded to follow the
-// option's name: "\"MOSCQ\" is not FIGURE=HALFWIDTH".
+// option's name: "takes FIGURE=HALFWIDTH, not \"MOSCQ\"".
 PrecisionTarget parsePrecisionTarget(std::string_view text);
 
 // Whether the figure's samples (one per ended run, none where a run gave

@@ -119,15 +119,17 @@ TEST(StudyPrecision, MistakesAreUsageErrorsNamingTheOptionAndText) {
   };
   const std::vector<std::string> sweepArgs{"--sweep", "CoreLossRate=3"};
   const std::vector<Case> cases{
-      {with(sweepArgs, {"--precision", "MOSCQ"}), "--precision: \"MOSCQ\" is not FIGURE=HALFWIDTH"},
+      {with(sweepArgs, {"--precision", "MOSCQ"}),
+       "--precision takes FIGURE=HALFWIDTH, not \"MOSCQ\""},
       {with(sweepArgs, {"--precision", "Nope=1"}),
-       "--precision: \"Nope\" in \"Nope=1\" is no figure's key (--help lists them)"},
+       "--precision takes a figure's key (--help lists them) before =, not \"Nope\" in "
+       "\"Nope=1\""},
       {with(sweepArgs, {"--precision", "MOSCQvalue=-1"}),
-       "--precision: the half-width in \"MOSCQvalue=-1\" is not a number above 0"},
+       "--precision takes a half-width above 0 after =, not \"-1\" in \"MOSCQvalue=-1\""},
       {with(sweepArgs, {"--precision", "MOSCQvalue=x"}),
-       "--precision: the half-width in \"MOSCQvalue=x\" is not a number above 0"},
+       "--precision takes a half-width above 0 after =, not \"x\" in \"MOSCQvalue=x\""},
       {with(sweepArgs, {"--precision", "MOSCQvalue=0.1", "--max-runs", "0"}),
-       "--max-runs: \"0\" is not a whole number of 2 or more"},
+       "--max-runs takes a whole number of 2 or more, not \"0\""},
       {with(sweepArgs, {"--max-runs", "50"}), "--max-runs requires --precision"},
       {with(sweepArgs, {"--precision", "MOSCQvalue=0.1", "--runs", "1"}),
        "--precision needs --runs of 2 or more to start from, not 1"},

@@ -200,7 +200,7 @@ TEST(StudyProvenance, MistakesAreUsageErrorsThatWriteNothing) {
       {{"--merge"}, "--merge: 1 required TEXT missing"},
       {{"--manifest", "m.json"}, "--manifest needs a study: --sweep, --compare or --find"},
       {{"--sweep", "codectype=*", "--manifest", "no/such/dir/m.json"},
-       "--manifest: \"no/such/dir/m.json\" is not a file that can be written"},
+       "--manifest takes a file that can be written, not \"no/such/dir/m.json\""},
       {{"--sweep", "codectype=*", "--manifest", "m.svg", "--plot", "m.svg"},
        "--plot m.svg and --manifest m.svg name one file: give each output its own"},
   };
