@@ -369,7 +369,9 @@ std::string usageText() {
          " [--format tsv|csv|jsonl|table]\n"
          "                      [--no-header] [--plot FILE] [--plot-figure NAME]"
          " [--figures LIST]\n"
-         "                      [--best FIGURE]\n"
+         "                      [--best FIGURE] [--precision FIGURE=HALFWIDTH [--max-runs N]]\n"
+         "                      [--manifest FILE.json]\n"
+         "       linkwright-cli --merge FILE...\n"
          "       linkwright-cli --rate FILE [--rtp-port N] [--base-delay MS]"
          " [--set jitterbuff=...]\n"
          "                      [--set codectype=...] [--json | --summary] [--breakdown]"
@@ -466,6 +468,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     return parsed;
   }
   CommandLineOptions& options = parsed.options;
+  options.commandLine.assign(argv, argv + argc);
+  options.mergeFiles = studyTexts.takeMerge();
   options.strict = strict;
   options.assignments = std::move(assignments);
   if (*scenarioOption) options.scenarioFile = scenarioFile;

@@ -37,6 +37,8 @@ struct CommandLineOptions {
   std::optional<std::string> rateFile;     // --rate: a capture to rate instead of runs
   std::optional<std::uint16_t> rtpPort;    // --rtp-port: the capture's RTP port
   std::optional<double> baseDelayMs;       // --base-delay: the fastest packet's delay
+  std::vector<std::string> commandLine;    // argv, for a study's manifest
+  std::vector<std::string> mergeFiles;     // --merge: shard outputs to join
 };
 
 // Either options to run with, or the help text (or --list-settings) to print.

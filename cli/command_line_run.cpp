@@ -297,6 +297,7 @@ int runCommandLine(int argc, const char* const* argv) {
         return kSuccess;
       }
       options = parsed.options;
+      if (!options.mergeFiles.empty()) return runMergeCommand(options.mergeFiles, out);
       checkRateCommand(options);
       checkOutputFiles(options);
       scenario = scenarioOf(options, fileWarnings);

@@ -61,6 +61,9 @@ std::vector<NamedFile> namedFiles(const CommandLineOptions& options) {
   if (options.study && options.study->plotFile) {
     files.push_back({"--plot", *options.study->plotFile});
   }
+  if (options.study && options.study->manifestFile) {
+    files.push_back({"--manifest", *options.study->manifestFile});
+  }
   return files;
 }
 

@@ -10,11 +10,14 @@
 #include "report/comparison_table.h"
 #include "report/search_table.h"
 #include "report/study_description.h"
+#include "report/study_manifest.h"
+#include "report/study_merge.h"
 #include "run/best_point.h"
 #include "run/figure_catalogue.h"
 #include "run/study_runner.h"
 #include "run/threshold_search.h"
 #include "scenario/codec_table.h"
+#include "scenario/file_writing.h"
 #include "scenario/message_text.h"
 #include "scenario/setting_warning.h"
 #include "scenario/settings_layer.h"
@@ -53,6 +56,7 @@ StudyRequest requestOf(const Scenario& scenario, const CommandLineOptions& optio
   request.jobs = study.jobs;
   request.shardIndex = study.shardIndex;
   request.shardCount = study.shardCount;
+  request.precision = study.precision;
   return request;
 }
 
@@ -76,6 +80,47 @@ void printBestPoint(const std::vector<StudyRow>& rows, const std::vector<StudyAx
       for (const std::string& line : bestPointLines(best, rows, axes, figure)) out.writeLine(line);
       break;
   }
+}
+
+StudyManifest manifestOf(const Scenario& scenario, const CommandLineOptions& options,
+                         const StudyRequest& request) {
+  const StudyOptions& study = *options.study;
+  StudyManifest manifest;
+  manifest.version = LINKWRIGHT_VERSION;
+  manifest.commandLine = options.commandLine;
+  manifest.study = study.kind == StudyKind::kSweep     ? "sweep"
+                   : study.kind == StudyKind::kCompare ? "compare"
+                                                       : "find";
+  for (const SettingInfo& setting : allSettings()) {
+    manifest.settings.emplace_back(setting.name, settingValueText(scenario, setting));
+  }
+  manifest.seed = request.seed;
+  manifest.runs = request.runs;
+  if (request.precision) {
+    manifest.precision =
+        StudyManifestPrecision{std::string(request.precision->figure->key),
+                               request.precision->halfWidth, request.precision->maxRuns};
+  }
+  for (const StudyAxis& axis : request.axes) {
+    manifest.axes.push_back({std::string(axis.setting->name), axis.values});
+  }
+  if (study.range) {
+    manifest.axes.push_back(
+        {std::string(study.range->setting->name),
+         {studyNumberText(study.range->low), studyNumberText(study.range->high)}});
+  }
+  if (options.study->shardCount > 1 || options.study->shardIndex > 0) {
+    manifest.shard = StudyShard{study.shardIndex, study.shardCount};
+  }
+  if (options.figures.empty()) {
+    for (const FigureInfo& figure : figureCatalogue()) manifest.figures.emplace_back(figure.key);
+  } else {
+    for (const std::size_t index : options.figures) {
+      manifest.figures.emplace_back(figureCatalogue()[index].key);
+    }
+  }
+  manifest.format = study.formatName;
+  return manifest;
 }
 
 int runSweep(const StudyRequest& request, const CommandLineOptions& options, StandardOutput& out,
@@ -274,6 +319,14 @@ void checkStudy(const CommandLineOptions& options, const Scenario& scenario) {
                      " reports the runs of one scenario; a study reports each point's figures "
                      "in its rows");
   }
+  if (study.precision) {
+    const std::int64_t runs = options.runsGiven ? options.runs : 10;
+    if (runs < 2) throw UsageError("--precision needs --runs of 2 or more to start from, not 1");
+    if (runs > study.precision->maxRuns) {
+      throw UsageError("--max-runs " + std::to_string(study.precision->maxRuns) +
+                       " is below the --runs " + std::to_string(runs) + " to start from");
+    }
+  }
   if (study.plotFile && !studyPlotAvailable()) {
     throw UsageError("--plot is not available: this build has no Qt Charts");
   }
@@ -328,6 +381,15 @@ bool studyReplaces(const CommandLineOptions& options, const SettingInfo& setting
 int runStudyCommand(const Scenario& scenario, const CommandLineOptions& options,
                     StandardOutput& out) {
   const StudyRequest request = requestOf(scenario, options);
+  const StudyManifest manifest = manifestOf(scenario, options, request);
+  if (options.study->manifestFile) {
+    const std::string& file = *options.study->manifestFile;
+    if (const int error = replaceFileContents(file, studyManifestJson(manifest) + '\n')) {
+      report("--manifest " + file + " cannot be written: " + fileErrorReason(error));
+      return 1;
+    }
+  }
+  if (options.study->format == StudyFormat::kJsonl) out.writeLine(studyManifestRecord(manifest));
   switch (options.study->kind) {
     case StudyKind::kSweep:
       return runSweep(request, options, out, scenario);
@@ -337,6 +399,18 @@ int runStudyCommand(const Scenario& scenario, const CommandLineOptions& options,
       return runFind(request, options, out);
   }
   return 1;
+}
+
+int runMergeCommand(const std::vector<std::string>& files, StandardOutput& out) {
+  std::string merged;
+  try {
+    merged = mergeStudyShards(readStudyShardFiles(files));
+  } catch (const StudyMergeError& error) {
+    report(std::string("--merge: ") + error.what());
+    return 1;
+  }
+  out.write(merged);
+  return 0;
 }
 
 }  // namespace linkwright

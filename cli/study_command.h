@@ -31,4 +31,8 @@ void applyDuration(CommandLineOptions& options, int hscale);
 int runStudyCommand(const Scenario& scenario, const CommandLineOptions& options,
                     StandardOutput& out);
 
+// --merge: the shards' outputs joined on standard output; 1 when they are
+// not one study's whole set.
+int runMergeCommand(const std::vector<std::string>& files, StandardOutput& out);
+
 }  // namespace linkwright

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "option_rule.h"
 #include "run/figure_catalogue.h"
 #include "run/study_input_error.h"
 #include "scenario/message_text.h"
@@ -128,6 +129,29 @@ void StudyOptionTexts::addTo(CLI::App& app) {
                     ->excludes(shardOption_);
   durationOption_ = app.add_option("--duration", duration_);
   logOption_ = app.add_option("--log", log_);
+  manifestOption_ = app.add_option("--manifest", manifest_)
+                        ->check(optionRule("a file that can be written", [](auto file) {
+                          return writablePlace(std::string(file));
+                        }));
+  precisionOption_ = app.add_option("--precision", precision_)->check([](const std::string& text) {
+    try {
+      parsePrecisionTarget(text);
+      return std::string();
+    } catch (const StudyInputError& error) {
+      return std::string(error.what());
+    }
+  });
+  maxRunsOption_ = app.add_option("--max-runs", maxRuns_)
+                       ->needs(precisionOption_)
+                       ->check(optionRule("a whole number of 2 or more", [](auto text) {
+                         const auto runs = wholeNumber(text);
+                         return runs && *runs >= 2 && *runs <= std::uint64_t{INT64_MAX};
+                       }));
+  // Joining shards runs nothing: every other option would go unused.
+  CLI::Option* merge = app.add_option("--merge", merge_);
+  for (CLI::Option* option : app.get_options()) {
+    if (option != merge) merge->excludes(option);
+  }
 }
 
 std::optional<double> StudyOptionTexts::takeDuration() const {
@@ -166,7 +190,9 @@ std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
                                        {formatOption_, "--format"},
                                        {logDirectoryOption_, "--log-dir"},
                                        {plotOption_, "--plot"},
-                                       {plotFigureOption_, "--plot-figure"}}) {
+                                       {plotFigureOption_, "--plot-figure"},
+                                       {manifestOption_, "--manifest"},
+                                       {precisionOption_, "--precision"}}) {
       if (given(option))
         throw UsageError(std::string(name) + " needs a study: --sweep, --compare or --find");
     }
@@ -273,6 +299,7 @@ std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
     } else {
       refuse("--format", format_, "tsv, csv, jsonl or table");
     }
+    study.formatName = format_;
   }
   if (noHeader_ && find && !study.formatGiven) {
     throw UsageError(
@@ -286,6 +313,12 @@ std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
   }
   study.header = !noHeader_;
   if (given(bestOption_)) study.best = findFigure(best_);
+  if (given(manifestOption_)) study.manifestFile = manifest_;
+  if (given(precisionOption_)) {
+    study.precision = parsePrecisionTarget(precision_);
+    if (given(maxRunsOption_))
+      study.precision->maxRuns = static_cast<std::int64_t>(*wholeNumber(maxRuns_));
+  }
   if (given(logDirectoryOption_)) {
     if (logDirectory_.empty() || !std::filesystem::is_directory(logDirectory_)) {
       refuse("--log-dir", logDirectory_, "an existing directory");
@@ -369,6 +402,24 @@ Studies: many points, each a batch of runs, on every core.
                        the figure against the first swept setting, a series
                        per value of the second, 95 % intervals as error bars,
                        lines at MOS 4.0 and 3.6 (or at --until's threshold)
+  --precision FIGURE=HALFWIDTH, --max-runs N
+                       add runs to each point, one at a time on its own
+                       sequence, until the 95 % interval of FIGURE's mean is
+                       at most HALFWIDTH (in its unit) either side, or N runs
+                       (default 1000) have run; --runs (at least 2) is then
+                       the runs to start from, and the runs column says how
+                       many it took
+  --manifest FILE.json what made the study, as one JSON object: version,
+                       commandLine, study, settings (every base setting),
+                       seed, runs, precision, axes, shard, figures, format;
+                       --format jsonl output starts with the same as
+                       {"manifest": {...}}
+  --merge FILE...      join the outputs of a sweep's --shard K/N runs, each
+                       with its manifest (a JSON lines first record, or for
+                       tsv and csv the --manifest file named as the output
+                       with .json for its extension), into the unsharded
+                       output; refused (status 1) for shards of different
+                       studies, a shard missing or twice, or rows missing
 Every point starts the random sequence where --runs N [--seed S] starts it, so
 a point's figures equal that command's --summary and points are paired.
 

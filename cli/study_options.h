@@ -8,6 +8,7 @@
 
 #include "report/study_row_format.h"
 #include "run/figure_condition.h"
+#include "run/precision_target.h"
 #include "run/study_axis.h"
 
 namespace CLI {
@@ -32,6 +33,9 @@ struct StudyOptions {
   std::size_t shardCount = 1;
   StudyFormat format = StudyFormat::kTsv;
   bool formatGiven = false;
+  std::string formatName = "tsv";            // as given, for the manifest
+  std::optional<std::string> manifestFile;   // --manifest FILE.json
+  std::optional<PrecisionTarget> precision;  // --precision, with --max-runs
   bool header = true;
   std::optional<std::string> logDirectory;
   std::optional<std::string> plotFile;
@@ -52,6 +56,8 @@ class StudyOptionTexts {
   std::optional<double> takeDuration() const;
   // --log FILE|none: the log file of plain runs; none for "none".
   std::optional<std::string> takeLog() const;
+  // --merge FILE...: the shard outputs to join; empty when not given.
+  const std::vector<std::string>& takeMerge() const { return merge_; }
 
  private:
   std::vector<std::string> sweeps_;
@@ -70,6 +76,10 @@ class StudyOptionTexts {
   std::string best_;
   std::string duration_;
   std::string log_ = "logfile.dat";
+  std::string manifest_;
+  std::vector<std::string> merge_;
+  std::string precision_;
+  std::string maxRuns_;
   // Which were given, once CLI11 has parsed.
   CLI::Option* findOption_ = nullptr;
   CLI::Option* untilOption_ = nullptr;
@@ -84,6 +94,9 @@ class StudyOptionTexts {
   CLI::Option* bestOption_ = nullptr;
   CLI::Option* durationOption_ = nullptr;
   CLI::Option* logOption_ = nullptr;
+  CLI::Option* manifestOption_ = nullptr;
+  CLI::Option* precisionOption_ = nullptr;
+  CLI::Option* maxRunsOption_ = nullptr;
 };
 
 // The options' part of --help.

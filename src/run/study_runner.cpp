@@ -37,12 +37,14 @@ class StudySinks final : public BatchSinks {
              const std::atomic<bool>* cancel)
       : request_(request), point_(point), cancel_(cancel), row_(row) {}
 
-  RunOutputs& outputsFor(std::int64_t run, bool) override {
+  RunOutputs& outputsFor(std::int64_t, bool) override {
     // Before the run draws anything: the row is dropped whole.
     if (cancel_ != nullptr && cancel_->load()) throw StudyCancelled{};
     PacketLog* log = &nullLog_;
     if (request_.logDirectory) {
-      fileLog_.emplace(logPath(*request_.logDirectory, point_, run), request_.logDecimalSeparator);
+      // Counted by the row, as the runs added for precision come one batch each.
+      fileLog_.emplace(logPath(*request_.logDirectory, point_, row_.runs + 1),
+                       request_.logDecimalSeparator);
       log = &*fileLog_;
     }
     delayRecorder_.clear();
@@ -106,6 +108,16 @@ StudyRow runStudyPoint(const StudyRequest& request, std::size_t point,
     random.emplace();
   }
   row.stop = runBatch(scenario, length, *random, request.runs, sinks);
+  if (request.precision) {
+    // One run more at a time on the same sequence, so that the row stays
+    // the --summary of its run count.
+    const auto& samples = row.samples[figureIndex(*request.precision->figure)];
+    while (!row.stop && row.runs < request.precision->maxRuns &&
+           !precisionReached(*request.precision, samples)) {
+      row.stop = runBatch(scenario, length, *random, 1, sinks);
+      if (row.stop) row.stop->run = row.runs + 1;
+    }
+  }
   row.statistics.reserve(figureCount);
   std::vector<double> present;
   for (const auto& samples : row.samples) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "output/canvas_geometry.h"
+#include "run/precision_target.h"
 #include "run/study_axis.h"
 #include "run/study_row.h"
 #include "scenario/scenario.h"
@@ -29,6 +30,9 @@ struct StudyRequest {
   unsigned jobs = 0;           // points run at once; 0: every core
   std::size_t shardIndex = 0;  // only the points whose index is shardIndex modulo shardCount
   std::size_t shardCount = 1;
+  // Runs added to each point, on its sequence, until the figure is this
+  // sure; `runs` is then the number to start from.
+  std::optional<PrecisionTarget> precision;
 };
 
 struct StudyProgress {
@@ -50,7 +54,8 @@ using StudyRowSink = std::function<void(const StudyRow&)>;
 Scenario pointScenario(const StudyRequest& request, const std::vector<std::string>& values);
 
 // The runs of one point, on a RandomSource of its own, seeded as the command
-// line seeds it: the figures equal those of `--runs N --seed S --summary`.
+// line seeds it: the figures equal those of `--runs N --seed S --summary`,
+// N the runs it made (more than request.runs under a precision target).
 // A set `cancel` flag stops it between two runs by an exception of the
 // runner's own, which runStudy turns into a cancelled study.
 StudyRow runStudyPoint(const StudyRequest& request, std::size_t point,

@@ -112,7 +112,10 @@ TEST(Studies, CsvAndJsonLinesParseToTheSameNumbers) {
       << tsv.err;
   const auto tsvLines = splitLines(tsv.out);
   const auto csvLines = splitLines(csv.out);
-  const auto jsonLines = splitLines(jsonl.out);
+  auto jsonLines = splitLines(jsonl.out);
+  ASSERT_FALSE(jsonLines.empty());
+  EXPECT_EQ(jsonLines[0].rfind("{\"manifest\": {", 0), 0u);
+  jsonLines.erase(jsonLines.begin());  // the rows follow what made them
   ASSERT_EQ(csvLines.size(), 3u);
   ASSERT_EQ(jsonLines.size(), 2u);
   const auto header = splitTabs(tsvLines[0]);
@@ -152,7 +155,9 @@ TEST(Studies, CompareReportsPairedDifferencesAndWhichValueDidBetter) {
   const CliResult result =
       run(with(kLossyPath, {"--compare", "codectype=G.711PLC,G.729A", "--format", "jsonl"}));
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  const auto lines = splitLines(result.out);
+  auto lines = splitLines(result.out);
+  ASSERT_FALSE(lines.empty());
+  lines.erase(lines.begin());                         // the manifest
   ASSERT_EQ(lines.size(), figureCatalogue().size());  // every figure of the catalogue
   const nlohmann::json mos = nlohmann::json::parse(lines[figureIndex(*findFigure("MOSCQvalue"))]);
   EXPECT_EQ(mos.at("figure"), "MOSCQvalue");

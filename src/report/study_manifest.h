@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace linkwright {
+
+// One swept (or compared) setting of a manifest, by name, with its values.
+struct StudyManifestAxis {
+  std::string setting;
+  std::vector<std::string> values;
+};
+
+// The part of a study one --shard K/N runs.
+struct StudyShard {
+  std::size_t index = 0;
+  std::size_t count = 1;
+};
+
+// Runs added to each point until the figure's 95 % interval is this narrow.
+struct StudyManifestPrecision {
+  std::string figure;  // catalogue key
+  double halfWidth = 0;
+  std::int64_t maxRuns = 0;
+};
+
+// What made a study's output: enough to run it again, and to tell whether
+// two shards belong to one study.
+struct StudyManifest {
+  std::string version;                   // the program's, as About shows it
+  std::vector<std::string> commandLine;  // argv, the program first
+  std::string study;                     // "sweep", "compare" or "find"
+  // Every setting in registry order, by control name, in the form --set takes.
+  std::vector<std::pair<std::string, std::string>> settings;
+  std::optional<std::uint32_t> seed;
+  std::int64_t runs = 0;  // per point, or the runs to start from under `precision`
+  std::optional<StudyManifestPrecision> precision;
+  std::vector<StudyManifestAxis> axes;  // --find: its setting and the range's two ends
+  std::optional<StudyShard> shard;
+  std::vector<std::string> figures;  // the figure columns, by catalogue key
+  std::string format;                // "tsv", "csv", "jsonl", ...
+};
+
+// A manifest text that cannot be read, naming what is wrong with it.
+class StudyManifestError : public std::runtime_error {
+ public:
+  explicit StudyManifestError(const std::string& reason) : std::runtime_error(reason) {}
+};
+
+// The manifest as one line of JSON, keys in the struct's order.
+std::string studyManifestJson(const StudyManifest& manifest);
+
+// The first record of a JSON lines study: {"manifest": {...}}.
+std::string studyManifestRecord(const StudyManifest& manifest);
+
+// Reads what studyManifestJson writes (any JSON layout of it); throws
+// StudyManifestError naming the first member missing or of the wrong type.
+StudyManifest readStudyManifest(std::string_view json);
+
+// The first thing other than the shard and the command line in which two
+// manifests differ, as "seed: 1 and 2" or "settings.CoreLossRate: "0" and
+// "1"" (a's value first); none when they describe one study.
+std::optional<std::string> studyManifestDifference(const StudyManifest& a, const StudyManifest& b);
+
+// The shard as --shard takes it: "1/4".
+std::string studyShardText(const StudyShard& shard);
+
+}  // namespace linkwright

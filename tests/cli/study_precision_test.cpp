@@ -1,0 +1,152 @@
+// --precision: each point runs on along its own sequence until its interval
+// is narrow enough, so its row is the row of a fixed run count, and the
+// first run count that is narrow enough.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "cli_process.h"
+
+namespace linkwright::testing {
+namespace {
+
+const std::vector<std::string> kPath{"--set",  "hscale=200", "--set", "LocalAccOccup=40",
+                                     "--seed", "3"};
+
+std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+std::size_t column(const std::vector<std::string>& header, const std::string& name) {
+  const auto found = std::find(header.begin(), header.end(), name);
+  EXPECT_NE(found, header.end()) << name;
+  return static_cast<std::size_t>(found - header.begin());
+}
+
+struct Sweep {
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> rows;
+};
+
+Sweep sweep(const std::vector<std::string>& args) {
+  TemporaryDirectory directory;
+  const CliResult result = runCli(args, directory.path());
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  const auto lines = splitLines(result.out);
+  Sweep table;
+  if (lines.empty()) return table;
+  table.header = splitTabs(lines[0]);
+  for (std::size_t i = 1; i < lines.size(); ++i) table.rows.push_back(splitTabs(lines[i]));
+  return table;
+}
+
+double halfWidth(const Sweep& table, std::size_t row, const std::string& figure) {
+  return (std::stod(table.rows[row][column(table.header, figure + "_ci95_high")]) -
+          std::stod(table.rows[row][column(table.header, figure + "_ci95_low")])) /
+         2;
+}
+
+std::string shortest(double value) {
+  char text[64];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, end);
+}
+
+// The row of one point run `runs` times, as a plain sweep of that point gives it.
+std::vector<std::string> fixedRow(const std::string& loss, const std::string& runs) {
+  Sweep single = sweep(with(kPath, {"--sweep", "CoreLossRate=" + loss, "--runs", runs}));
+  EXPECT_EQ(single.rows.size(), 1u);
+  return single.rows.empty() ? std::vector<std::string>{} : single.rows[0];
+}
+
+TEST(StudyPrecision, EachPointStopsAtTheFirstRunCountNarrowEnough) {
+  // The target is what 20 runs of the first point give, so that point
+  // stops at 20 runs or before, and the other point where its own data say.
+  const Sweep twenty = sweep(with(kPath, {"--sweep", "CoreLossRate=3", "--runs", "20"}));
+  ASSERT_EQ(twenty.rows.size(), 1u);
+  const std::string target = "MOSCQvalue=" + shortest(halfWidth(twenty, 0, "MOSCQvalue"));
+  const auto study =
+      with(kPath, {"--sweep", "CoreLossRate=3,6", "--runs", "3", "--precision", target});
+  const Sweep precise = sweep(with(study, {"--jobs", "1"}));
+  ASSERT_EQ(precise.rows.size(), 2u);
+  const std::size_t runsColumn = column(precise.header, "runs");
+  for (std::size_t point = 0; point < 2; ++point) {
+    const std::string loss = point == 0 ? "3" : "6";
+    SCOPED_TRACE("CoreLossRate=" + loss);
+    const std::string runs = precise.rows[point][runsColumn];
+    const int count = std::stoi(runs);
+    ASSERT_GT(count, 3);  // runs were added
+    ASSERT_LT(count, 1000);
+    if (point == 0) {
+      EXPECT_LE(count, 20);
+    }
+    // The row is that run count's row, byte for byte but the point index...
+    std::vector<std::string> row = precise.rows[point];
+    std::vector<std::string> atCount = fixedRow(loss, runs);
+    row.erase(row.begin());
+    atCount.erase(atCount.begin());
+    EXPECT_EQ(row, atCount);
+    // ...narrow enough, and one run fewer was not.
+    Sweep one{precise.header, {precise.rows[point]}};
+    Sweep fewer{precise.header, {fixedRow(loss, std::to_string(count - 1))}};
+    const double wanted = std::stod(target.substr(target.find('=') + 1));
+    EXPECT_LE(halfWidth(one, 0, "MOSCQvalue"), wanted);
+    EXPECT_GT(halfWidth(fewer, 0, "MOSCQvalue"), wanted);
+  }
+  // The same bytes on two jobs, and shard by shard.
+  TemporaryDirectory directory;
+  const CliResult one = runCli(with(study, {"--jobs", "1"}), directory.path());
+  const CliResult two = runCli(with(study, {"--jobs", "2"}), directory.path());
+  EXPECT_EQ(two.out, one.out);
+  const CliResult shard = runCli(with(study, {"--shard", "1/2", "--no-header"}), directory.path());
+  EXPECT_EQ(shard.out, splitLines(one.out)[2] + "\n");
+}
+
+TEST(StudyPrecision, AnUnreachableTargetStopsAtMaxRuns) {
+  const Sweep capped = sweep(with(kPath, {"--sweep", "CoreLossRate=3", "--runs", "2", "--precision",
+                                          "MOSCQvalue=0.000001", "--max-runs", "7"}));
+  ASSERT_EQ(capped.rows.size(), 1u);
+  EXPECT_EQ(capped.rows[0], fixedRow("3", "7"));
+}
+
+TEST(StudyPrecision, MistakesAreUsageErrorsNamingTheOptionAndText) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string reason;
+  };
+  const std::vector<std::string> sweepArgs{"--sweep", "CoreLossRate=3"};
+  const std::vector<Case> cases{
+      {with(sweepArgs, {"--precision", "MOSCQ"}),
+       "--precision takes FIGURE=HALFWIDTH, not \"MOSCQ\""},
+      {with(sweepArgs, {"--precision", "Nope=1"}),
+       "--precision takes a figure's key (--help lists them) before =, not \"Nope\" in "
+       "\"Nope=1\""},
+      {with(sweepArgs, {"--precision", "MOSCQvalue=-1"}),
+       "--precision takes a half-width above 0 after =, not \"-1\" in \"MOSCQvalue=-1\""},
+      {with(sweepArgs, {"--precision", "MOSCQvalue=x"}),
+       "--precision takes a half-width above 0 after =, not \"x\" in \"MOSCQvalue=x\""},
+      {with(sweepArgs, {"--precision", "MOSCQvalue=0.1", "--max-runs", "0"}),
+       "--max-runs takes a whole number of 2 or more, not \"0\""},
+      {with(sweepArgs, {"--max-runs", "50"}), "--max-runs requires --precision"},
+      {with(sweepArgs, {"--precision", "MOSCQvalue=0.1", "--runs", "1"}),
+       "--precision needs --runs of 2 or more to start from, not 1"},
+      {with(sweepArgs, {"--precision", "MOSCQvalue=0.1", "--runs", "20", "--max-runs", "10"}),
+       "--max-runs 10 is below the --runs 20 to start from"},
+      {{"--precision", "MOSCQvalue=0.1"},
+       "--precision needs a study: --sweep, --compare or --find"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    TemporaryDirectory directory;
+    const CliResult result = runCli(c.args, directory.path());
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(splitLines(result.err).at(0), "linkwright-cli: " + c.reason);
+  }
+}
+
+}  // namespace
+}  // namespace linkwright::testing
