@@ -54,6 +54,22 @@ StudyRequest requestOf(const Scenario& scenario, const CommandLineOptions& optio
   return request;
 }
 
+StudyPlotRequest plotRequest(const StudyRequest& request, const StudyOptions& study,
+                             const Scenario& scenario) {
+  StudyPlotRequest plot;
+  plot.files = study.plotFiles;
+  plot.axes = request.axes;
+  plot.figure = study.plotFigure;
+  plot.pathDescription = studyPathDescription(scenario, request.axes);
+  plot.runs = request.runs;
+  plot.seed = request.seed;
+  plot.threshold = study.until;
+  plot.title = study.plotTitle;
+  plot.widthPixels = study.plotWidthPixels;
+  plot.heightPixels = study.plotHeightPixels;
+  return plot;
+}
+
 int runSweep(const StudyRequest& request, const CommandLineOptions& options, StandardOutput& out,
              const Scenario& scenario) {
   const StudyOptions& study = *options.study;
@@ -75,7 +91,7 @@ int runSweep(const StudyRequest& request, const CommandLineOptions& options, Sta
             bar.clear();
             reportStop(row, request.axes);
           }
-          if (study.plotFile) {
+          if (!study.plotFiles.empty()) {
             StudyRow summary = row;
             summary.samples.clear();  // the plot needs the statistics only
             kept.push_back(std::move(summary));
@@ -83,12 +99,7 @@ int runSweep(const StudyRequest& request, const CommandLineOptions& options, Sta
         },
         control);
   }
-  if (study.plotFile) {
-    StudyPlotRequest plot{*study.plotFile,  request.axes,
-                          study.plotFigure, studyPathDescription(scenario, request.axes),
-                          request.runs,     study.until};
-    saveStudyPlot(plot, kept);
-  }
+  if (!study.plotFiles.empty()) saveStudyPlot(plotRequest(request, study, scenario), kept);
   return anyStopped ? 1 : 0;
 }
 
@@ -122,7 +133,17 @@ int runCompare(const StudyRequest& request, const CommandLineOptions& options,
   return anyStopped ? 1 : 0;
 }
 
-int runFind(const StudyRequest& request, const CommandLineOptions& options, StandardOutput& out) {
+// The search's figure: its tested points, threshold, crossing and bracket.
+void plotFind(const StudyRequest& request, const StudyOptions& study, const Scenario& scenario,
+              const SearchResult& result) {
+  StudyPlotRequest plot = plotRequest(request, study, scenario);
+  plot.axes = {StudyAxis{study.range->setting, {}}};
+  plot.pathDescription = studyPathDescription(scenario, plot.axes);
+  saveSearchPlot(plot, result, *study.range);
+}
+
+int runFind(const StudyRequest& request, const CommandLineOptions& options, StandardOutput& out,
+            const Scenario& scenario) {
   const StudyOptions& study = *options.study;
   const SearchRange& range = *study.range;
   const FigureCondition& condition = *study.until;
@@ -135,6 +156,7 @@ int runFind(const StudyRequest& request, const CommandLineOptions& options, Stan
     result = findThreshold(request, range, condition, tolerance, control);
   }
   for (const std::string& line : searchLines(result, range, condition)) out.writeLine(line);
+  if (!study.plotFiles.empty()) plotFind(request, study, scenario, result);
   bool anyStopped = false;
   for (const StudyRow& row : result.rows) {
     if (row.stop) {
@@ -191,7 +213,7 @@ void checkStudy(const CommandLineOptions& options, const Scenario& scenario) {
   if (study.kind == StudyKind::kFind && study.formatGiven) {
     throw UsageError("--format goes with --sweep and --compare");
   }
-  if (study.plotFile && !studyPlotAvailable()) {
+  if (!study.plotFiles.empty() && !studyPlotAvailable()) {
     throw UsageError("--plot is not available: this build has no Qt Charts");
   }
   bool zoomSwept = false;
@@ -248,7 +270,7 @@ int runStudyCommand(const Scenario& scenario, const CommandLineOptions& options,
     case StudyKind::kCompare:
       return runCompare(request, options, out);
     case StudyKind::kFind:
-      return runFind(request, options, out);
+      return runFind(request, options, out, scenario);
   }
   return 1;
 }

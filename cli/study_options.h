@@ -34,8 +34,11 @@ struct StudyOptions {
   bool formatGiven = false;
   bool header = true;
   std::optional<std::string> logDirectory;
-  std::optional<std::string> plotFile;
+  std::vector<std::string> plotFiles;  // each drawn from the one study
   const FigureInfo* plotFigure = nullptr;
+  std::optional<std::string> plotTitle;
+  int plotWidthPixels = 1500;  // large enough to read in a report at full page width
+  int plotHeightPixels = 1000;
 };
 
 // The texts of the study options and of --duration and --log, as CLI11 fills
@@ -51,6 +54,9 @@ class StudyOptionTexts {
   std::optional<std::string> takeLog() const;
 
  private:
+  // The --plot options, once the study they draw is known.
+  void takePlot(StudyOptions& study) const;
+
   std::vector<std::string> sweeps_;
   std::vector<std::string> compares_;
   std::string find_;
@@ -61,8 +67,10 @@ class StudyOptionTexts {
   std::string format_;
   bool noHeader_ = false;
   std::string logDirectory_;
-  std::string plot_;
+  std::vector<std::string> plots_;
   std::string plotFigure_;
+  std::string plotTitle_;
+  std::string plotSize_;
   std::string duration_;
   std::string log_ = "logfile.dat";
   // Which were given, once CLI11 has parsed.
@@ -75,6 +83,8 @@ class StudyOptionTexts {
   CLI::Option* logDirectoryOption_ = nullptr;
   CLI::Option* plotOption_ = nullptr;
   CLI::Option* plotFigureOption_ = nullptr;
+  CLI::Option* plotTitleOption_ = nullptr;
+  CLI::Option* plotSizeOption_ = nullptr;
   CLI::Option* durationOption_ = nullptr;
   CLI::Option* logOption_ = nullptr;
 };
