@@ -231,7 +231,8 @@ std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
 }
 
 void StudyOptionTexts::takePlot(StudyOptions& study) const {
-  if (study.kind == StudyKind::kCompare) throw UsageError("--plot draws a --sweep or a --find");
+  if (study.kind == StudyKind::kCompare)
+    throw UsageError("--plot draws a --sweep or a --find, not a --compare");
   if (study.axes.size() > 2) {
     throw UsageError("--plot draws one or two swept settings, not " +
                      std::to_string(study.axes.size()));

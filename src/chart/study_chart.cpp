@@ -375,7 +375,8 @@ std::unique_ptr<QChart> buildStudyChart(const StudyChartData& data, const StudyC
   const QFont base = chart->titleFont();
   const QFont textFont = chartFont(base, look.textPixels, 1.0);
   const QFont smallFont = chartFont(base, look.textPixels, 0.85);
-  chart->setTitle(data.title);
+  // Qt draws titles as rich text: "MOS-CQ < 3.6" would open a tag.
+  chart->setTitle(data.title.toHtmlEscaped());
   chart->setTitleFont(chartFont(base, look.textPixels, 1.25));
   chart->legend()->hide();  // our own, which wraps, takes its place
   const double unit = QFontMetricsF(textFont).height();
@@ -445,8 +446,8 @@ std::unique_ptr<QChart> buildStudyChart(const StudyChartData& data, const StudyC
     axis->setLabelsFont(textFont);
     axis->setTitleFont(textFont);
   }
-  xAxis->setTitleText(data.xLabel);
-  yAxis->setTitleText(data.yLabel);
+  xAxis->setTitleText(data.xLabel.toHtmlEscaped());
+  yAxis->setTitleText(data.yLabel.toHtmlEscaped());
   chart->addAxis(xAxis, Qt::AlignBottom);
   chart->addAxis(yAxis, Qt::AlignLeft);
 
@@ -662,6 +663,7 @@ bool saveStudyChart(QChart& chart, const QString& file, int width, int height,
     generator.setOutputDevice(&buffer);
     generator.setSize(QSize(width, height));
     generator.setViewBox(QRect(0, 0, width, height));
+    // Written into the SVG as it is given: the escaped title keeps it XML.
     generator.setTitle(chart.title());
     QPainter painter;
     if (painter.begin(&generator)) {

@@ -11,6 +11,7 @@
 #include <QScatterSeries>
 #include <QTemporaryDir>
 #include <QValueAxis>
+#include <QXmlStreamReader>
 #include <QtTest>
 #include <functional>
 
@@ -241,6 +242,7 @@ class StudyChartTest : public QObject {
     QCOMPARE(data.mark->y, 4.1 - 6.8 * 0.075);
 
     const std::unique_ptr<QChart> chart = buildStudyChart(data);
+    QCOMPARE(chart->title(), data.title.toHtmlEscaped());  // drawn as it reads, "<" and all
     QCOMPARE(studyChartLegendTexts(*chart),
              QStringList({"Sure to lie in 5 to 7.5 %", "MOS-CQ", "MOS-CQ < 3.6",
                           "Crossing: Core loss 6.8 %"}));
@@ -294,19 +296,23 @@ class StudyChartTest : public QObject {
   void svgDrawsTheTextsInAValidFontFamily() {
     const std::vector<StudyAxis> axes{parseStudyAxis("--sweep", "CoreLossRate=0:2:1")};
     const auto rows = gridRows(axes, [](const auto& v) { return 4 - std::stod(v[0]) * 0.1; });
-    const StudyChartData data =
+    StudyChartData data =
         studyChartData(rows, axes, *findFigure("MOSCQvalue"), {"opening settings", 3, 7, {}});
+    data.title = "Where MOS-CQ < 3.6 & why";  // as --plot-title may give it
     const std::unique_ptr<QChart> chart = buildStudyChart(data, {studyChartTextPixels(800)});
     QTemporaryDir directory;
     const QString file = directory.filePath("study.svg");
     QVERIFY(saveStudyChart(*chart, file, 1200, 800));
     const QString svg = readAll(file);
+    QXmlStreamReader xml(svg);
+    while (!xml.atEnd()) xml.readNext();
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     QStringList texts;
     const QRegularExpression text(">([^<>]+)</text>");
     for (auto match = text.globalMatch(svg); match.hasNext();) {
       texts << match.next().captured(1).trimmed();
     }
-    for (const QString& expected : {data.title, kCaption, QString("Core loss (%)"),
+    for (const QString& expected : {data.title.toHtmlEscaped(), kCaption, QString("Core loss (%)"),
                                     QString("MOS-CQ"), QString("MOS 4.0"), QString("MOS 3.6")}) {
       QVERIFY2(texts.contains(expected), qPrintable(expected));
     }
