@@ -5,10 +5,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
+#include "engine/loss_stage.h"
 #include "engine/run_error.h"
+#include "metrics/delay_budget.h"
+#include "option_rule.h"
 #include "report/seed_text.h"
 #include "run/figure_catalogue.h"
 #include "scenario/setting_registry.h"
@@ -34,52 +38,43 @@ std::optional<std::uint64_t> wholeNumber(std::string_view text) {
   return value;
 }
 
-std::int64_t parseRuns(const std::string& text) {
+std::optional<std::int64_t> readRuns(std::string_view text) {
   const auto runs = wholeNumber(text);
-  if (!runs || *runs < 1 || *runs > static_cast<std::uint64_t>(INT64_MAX)) {
-    throw UsageError("--runs takes a whole number of 1 or more, not " + quotedForMessage(text));
-  }
+  if (!runs || *runs < 1 || *runs > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
   return static_cast<std::int64_t>(*runs);
 }
 
-std::uint32_t parseSeed(const std::string& text) {
-  const auto seed = parseSeedText(text);
-  if (!seed) {
-    throw UsageError("--seed takes a whole number from 0 to 4294967295, not " +
-                     quotedForMessage(text));
-  }
-  return static_cast<std::uint32_t>(*seed);
-}
-
-double parsePlotWidth(const std::string& text) {
-  double width = 0;
+// A plain decimal number: digits first, so no sign, "inf" or "nan".
+std::optional<double> readPlainNumber(std::string_view text) {
+  double value = 0;
   const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, width);
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
   const bool plain = !text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) != 0);
-  if (!plain || error != std::errc() || stop != end || !std::isfinite(width)) {
-    throw UsageError("--plot-width takes a number of twips, not " + quotedForMessage(text));
-  }
-  return width;
+  if (!plain || error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+  return value;
 }
 
-std::uint16_t parseRtpPort(const std::string& text) {
+std::optional<std::uint16_t> readRtpPort(std::string_view text) {
   const auto port = wholeNumber(text);
-  if (!port || *port < 1 || *port > 65535) {
-    throw UsageError("--rtp-port takes a UDP port from 1 to 65535, not " + quotedForMessage(text));
-  }
+  if (!port || *port < 1 || *port > 65535) return std::nullopt;
   return static_cast<std::uint16_t>(*port);
 }
 
-double parseBaseDelay(const std::string& text) {
-  double delay = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, delay);
-  const bool plain = !text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) != 0);
-  if (!plain || error != std::errc() || stop != end || !std::isfinite(delay) || delay > 1e9) {
-    throw UsageError("--base-delay takes a delay in ms from 0 to 1000000000, not " +
-                     quotedForMessage(text));
-  }
+std::optional<double> readBaseDelay(std::string_view text) {
+  const auto delay = readPlainNumber(text);
+  if (!delay || *delay > 1e9) return std::nullopt;
   return delay;
+}
+
+bool notEmpty(std::string_view text) {
+  return !text.empty();
+}
+
+// The option's text passed its rule when the command line was read.
+template <typename Value>
+Value ruled(const std::optional<Value>& value) {
+  if (!value) throw std::logic_error("an option's text passed its rule but cannot be read");
+  return *value;
 }
 
 std::string settingsHelp() {
@@ -137,6 +132,19 @@ std::string jsonKeysHelp() {
   for (const FigureInfo& figure : figureCatalogue()) {
     if (!figure.jsonKey.empty()) keys.emplace_back(figure.jsonKey);
   }
+  return wrappedWords(keys, 13);
+}
+
+std::string delayPartsHelp() {
+  std::vector<std::string> keys;
+  for (const DelayPartInfo& part : kDelayPartTable) keys.emplace_back(part.key);
+  return wrappedWords(keys, 13);
+}
+
+std::string lossStagesHelp() {
+  std::vector<std::string> keys;
+  for (const LossStageInfo& stage : kLossStageTable) keys.emplace_back(stage.key);
+  keys.back() += '.';
   return wrappedWords(keys, 13);
 }
 
@@ -237,10 +245,9 @@ Output on standard output, each line as soon as its run ends:
              "delay": over the run's played packets (null when none was
              played): {"mouthToEarMs": {"mean", "p50", "p95", "max"},
              "parts": {PART: {"mean", "p95"}, ...}, "g114": BAND}, PART in
-             path order: coreDelay localSerialization localLan localAccess
-             remoteAccess remoteLan pathVariation drainHold coreJitter
-             routeFlap codec jitterBuffer (they add up to each packet's
-             delay); BAND the ITU-T G.114 planning band of the mean:
+             path order (they add up to each packet's delay):
+)" + delayPartsHelp() +
+         R"(             BAND the ITU-T G.114 planning band of the mean:
              acceptable (up to 150 ms), caution (up to 400 ms), unacceptable.
              Percentiles by nearest rank.
              "rating": {"base", "codecIe", "lossImpairment", "rDelayMs",
@@ -266,9 +273,8 @@ Output on standard output, each line as soon as its run ends:
              "everyStage": {STAGE: n, ...}, "discarded": {"early", "late"}}:
              each lost packet counted at the first stage on its path that
              lost it, and at every stage that did; STAGE in path order:
-             localLan localDuplexMismatch localAccess coreLoss
-             coreLinkFailure remoteAccess remoteDuplexMismatch remoteLan.
-             Numbers in shortest round-trip form with a point, whatever the
+)" + lossStagesHelp() +
+         R"(             Numbers in shortest round-trip form with a point, whatever the
              locale; null where not finite.
   --summary  after the last run, a tab-separated table with the header
              figure unit runs mean sd min max ci95_low ci95_high
@@ -394,29 +400,56 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   app.add_flag("--strict", strict);
   app.add_option("--set", assignments)->allow_extra_args(false);
   auto* scenarioOption = app.add_option("--scenario", scenarioFile);
-  auto* runsOption = app.add_option("--runs", runs);
-  auto* seedOption = app.add_option("--seed", seed);
-  auto* plotWidthOption = app.add_option("--plot-width", plotWidth);
+  // --rate first, so that what it excludes is named after it.
+  auto* rateOption = app.add_option("--rate", rateFile)->check(optionRule("a file name", notEmpty));
+  auto* rtpPortOption =
+      app.add_option("--rtp-port", rtpPort)
+          ->check(optionRule("a UDP port from 1 to 65535",
+                             [](auto text) { return readRtpPort(text).has_value(); }))
+          ->needs(rateOption);
+  auto* baseDelayOption =
+      app.add_option("--base-delay", baseDelay)
+          ->check(optionRule("a delay in ms from 0 to 1000000000",
+                             [](auto text) { return readBaseDelay(text).has_value(); }))
+          ->needs(rateOption);
+  // A capture is rated once, as it was recorded, so nothing that makes runs goes with it.
+  auto* runsOption = app.add_option("--runs", runs)
+                         ->check(optionRule("a whole number of 1 or more",
+                                            [](auto text) { return readRuns(text).has_value(); }))
+                         ->excludes(rateOption);
+  auto* seedOption =
+      app.add_option("--seed", seed)
+          ->check(optionRule("a whole number from 0 to 4294967295",
+                             [](auto text) { return parseSeedText(text).has_value(); }))
+          ->excludes(rateOption);
+  auto* plotWidthOption = app.add_option("--plot-width", plotWidth)
+                              ->check(optionRule("a number of twips", [](auto text) {
+                                return readPlainNumber(text).has_value();
+                              }));
   auto* jsonFlag = app.add_flag("--json", json);
   auto* summaryFlag = app.add_flag("--summary", summary);
-  auto* pngOption = app.add_option("--png", pngPrefix);
-  auto* svgOption = app.add_option("--svg", svgPrefix);
+  auto* pngOption = app.add_option("--png", pngPrefix)
+                        ->check(optionRule("a file name prefix", notEmpty))
+                        ->excludes(rateOption);
+  auto* svgOption = app.add_option("--svg", svgPrefix)
+                        ->check(optionRule("a file name prefix", notEmpty))
+                        ->excludes(rateOption);
   auto* breakdownFlag = app.add_flag("--breakdown", breakdown);
-  auto* packetsOption = app.add_option("--packets", packetsFile);
-  auto* pcapOption = app.add_option("--pcap", pcapFile);
-  auto* rateOption = app.add_option("--rate", rateFile);
-  auto* rtpPortOption = app.add_option("--rtp-port", rtpPort);
-  auto* baseDelayOption = app.add_option("--base-delay", baseDelay);
+  auto* packetsOption =
+      app.add_option("--packets", packetsFile)->check(optionRule("a file name", notEmpty));
+  auto* pcapOption = app.add_option("--pcap", pcapFile)
+                         ->check(optionRule("a file name", notEmpty))
+                         ->excludes(rateOption);
   jsonFlag->excludes(summaryFlag);
-  StudyOptionTexts studyTexts;
-  studyTexts.addTo(app);
   // The report is for people; --json's "delay" and "rating" carry it for programs.
   jsonFlag->excludes(breakdownFlag);
+  StudyOptionTexts studyTexts;
+  studyTexts.addTo(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     if (help) return ParsedCommandLine{true, helpText(), {}};
-    throw UsageError(error.what());
+    throw UsageError(usageMessage(error));
   }
   ParsedCommandLine parsed;
   if (help) {
@@ -433,42 +466,27 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   options.strict = strict;
   options.assignments = std::move(assignments);
   if (*scenarioOption) options.scenarioFile = scenarioFile;
-  if (*runsOption) options.runs = parseRuns(runs);
-  if (*seedOption) options.seed = parseSeed(seed);
+  if (*runsOption) options.runs = ruled(readRuns(runs));
+  if (*seedOption) options.seed = static_cast<std::uint32_t>(ruled(parseSeedText(seed)));
   if (*plotWidthOption) {
-    options.plotWidthTwips = parsePlotWidth(plotWidth);
+    options.plotWidthTwips = ruled(readPlainNumber(plotWidth));
     options.plotWidthText = plotWidth;
   }
   if (json) options.format = OutputFormat::kJson;
   if (summary) options.format = OutputFormat::kSummary;
-  if (*pngOption) {
-    if (pngPrefix.empty()) throw UsageError("--png takes a file name prefix, not \"\"");
-    options.pngPrefix = pngPrefix;
-  }
-  if (*svgOption) {
-    if (svgPrefix.empty()) throw UsageError("--svg takes a file name prefix, not \"\"");
-    options.svgPrefix = svgPrefix;
-  }
+  if (*pngOption) options.pngPrefix = pngPrefix;
+  if (*svgOption) options.svgPrefix = svgPrefix;
   options.runsGiven = runsOption->count() > 0;
   options.plotWidthGiven = plotWidthOption->count() > 0;
   options.durationSeconds = studyTexts.takeDuration();
   options.logFile = studyTexts.takeLog();
   options.study = studyTexts.takeStudy();
   options.breakdown = breakdown;
-  if (*packetsOption) {
-    if (packetsFile.empty()) throw UsageError("--packets takes a file name, not \"\"");
-    options.packetsFile = packetsFile;
-  }
-  if (*pcapOption) {
-    if (pcapFile.empty()) throw UsageError("--pcap takes a file name, not \"\"");
-    options.pcapFile = pcapFile;
-  }
-  if (*rateOption) {
-    if (rateFile.empty()) throw UsageError("--rate takes a file name, not \"\"");
-    options.rateFile = rateFile;
-  }
-  if (*rtpPortOption) options.rtpPort = parseRtpPort(rtpPort);
-  if (*baseDelayOption) options.baseDelayMs = parseBaseDelay(baseDelay);
+  if (*packetsOption) options.packetsFile = packetsFile;
+  if (*pcapOption) options.pcapFile = pcapFile;
+  if (*rateOption) options.rateFile = rateFile;
+  if (*rtpPortOption) options.rtpPort = ruled(readRtpPort(rtpPort));
+  if (*baseDelayOption) options.baseDelayMs = ruled(readBaseDelay(baseDelay));
   return parsed;
 }
 

@@ -156,19 +156,10 @@ int rateStreams(CaptureContents& contents, const Scenario& scenario,
 
 void checkRateCommand(const CommandLineOptions& options) {
   if (!options.rateFile) {
-    if (options.rtpPort) throw UsageError("--rtp-port goes with --rate");
-    if (options.baseDelayMs) throw UsageError("--base-delay goes with --rate");
     if (options.pcapFile && options.study) {
       throw UsageError("--pcap writes plain runs, not a study");
     }
     return;
-  }
-  if (options.pcapFile) throw UsageError("--pcap writes runs; --rate reads a capture");
-  if (options.runsGiven || options.seed) {
-    throw UsageError("--runs and --seed go with runs; a capture is rated once");
-  }
-  if (options.pngPrefix || options.svgPrefix) {
-    throw UsageError("--png and --svg draw a run's plots, not a capture's");
   }
   if (options.study) {
     if (options.study->kind != StudyKind::kSweep) {

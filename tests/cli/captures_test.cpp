@@ -226,15 +226,16 @@ TEST(Captures, AnUnwritablePlaceIsAFileErrorBeforeAnyRun) {
 TEST(Captures, OptionsThatDoNotGoTogetherAreUsageErrors) {
   TemporaryDirectory directory;
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-      {{"--rtp-port", "5004"}, "--rtp-port goes with --rate"},
-      {{"--base-delay", "40"}, "--base-delay goes with --rate"},
-      {{"--rate", "a.pcap", "--pcap", "b.pcap"}, "--pcap writes runs; --rate reads a capture"},
+      {{"--rtp-port", "5004"}, "--rtp-port requires --rate"},
+      {{"--base-delay", "40"}, "--base-delay requires --rate"},
+      {{"--rate", "a.pcap", "--pcap", "b.pcap"}, "--rate excludes --pcap"},
       {{"--rate", "a.pcap", "--rtp-port", "0"},
        "--rtp-port takes a UDP port from 1 to 65535, not \"0\""},
       {{"--rate", "a.pcap", "--base-delay", "-5"},
        "--base-delay takes a delay in ms from 0 to 1000000000, not \"-5\""},
-      {{"--rate", "a.pcap", "--runs", "2"},
-       "--runs and --seed go with runs; a capture is rated once"},
+      {{"--rate", "a.pcap", "--runs", "2"}, "--rate excludes --runs"},
+      {{"--seed", "1", "--rate", "a.pcap"}, "--rate excludes --seed"},
+      {{"--rate", "a.pcap", "--png", "x"}, "--rate excludes --png"},
       {{"--rate", "a.pcap", "--sweep", "Jitter=1,2"},
        "--sweep over a capture takes jitterbuff and codectype, not Jitter"},
       {{"--pcap", "a.pcap", "--sweep", "Jitter=1,2"}, "--pcap writes plain runs, not a study"},

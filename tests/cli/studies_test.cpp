@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli_process.h"
+#include "run/figure_catalogue.h"
 
 namespace linkwright::testing {
 namespace {
@@ -54,7 +55,7 @@ TEST(Studies, APointsRowHoldsTheNumbersOfSummaryForTheSameSettings) {
   EXPECT_EQ(header[1], "codectype");
   EXPECT_EQ(header[2], "runs");
   EXPECT_EQ(header[3], "stopped");
-  EXPECT_EQ(header.size(), 4u + 27 * 4);  // every figure of the catalogue
+  EXPECT_EQ(header.size(), 4 + figureCatalogue().size() * 4);  // every figure of the catalogue
   const auto row = splitTabs(lines[2]);
   EXPECT_EQ(row[1], "G.729A");
   EXPECT_EQ(row[2], "4");
@@ -63,7 +64,7 @@ TEST(Studies, APointsRowHoldsTheNumbersOfSummaryForTheSameSettings) {
   const CliResult summary = run(with(kLossyPath, {"--set", "codectype=G.729A", "--summary"}));
   ASSERT_EQ(summary.exitStatus, 0) << summary.err;
   const auto table = splitLines(summary.out);
-  ASSERT_EQ(table.size(), 28u);  // the same twenty-seven figures
+  ASSERT_EQ(table.size(), 1 + figureCatalogue().size());  // the same figures
   for (std::size_t i = 1; i < table.size(); ++i) {
     const auto cells = splitTabs(table[i]);
     SCOPED_TRACE(cells[0]);
@@ -152,8 +153,8 @@ TEST(Studies, CompareReportsPairedDifferencesAndWhichValueDidBetter) {
       run(with(kLossyPath, {"--compare", "codectype=G.711PLC,G.729A", "--format", "jsonl"}));
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   const auto lines = splitLines(result.out);
-  ASSERT_EQ(lines.size(), 27u);  // every figure of the catalogue
-  const nlohmann::json mos = nlohmann::json::parse(lines[11]);
+  ASSERT_EQ(lines.size(), figureCatalogue().size());  // every figure of the catalogue
+  const nlohmann::json mos = nlohmann::json::parse(lines[figureIndex(*findFigure("MOSCQvalue"))]);
   EXPECT_EQ(mos.at("figure"), "MOSCQvalue");
   EXPECT_EQ(mos.at("value"), "G.729A");
   EXPECT_EQ(mos.at("against"), "G.711PLC");
@@ -161,7 +162,7 @@ TEST(Studies, CompareReportsPairedDifferencesAndWhichValueDidBetter) {
   EXPECT_EQ(mos.at("against_better"), 4);
   EXPECT_LT(mos.at("mean_difference").get<double>(), 0);
   EXPECT_LT(mos.at("ci95_low").get<double>(), mos.at("mean_difference").get<double>());
-  const nlohmann::json loss = nlohmann::json::parse(lines[1]);
+  const nlohmann::json loss = nlohmann::json::parse(lines[figureIndex(*findFigure("LossRate"))]);
   EXPECT_EQ(loss.at("ties"), 4);  // the same draws lose the same packets
   // Identical losses correlate perfectly; the codec moves MOS-CQ nearly in step.
   EXPECT_NEAR(loss.at("correlation").get<double>(), 1, 1e-12);
@@ -169,12 +170,13 @@ TEST(Studies, CompareReportsPairedDifferencesAndWhichValueDidBetter) {
 
   const CliResult table = run(with(kLossyPath, {"--compare", "codectype=G.711PLC,G.729A"}));
   const auto rows = splitLines(table.out);
-  ASSERT_EQ(rows.size(), 28u);
+  ASSERT_EQ(rows.size(), 1 + figureCatalogue().size());
   EXPECT_EQ(rows[0].rfind("figure", 0), 0u);
-  EXPECT_EQ(rows[12].rfind("MOSCQvalue", 0), 0u);
-  EXPECT_EQ(rows[14].rfind("MouthToEarP95", 0), 0u);
-  EXPECT_EQ(rows[15].rfind("RStandard", 0), 0u);
-  EXPECT_EQ(rows[27].rfind("DiscardLate", 0), 0u);
+  // One row a figure, in the catalogue's order.
+  for (const FigureInfo& figure : figureCatalogue()) {
+    const std::string& row = rows[1 + figureIndex(figure)];
+    EXPECT_EQ(row.substr(0, row.find_first_of(" \t")), figure.key);
+  }
 }
 
 TEST(Studies, FindPrintsItsPointsAndTheCrossing) {

@@ -20,6 +20,7 @@
 #include "chart/study_chart.h"
 #include "run/figure_catalogue.h"
 #include "scenario/scenario.h"
+#include "scenario/setting_registry.h"
 #include "scenario/settings_layer.h"
 #include "window/study_panel.h"
 
@@ -59,9 +60,13 @@ class StudyPanelTest : public QObject {
     QSignalSpy finished(&panel, &StudyPanel::studyFinished);
     QVERIFY(panel.startStudy());
     QVERIFY(finished.wait(120000));
-    QCOMPARE(panel.rows().size(), std::size_t{3});
-    QCOMPARE(panel.findChild<QTableWidget*>(QStringLiteral("studyTable"))->rowCount(), 3);
-    QVERIFY2(status(panel).startsWith(QStringLiteral("3 points")), qPrintable(status(panel)));
+    // One point a codec, however many the catalogue holds.
+    const std::size_t codecs = linkwright::findSetting("codectype")->catalogue.size();
+    QCOMPARE(panel.rows().size(), codecs);
+    QCOMPARE(panel.findChild<QTableWidget*>(QStringLiteral("studyTable"))->rowCount(),
+             static_cast<int>(codecs));
+    QVERIFY2(status(panel).startsWith(QStringLiteral("%1 points").arg(codecs)),
+             qPrintable(status(panel)));
 
     QChart* chart = panel.findChild<QChartView*>(QStringLiteral("studyChart"))->chart();
     QVERIFY(chart != nullptr);
