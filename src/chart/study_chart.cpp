@@ -557,7 +557,11 @@ std::unique_ptr<QChart> buildStudyChart(const StudyChartData& data, const StudyC
     const QPen pen = referencePen(referenceIndex++, lineWidth);
     line->setPen(pen);
     attach(line);
-    legend.push_back({reference.label, Sample::kLine, pen, QColor()});
+    // A line left out of view is still named, with where it went.
+    QString text = reference.label;
+    if (reference.value > yScale.high) text += " (above the range shown)";
+    if (reference.value < yScale.low) text += " (below the range shown)";
+    legend.push_back({text, Sample::kLine, pen, QColor()});
   }
   if (data.mark) {
     auto* mark = new QScatterSeries;

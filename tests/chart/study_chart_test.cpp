@@ -199,7 +199,8 @@ class StudyChartTest : public QObject {
     QCOMPARE(data.yLabel, QString("Mouth to ear p95 (ms)"));
     QCOMPARE(data.series.front().name, QString("Mouth to ear p95"));
     const std::unique_ptr<QChart> chart = buildStudyChart(data);
-    QCOMPARE(studyChartLegendTexts(*chart), QStringList({"Mouth to ear p95", "150 ms", "400 ms"}));
+    QCOMPARE(studyChartLegendTexts(*chart),
+             QStringList({"Mouth to ear p95", "150 ms", "400 ms (above the range shown)"}));
     const QValueAxis* y = valueAxis(*chart, Qt::Vertical);
     QVERIFY(y->min() <= 99.95 && y->max() >= 160.05);
     QVERIFY2(y->max() < 400, qPrintable(QString::number(y->max())));
