@@ -128,6 +128,8 @@ QPen referencePen(std::size_t index, double width) {
   return pen;
 }
 
+constexpr std::size_t kMostCappedBars = 500;  // a series
+
 const QColor kMarkColour(200, 0, 0);
 const QColor kBandColour(255, 193, 7, 80);
 
@@ -490,8 +492,15 @@ std::unique_ptr<QChart> buildStudyChart(const StudyChartData& data, const StudyC
             : 0;
     ++seriesIndex;
     const QPen barPen(colour, barWidth);
+    // Caps where a bar has room for them; among thousands of points they
+    // would be narrower than a pixel and only lengthen the path.
+    const bool capped = dataSeries.points.size() <= kMostCappedBars;
     const auto barPath = [&](const StudyChartPoint& point, QList<QPointF>& path) {
       const double x = point.x + offset;
+      if (!capped) {
+        path.append({QPointF(x, *point.high), QPointF(x, *point.low)});
+        return;
+      }
       path.append({QPointF(x, *point.high), QPointF(x - cap, *point.high),
                    QPointF(x + cap, *point.high), QPointF(x, *point.high), QPointF(x, *point.low),
                    QPointF(x - cap, *point.low), QPointF(x + cap, *point.low),
@@ -535,7 +544,7 @@ std::unique_ptr<QChart> buildStudyChart(const StudyChartData& data, const StudyC
     auto* bars = new QLineSeries;
     bars->setName(dataSeries.name + " 95 % interval");
     QList<QPointF> path;
-    path.reserve(static_cast<qsizetype>(10 * dataSeries.points.size()));
+    path.reserve(static_cast<qsizetype>((capped ? 10 : 4) * dataSeries.points.size()));
     for (const StudyChartPoint& point : dataSeries.points) {
       path.append(QPointF(point.x, point.mean));
       if (!point.low || !point.high) continue;
