@@ -464,13 +464,16 @@ std::unique_ptr<QChart> buildStudyChart(const StudyChartData& data, const StudyC
   const double markerSize = std::max(7.0, unit * 0.55);
 
   if (data.band) {
-    auto* upper = new QLineSeries;
-    auto* lower = new QLineSeries;
+    // An area series does not own its edges: they are its children here.
+    auto* band = new QAreaSeries;
+    auto* upper = new QLineSeries(band);
+    auto* lower = new QLineSeries(band);
     upper->append(data.band->low, yScale.high);
     upper->append(data.band->high, yScale.high);
     lower->append(data.band->low, yScale.low);
     lower->append(data.band->high, yScale.low);
-    auto* band = new QAreaSeries(upper, lower);
+    band->setUpperSeries(upper);
+    band->setLowerSeries(lower);
     band->setName(data.band->label);
     band->setBrush(kBandColour);
     band->setPen(QPen(kBandColour.darker(160), 1));
