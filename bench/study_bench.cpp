@@ -10,7 +10,6 @@
 #include "bench_scenarios.h"
 #include "output/canvas_geometry.h"
 #include "output/field_texts.h"
-#include "output/null_canvas.h"
 #include "run/run_batch.h"
 #include "run/study_runner.h"
 
@@ -21,10 +20,7 @@ constexpr std::int64_t kRuns = 40;
 
 class NullSinks final : public BatchSinks {
  public:
-  NullSinks()
-      : delay_(kDelayCanvasWidthTwips, kDelayCanvasHeightTwips),
-        quality_(kDelayCanvasWidthTwips, kQualityCanvasHeightTwips),
-        outputs_{log_, delay_, quality_, fields_} {}
+  NullSinks() : outputs_{log_, fields_} {}
   RunOutputs& outputsFor(std::int64_t, bool) override { return outputs_; }
   void runEnded(std::int64_t, const RunSummary& summary) override {
     benchmark::DoNotOptimize(summary.results.scores.rLq);
@@ -32,8 +28,6 @@ class NullSinks final : public BatchSinks {
 
  private:
   NullPacketLog log_;
-  NullCanvas delay_;
-  NullCanvas quality_;
   FieldTexts fields_;
   RunOutputs outputs_;
 };

@@ -17,19 +17,23 @@ template <typename Random>
 RunSummary runPackets(Random& random, RunOutputs& outputs, RunSetUp& setUp) {
   const RunParameters& p = setUp.parameters;
 
-  DelayPlot delayPlot(outputs.delayCanvas);
-  QualityPlot qualityPlot(outputs.qualityCanvas);
-  delayPlot.prepare(p);
-  qualityPlot.prepare(delayPlot.width(), p.xStep);
-  delayPlot.drawVerticalGrid();
+  std::optional<DelayPlot> delayPlot;
+  std::optional<QualityPlot> qualityPlot;
+  if (outputs.delayCanvas != nullptr) {
+    delayPlot.emplace(*outputs.delayCanvas);
+    qualityPlot.emplace(*outputs.qualityCanvas);
+    delayPlot->prepare(p);
+    qualityPlot->prepare(delayPlot->width(), p.xStep);
+    delayPlot->drawVerticalGrid();
+  }
 
   JitterBufferEmulator jitterBuffer(p.bufferSize, p.earlyThreshold, p.lateThreshold,
                                     p.nominalDelay);
   LossRunCounters lossRuns;
   CallQualityModel quality(p.codecIe, p.codecBpl);
   // Plots on canvases that keep nothing are prepared but not traced.
-  const bool traceDelay = !outputs.delayCanvas.discardsDrawing();
-  const bool traceQuality = !outputs.qualityCanvas.discardsDrawing();
+  const bool traceDelay = delayPlot && !outputs.delayCanvas->discardsDrawing();
+  const bool traceQuality = qualityPlot && !outputs.qualityCanvas->discardsDrawing();
   DelayBudgetRecorder* const recorder = outputs.delayRecorder;
   const std::size_t firstRecorded = recorder != nullptr ? recorder->playedPackets() : 0;
   std::optional<PlanningFiguresRecorder> planning;
@@ -38,11 +42,11 @@ RunSummary runPackets(Random& random, RunOutputs& outputs, RunSetUp& setUp) {
 
   const PacketCounters counters =
       runPacketLoop(setUp, random, jitterBuffer, [&](const PacketOutcome& packet) {
-        if (packet.startsSecond && traceDelay) delayPlot.tick();
+        if (packet.startsSecond && traceDelay) delayPlot->tick();
         outputs.log.writePacket(packet.loggedDelay, flagOf(packet.fate));
-        if (traceDelay) delayPlot.plotPacket(packet);
+        if (traceDelay) delayPlot->plotPacket(packet);
         const double runningR = quality.recordPacket(packet.impaired());
-        if (traceQuality) qualityPlot.plotPacket(packet.index, runningR);
+        if (traceQuality) qualityPlot->plotPacket(packet.index, runningR);
         lossRuns.recordPacket(packet.impaired());
         if (recorder != nullptr) recorder->record(packet, p);
         if (planning) planning->record(packet);

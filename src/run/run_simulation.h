@@ -27,12 +27,33 @@ class PacketObserver {
   virtual void observe(const PacketOutcome& packet, double runningR) = 0;
 };
 
-// Everything a run writes to. Canvases that keep nothing (NullCanvas) are
+// Everything a run writes to. The plots are optional: a run given no
+// canvases draws nothing, and canvases that keep nothing (NullCanvas) are
 // prepared but never traced, so a run without plots costs nothing for them.
 struct RunOutputs {
+  // A run that draws its delay and call-quality plots.
+  RunOutputs(PacketLog& runLog, PlotCanvas& delay, PlotCanvas& quality, ResultFields& texts,
+             char separator = '.', PacketObserver* packetObserver = nullptr,
+             DelayBudgetRecorder* recorder = nullptr)
+      : log(runLog),
+        delayCanvas(&delay),
+        qualityCanvas(&quality),
+        fields(texts),
+        decimalSeparator(separator),
+        observer(packetObserver),
+        delayRecorder(recorder) {}
+  // A run without plots.
+  RunOutputs(PacketLog& runLog, ResultFields& texts, char separator = '.',
+             PacketObserver* packetObserver = nullptr, DelayBudgetRecorder* recorder = nullptr)
+      : log(runLog),
+        fields(texts),
+        decimalSeparator(separator),
+        observer(packetObserver),
+        delayRecorder(recorder) {}
+
   PacketLog& log;
-  PlotCanvas& delayCanvas;
-  PlotCanvas& qualityCanvas;
+  PlotCanvas* delayCanvas = nullptr;  // none, or both plots
+  PlotCanvas* qualityCanvas = nullptr;
   ResultFields& fields;
   char decimalSeparator = '.';  // of the result texts and the log
   PacketObserver* observer = nullptr;

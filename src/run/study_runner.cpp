@@ -9,9 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "output/canvas_geometry.h"
 #include "output/field_texts.h"
-#include "output/null_canvas.h"
 #include "output/packet_log_file.h"
 #include "run/figure_catalogue.h"
 #include "scenario/codec_table.h"
@@ -32,17 +30,12 @@ std::string logPath(const std::string& directory, std::size_t point, std::int64_
 // a cancel does not wait for a long point to end.
 struct StudyCancelled {};
 
-// A point's runs draw on nothing and log to nothing, or to a file per run.
+// A point's runs draw nothing and log to nothing, or to a file per run.
 class StudySinks final : public BatchSinks {
  public:
-  StudySinks(const StudyRequest& request, std::size_t point, float widthTwips, StudyRow& row,
+  StudySinks(const StudyRequest& request, std::size_t point, StudyRow& row,
              const std::atomic<bool>* cancel)
-      : request_(request),
-        point_(point),
-        cancel_(cancel),
-        delay_(widthTwips, kDelayCanvasHeightTwips),
-        quality_(widthTwips, kQualityCanvasHeightTwips),
-        row_(row) {}
+      : request_(request), point_(point), cancel_(cancel), row_(row) {}
 
   RunOutputs& outputsFor(std::int64_t run, bool) override {
     // Before the run draws anything: the row is dropped whole.
@@ -53,8 +46,8 @@ class StudySinks final : public BatchSinks {
       log = &*fileLog_;
     }
     delayRecorder_.clear();
-    outputs_.emplace(RunOutputs{*log, delay_, quality_, fields_, request_.logDecimalSeparator,
-                                nullptr, &delayRecorder_});
+    outputs_.emplace(
+        RunOutputs{*log, fields_, request_.logDecimalSeparator, nullptr, &delayRecorder_});
     return *outputs_;
   }
 
@@ -70,8 +63,6 @@ class StudySinks final : public BatchSinks {
   const StudyRequest& request_;
   std::size_t point_;
   const std::atomic<bool>* cancel_;
-  NullCanvas delay_;
-  NullCanvas quality_;
   NullPacketLog nullLog_;
   std::optional<PacketLogFile> fileLog_;
   FieldTexts fields_;
@@ -107,7 +98,7 @@ StudyRow runStudyPoint(const StudyRequest& request, std::size_t point,
       request.durationSeconds
           ? callLengthForDuration(*request.durationSeconds, scenario.zoom, kVoiceFrameMs)
           : CallLength{static_cast<float>(request.plotWidthTwips)};
-  StudySinks sinks(request, point, length.plotWidthTwips, row, cancel);
+  StudySinks sinks(request, point, row, cancel);
   std::optional<RandomSource> random;
   if (request.seed) {
     random.emplace(*request.seed);

@@ -42,6 +42,7 @@
 
 #include "engine/random_source.h"
 #include "output/canvas_geometry.h"
+#include "report/seed_text.h"
 #include "run/figure_catalogue.h"
 #include "scenario/scenario_file.h"
 #include "scenario/settings_layer.h"
@@ -840,14 +841,13 @@ void MainWindow::chooseSeed() {
     reseed(std::nullopt);
     return;
   }
-  bool number = false;
-  const qulonglong seed = text.trimmed().toULongLong(&number);
-  if (!number || seed > 0xFFFFFFFFull) {
+  const auto seed = parseSeedText(text.trimmed().toStdString());
+  if (!seed) {
     showError(QStringLiteral("Seed: \"%1\" is no whole number from 0 to 4294967295").arg(text),
               QStringLiteral("seedError"));
     return;
   }
-  reseed(static_cast<std::uint32_t>(seed));
+  reseed(*seed);
 }
 
 void MainWindow::chooseRunSeveral() {

@@ -22,12 +22,12 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <charconv>
 #include <exception>
 #include <string>
 
 #include "chart/study_chart.h"
 #include "output/canvas_geometry.h"
+#include "report/seed_text.h"
 #include "report/study_description.h"
 #include "report/study_row_format.h"
 #include "run/figure_catalogue.h"
@@ -74,16 +74,14 @@ QString qText(std::string_view text) {
 }
 
 std::optional<std::uint32_t> parseSeed(const QString& text, bool* ok) {
-  *ok = true;
-  const std::string digits = text.trimmed().toStdString();
-  if (digits.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc() || end != digits.data() + digits.size() || value > 4294967295u) {
-    *ok = false;
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty()) {
+    *ok = true;
     return std::nullopt;
   }
-  return static_cast<std::uint32_t>(value);
+  const auto seed = parseSeedText(trimmed.toStdString());
+  *ok = seed.has_value();
+  return seed;
 }
 
 }  // namespace

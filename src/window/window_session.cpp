@@ -8,7 +8,6 @@
 #include "engine/run_error.h"
 #include "output/canvas_geometry.h"
 #include "output/field_texts.h"
-#include "output/null_canvas.h"
 #include "output/packet_log_file.h"
 #include "run/run_simulation.h"
 #include "window/run_record.h"
@@ -21,7 +20,7 @@ namespace {
 // so the sequence stands after the last run that ended.
 struct BatchCancelled {};
 
-// Each run of a batch draws on nothing and logs nothing; only its figures
+// Each run of a batch draws nothing and logs nothing; only its figures
 // are kept for the summary table.
 class SummarySinks final : public BatchSinks {
  public:
@@ -33,8 +32,7 @@ class SummarySinks final : public BatchSinks {
     if (cancel_ != nullptr && cancel_->load()) throw BatchCancelled{};
     fields_ = FieldTexts{};
     delayRecorder_.clear();
-    outputs_.emplace(
-        RunOutputs{log_, delay_, quality_, fields_, separator_, nullptr, &delayRecorder_});
+    outputs_.emplace(RunOutputs{log_, fields_, separator_, nullptr, &delayRecorder_});
     return *outputs_;
   }
   void runEnded(std::int64_t run, const RunSummary& summary) override {
@@ -48,8 +46,6 @@ class SummarySinks final : public BatchSinks {
   const std::atomic<bool>* cancel_;
   std::atomic<std::int64_t>* done_;
   NullPacketLog log_;
-  NullCanvas delay_{kDelayCanvasWidthTwips, kDelayCanvasHeightTwips};
-  NullCanvas quality_{kQualityCanvasWidthTwips, kQualityCanvasHeightTwips};
   FieldTexts fields_;
   DelayBudgetRecorder delayRecorder_;  // for the mouth-to-ear rows
   std::optional<RunOutputs> outputs_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -424,16 +425,22 @@ struct CanvasPair {
   PlotCanvas& quality;
 };
 
-std::string runOn(CanvasPair canvases) {
+// The run's field texts, then its log's lines; drawn on the canvases when given.
+std::string runOn(std::optional<CanvasPair> canvases) {
   Scenario scenario;
   scenario.coreLossPct = "5";
   scenario.jitterBuffer = ListSetting::entry(kJitterBufferSizes, 1);
   RandomSource random;
   testing::RecordingPacketLog log;
   testing::RecordingResultFields fields;
-  RunOutputs outputs{log, canvases.delay, canvases.quality, fields};
-  runSimulation(scenario, CallLength{canvases.delay.scaleWidth()}, random, outputs);
-  return fields.tabSeparated();
+  RunOutputs outputs = canvases ? RunOutputs{log, canvases->delay, canvases->quality, fields}
+                                : RunOutputs{log, fields};
+  runSimulation(scenario, kClassicCallLength, random, outputs);
+  std::string text = fields.tabSeparated();
+  for (const auto& line : log.lines) {
+    text += '\n' + std::to_string(line.loggedDelayMs) + ' ' + line.flag;
+  }
+  return text;
 }
 
 // A canvas that throws drawing away gets its plot's scale but no trace, and
@@ -441,11 +448,11 @@ std::string runOn(CanvasPair canvases) {
 TEST(RunSimulation, PlotsOnDiscardingCanvasesAreNotTraced) {
   RecordingCanvas delay(10275, 2115);
   RecordingCanvas quality(10275, 1755);
-  const std::string traced = runOn({delay, quality});
+  const std::string traced = runOn(CanvasPair{delay, quality});
 
   DiscardingCanvas discardingDelay(10275, 2115);
   DiscardingCanvas discardingQuality(10275, 1755);
-  const std::string untraced = runOn({discardingDelay, discardingQuality});
+  const std::string untraced = runOn(CanvasPair{discardingDelay, discardingQuality});
 
   EXPECT_EQ(untraced, traced);
   // Traced: grid and labels, then 2,055 packets of three lines each and the ticks.
@@ -455,6 +462,13 @@ TEST(RunSimulation, PlotsOnDiscardingCanvasesAreNotTraced) {
   EXPECT_FALSE(discardingDelay.recording.operations().empty());
   EXPECT_LT(discardingDelay.recording.operations().size(), 100u);
   EXPECT_LT(discardingQuality.recording.operations().size(), 100u);
+}
+
+// Plots are optional outputs: a run without them gives the same texts and log.
+TEST(RunSimulation, ARunWithoutCanvasesGivesTheSameResults) {
+  RecordingCanvas delay(10275, 2115);
+  RecordingCanvas quality(10275, 1755);
+  EXPECT_EQ(runOn(std::nullopt), runOn(CanvasPair{delay, quality}));
 }
 
 TEST(RunSimulation, SettingErrorWinsOverAFailingClose) {
