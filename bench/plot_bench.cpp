@@ -45,8 +45,8 @@ void BM_PlotPoints(benchmark::State& state) {
   QTemporaryDir directory;
   const QString file = directory.filePath("study.svg");
   for (auto _ : state) {
-    const StudyChartData data = studyChartData(rows, axes, mos, "bench", 10, std::nullopt);
-    const std::unique_ptr<QChart> chart = buildStudyChart(data);
+    const StudyChartData data = studyChartData(rows, axes, mos, {"bench", 10, 1, std::nullopt});
+    const std::unique_ptr<QChart> chart = buildStudyChart(data, {studyChartTextPixels(1000)});
     if (!saveStudyChart(*chart, file, 1500, 1000)) state.SkipWithError("not written");
   }
   state.counters["per_point"] =

@@ -58,8 +58,8 @@ std::vector<NamedFile> namedFiles(const CommandLineOptions& options) {
   for (const char* suffix : {"-delay.svg", "-quality.svg"}) {
     if (options.svgPrefix) files.push_back({"--svg", *options.svgPrefix + suffix});
   }
-  if (options.study && options.study->plotFile) {
-    files.push_back({"--plot", *options.study->plotFile});
+  if (options.study) {
+    for (const std::string& file : options.study->plotFiles) files.push_back({"--plot", file});
   }
   if (options.study && options.study->manifestFile) {
     files.push_back({"--manifest", *options.study->manifestFile});

@@ -123,6 +123,22 @@ StudyManifest manifestOf(const Scenario& scenario, const CommandLineOptions& opt
   return manifest;
 }
 
+StudyPlotRequest plotRequest(const StudyRequest& request, const StudyOptions& study,
+                             const Scenario& scenario) {
+  StudyPlotRequest plot;
+  plot.files = study.plotFiles;
+  plot.axes = request.axes;
+  plot.figure = study.plotFigure;
+  plot.pathDescription = studyPathDescription(scenario, request.axes);
+  plot.runs = request.runs;
+  plot.seed = request.seed;
+  plot.threshold = study.until;
+  plot.title = study.plotTitle;
+  plot.widthPixels = study.plotWidthPixels;
+  plot.heightPixels = study.plotHeightPixels;
+  return plot;
+}
+
 int runSweep(const StudyRequest& request, const CommandLineOptions& options, StandardOutput& out,
              const Scenario& scenario) {
   const StudyOptions& study = *options.study;
@@ -147,7 +163,7 @@ int runSweep(const StudyRequest& request, const CommandLineOptions& options, Sta
             bar.clear();
             reportStop(row, request.axes);
           }
-          if (study.plotFile || table || study.best) {
+          if (!study.plotFiles.empty() || table || study.best) {
             StudyRow summary = row;
             // The plot and the table need the statistics only; --best pairs
             // its figure's runs.
@@ -163,12 +179,7 @@ int runSweep(const StudyRequest& request, const CommandLineOptions& options, Sta
     for (const std::string& line : format.tableLines(kept, {}, study.header)) out.writeLine(line);
   }
   if (study.best) printBestPoint(kept, request.axes, *study.best, study.format, out);
-  if (study.plotFile) {
-    StudyPlotRequest plot{*study.plotFile,  request.axes,
-                          study.plotFigure, studyPathDescription(scenario, request.axes),
-                          request.runs,     study.until};
-    saveStudyPlot(plot, kept);
-  }
+  if (!study.plotFiles.empty()) saveStudyPlot(plotRequest(request, study, scenario), kept);
   return anyStopped ? 1 : 0;
 }
 
@@ -248,7 +259,17 @@ void printSearchRows(const SearchResult& result, const SearchRange& range,
   }
 }
 
-int runFind(const StudyRequest& request, const CommandLineOptions& options, StandardOutput& out) {
+// The search's figure: its tested points, threshold, crossing and bracket.
+void plotFind(const StudyRequest& request, const StudyOptions& study, const Scenario& scenario,
+              const SearchResult& result) {
+  StudyPlotRequest plot = plotRequest(request, study, scenario);
+  plot.axes = {StudyAxis{study.range->setting, {}}};
+  plot.pathDescription = studyPathDescription(scenario, plot.axes);
+  saveSearchPlot(plot, result, *study.range);
+}
+
+int runFind(const StudyRequest& request, const CommandLineOptions& options, StandardOutput& out,
+            const Scenario& scenario) {
   const StudyOptions& study = *options.study;
   const SearchRange& range = *study.range;
   const FigureCondition& condition = *study.until;
@@ -266,6 +287,7 @@ int runFind(const StudyRequest& request, const CommandLineOptions& options, Stan
     for (const std::string& line : searchLines(result, range, condition, options.figures))
       out.writeLine(line);
   }
+  if (!study.plotFiles.empty()) plotFind(request, study, scenario, result);
   bool anyStopped = false;
   for (const StudyRow& row : result.rows) {
     if (row.stop) {
@@ -327,7 +349,7 @@ void checkStudy(const CommandLineOptions& options, const Scenario& scenario) {
                        " is below the --runs " + std::to_string(runs) + " to start from");
     }
   }
-  if (study.plotFile && !studyPlotAvailable()) {
+  if (!study.plotFiles.empty() && !studyPlotAvailable()) {
     throw UsageError("--plot is not available: this build has no Qt Charts");
   }
   bool zoomSwept = false;
@@ -396,7 +418,7 @@ int runStudyCommand(const Scenario& scenario, const CommandLineOptions& options,
     case StudyKind::kCompare:
       return runCompare(request, options, out);
     case StudyKind::kFind:
-      return runFind(request, options, out);
+      return runFind(request, options, out, scenario);
   }
   return 1;
 }

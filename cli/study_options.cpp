@@ -104,6 +104,11 @@ const CLI::Validator kFigureKey(
     },
     "FIGURE");
 
+// Smaller leaves no room for the plot beside its texts; larger is no longer
+// a figure but a poster, and its image would take gigabytes.
+constexpr std::uint64_t kMinimumPlotPixels = 200;
+constexpr std::uint64_t kMaximumPlotPixels = 10000;
+
 }  // namespace
 
 void StudyOptionTexts::addTo(CLI::App& app) {
@@ -117,7 +122,7 @@ void StudyOptionTexts::addTo(CLI::App& app) {
   formatOption_ = app.add_option("--format", format_);
   app.add_flag("--no-header", noHeader_);
   logDirectoryOption_ = app.add_option("--log-dir", logDirectory_);
-  plotOption_ = app.add_option("--plot", plot_);
+  plotOption_ = app.add_option("--plot", plots_)->allow_extra_args(false);
   plotFigureOption_ = app.add_option("--plot-figure", plotFigure_);
   figuresOption_ = app.add_option("--figures", figures_)->check(kFigureList);
   // The best of a shard or of a comparison's sides would be the best of a part.
@@ -127,6 +132,8 @@ void StudyOptionTexts::addTo(CLI::App& app) {
                     ->excludes(compare)
                     ->excludes(findOption_)
                     ->excludes(shardOption_);
+  plotTitleOption_ = app.add_option("--plot-title", plotTitle_)->needs(plotOption_);
+  plotSizeOption_ = app.add_option("--plot-size", plotSize_)->needs(plotOption_);
   durationOption_ = app.add_option("--duration", duration_);
   logOption_ = app.add_option("--log", log_);
   manifestOption_ = app.add_option("--manifest", manifest_)
@@ -327,18 +334,30 @@ std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
   }
   if (given(plotFigureOption_) && !given(plotOption_))
     throw UsageError("--plot-figure goes with --plot");
-  if (given(plotOption_) && compare) throw UsageError("--plot draws a --sweep, not a --compare");
-  if (given(plotOption_)) {
-    if (!sweep) throw UsageError("--plot draws a --sweep; give one");
-    if (study.axes.size() > 2) {
-      throw UsageError("--plot draws one or two swept settings, not " +
-                       std::to_string(study.axes.size()));
+  if (given(plotOption_)) takePlot(study);
+  return study;
+}
+
+void StudyOptionTexts::takePlot(StudyOptions& study) const {
+  if (study.kind == StudyKind::kCompare)
+    throw UsageError("--plot draws a --sweep or a --find, not a --compare");
+  if (study.axes.size() > 2) {
+    throw UsageError("--plot draws one or two swept settings, not " +
+                     std::to_string(study.axes.size()));
+  }
+  for (const std::string& file : plots_) {
+    if (!endsWith(file, ".svg") && !endsWith(file, ".png")) {
+      refuse("--plot", file, "a file name ending in .svg or .png");
     }
-    if (!endsWith(plot_, ".svg") && !endsWith(plot_, ".png")) {
-      refuse("--plot", plot_, "a file name ending in .svg or .png");
+    if (!writablePlace(file)) refuse("--plot", file, "a file that can be written");
+  }
+  study.plotFiles = plots_;
+  if (study.kind == StudyKind::kFind) {
+    if (given(plotFigureOption_)) {
+      throw UsageError("--plot-figure goes with --sweep: --find draws its --until figure");
     }
-    if (!writablePlace(plot_)) refuse("--plot", plot_, "a file that can be written");
-    study.plotFile = plot_;
+    study.plotFigure = study.until->figure;
+  } else {
     study.plotFigure = findFigure("MOSCQvalue");
     if (given(plotFigureOption_)) {
       study.plotFigure = findFigure(plotFigure_);
@@ -346,7 +365,27 @@ std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
         refuse("--plot-figure", plotFigure_, "a figure's field name");
     }
   }
-  return study;
+  if (given(plotTitleOption_)) {
+    if (plotTitle_.empty()) refuse("--plot-title", plotTitle_, "a title");
+    study.plotTitle = plotTitle_;
+  }
+  if (given(plotSizeOption_)) {
+    const std::size_t x = plotSize_.find('x');
+    const std::string_view text(plotSize_);
+    const std::uint64_t width = wholeNumber(text.substr(0, x)).value_or(0);
+    const std::uint64_t height =
+        x == std::string::npos ? 0 : wholeNumber(text.substr(x + 1)).value_or(0);
+    const auto fits = [](std::uint64_t pixels) {
+      return pixels >= kMinimumPlotPixels && pixels <= kMaximumPlotPixels;
+    };
+    if (!fits(width) || !fits(height)) {
+      refuse("--plot-size", plotSize_,
+             "WIDTHxHEIGHT in pixels from " + std::to_string(kMinimumPlotPixels) + " to " +
+                 std::to_string(kMaximumPlotPixels));
+    }
+    study.plotWidthPixels = static_cast<int>(width);
+    study.plotHeightPixels = static_cast<int>(height);
+  }
 }
 
 std::string studyHelpText() {
@@ -401,7 +440,12 @@ Studies: many points, each a batch of runs, on every core.
   --plot FILE.svg|FILE.png, --plot-figure NAME (default MOSCQvalue)
                        the figure against the first swept setting, a series
                        per value of the second, 95 % intervals as error bars,
-                       lines at MOS 4.0 and 3.6 (or at --until's threshold)
+                       lines at MOS 4.0 and 3.6, 150 and 400 ms for a delay
+                       (or at --until's threshold); with --find, the tested
+                       points, the crossing and its bracket. Repeatable: one
+                       study, each file drawn from it
+  --plot-title TEXT    the figure's title instead of the one made for it
+  --plot-size WxH      the figure's size in pixels (default 1500x1000)
   --precision FIGURE=HALFWIDTH, --max-runs N
                        add runs to each point, one at a time on its own
                        sequence, until the 95 % interval of FIGURE's mean is

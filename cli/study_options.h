@@ -38,9 +38,12 @@ struct StudyOptions {
   std::optional<PrecisionTarget> precision;  // --precision, with --max-runs
   bool header = true;
   std::optional<std::string> logDirectory;
-  std::optional<std::string> plotFile;
+  std::vector<std::string> plotFiles;  // each drawn from the one study
   const FigureInfo* plotFigure = nullptr;
   const FigureInfo* best = nullptr;  // --best: the sweep's best point by this figure
+  std::optional<std::string> plotTitle;
+  int plotWidthPixels = 1500;  // large enough to read in a report at full page width
+  int plotHeightPixels = 1000;
 };
 
 // The texts of the study options and of --duration and --log, as CLI11 fills
@@ -60,6 +63,9 @@ class StudyOptionTexts {
   const std::vector<std::string>& takeMerge() const { return merge_; }
 
  private:
+  // The --plot options, once the study they draw is known.
+  void takePlot(StudyOptions& study) const;
+
   std::vector<std::string> sweeps_;
   std::vector<std::string> compares_;
   std::string find_;
@@ -70,10 +76,12 @@ class StudyOptionTexts {
   std::string format_;
   bool noHeader_ = false;
   std::string logDirectory_;
-  std::string plot_;
+  std::vector<std::string> plots_;
   std::string plotFigure_;
   std::string figures_;
   std::string best_;
+  std::string plotTitle_;
+  std::string plotSize_;
   std::string duration_;
   std::string log_ = "logfile.dat";
   std::string manifest_;
@@ -92,6 +100,8 @@ class StudyOptionTexts {
   CLI::Option* plotFigureOption_ = nullptr;
   CLI::Option* figuresOption_ = nullptr;
   CLI::Option* bestOption_ = nullptr;
+  CLI::Option* plotTitleOption_ = nullptr;
+  CLI::Option* plotSizeOption_ = nullptr;
   CLI::Option* durationOption_ = nullptr;
   CLI::Option* logOption_ = nullptr;
   CLI::Option* manifestOption_ = nullptr;

@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QChart>
-#include <cstdio>
-#include <cstdlib>
 
 #include "chart/study_chart.h"
 #include "image_application.h"
@@ -13,9 +11,22 @@ namespace linkwright {
 
 namespace {
 
-// Large enough to read in a report at full page width.
-constexpr int kWidthPixels = 1500;
-constexpr int kHeightPixels = 1000;
+void save(const StudyPlotRequest& request, StudyChartData data) {
+  if (request.title) data.title = QString::fromStdString(*request.title);
+  const std::unique_ptr<QChart> chart =
+      buildStudyChart(data, {studyChartTextPixels(request.heightPixels)});
+  for (const std::string& file : request.files) {
+    std::string reason;
+    if (!saveStudyChart(*chart, QString::fromStdString(file), request.widthPixels,
+                        request.heightPixels, &reason)) {
+      throw OutputError("--plot: cannot write " + file + ": " + reason);
+    }
+  }
+}
+
+StudyChartContext contextOf(const StudyPlotRequest& request) {
+  return {request.pathDescription, request.runs, request.seed, request.threshold};
+}
 
 }  // namespace
 
@@ -26,15 +37,13 @@ bool studyPlotAvailable() {
 void saveStudyPlot(const StudyPlotRequest& request, const std::vector<StudyRow>& rows) {
   // A chart is a graphics widget: it needs a QApplication.
   const auto application = startImageApplication<QApplication>();
-  const StudyChartData data =
-      studyChartData(rows, request.axes, *request.figure, request.pathDescription, request.runs,
-                     request.threshold);
-  const std::unique_ptr<QChart> chart = buildStudyChart(data);
-  std::string reason;
-  if (!saveStudyChart(*chart, QString::fromStdString(request.file), kWidthPixels, kHeightPixels,
-                      &reason)) {
-    throw OutputError("--plot: cannot write " + request.file + ": " + reason);
-  }
+  save(request, studyChartData(rows, request.axes, *request.figure, contextOf(request)));
+}
+
+void saveSearchPlot(const StudyPlotRequest& request, const SearchResult& result,
+                    const SearchRange& range) {
+  const auto application = startImageApplication<QApplication>();
+  save(request, searchChartData(result, range, *request.threshold, contextOf(request)));
 }
 
 }  // namespace linkwright

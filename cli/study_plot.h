@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,23 +8,33 @@
 #include "run/figure_condition.h"
 #include "run/study_axis.h"
 #include "run/study_row.h"
+#include "run/threshold_search.h"
 
 namespace linkwright {
 
 // What a study's figure shows and where it goes.
 struct StudyPlotRequest {
-  std::string file;  // .svg or .png
+  std::vector<std::string> files;  // .svg or .png, each drawn from the same rows
   std::vector<StudyAxis> axes;
   const FigureInfo* figure = nullptr;
   std::string pathDescription;  // for the title
   std::int64_t runs = 0;
-  std::optional<FigureCondition> threshold;  // drawn instead of the MOS reference lines
+  std::optional<std::uint32_t> seed;
+  std::optional<FigureCondition> threshold;  // drawn instead of the figure's reference lines
+  std::optional<std::string> title;          // instead of the one made for it
+  int widthPixels = 1500;
+  int heightPixels = 1000;
 };
 
 // Whether this build can draw study figures (it needs Qt Charts).
 bool studyPlotAvailable();
 
-// Draws the rows and writes the file; throws OutputError when it cannot.
+// Draws a sweep's rows and writes the files; throws OutputError when one
+// cannot be written.
 void saveStudyPlot(const StudyPlotRequest& request, const std::vector<StudyRow>& rows);
+
+// Draws a search (request.threshold is its condition) and writes the files.
+void saveSearchPlot(const StudyPlotRequest& request, const SearchResult& result,
+                    const SearchRange& range);
 
 }  // namespace linkwright

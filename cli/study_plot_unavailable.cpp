@@ -11,4 +11,8 @@ void saveStudyPlot(const StudyPlotRequest&, const std::vector<StudyRow>&) {
   throw OutputError("--plot is not available: this build has no Qt Charts");
 }
 
+void saveSearchPlot(const StudyPlotRequest&, const SearchResult&, const SearchRange&) {
+  throw OutputError("--plot is not available: this build has no Qt Charts");
+}
+
 }  // namespace linkwright

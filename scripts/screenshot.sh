@@ -3,8 +3,11 @@
 # docs/delay-budget.png and docs/study.png: the window, the window on a
 # 1600x1000 screen with its plot view and Study panel docked, the plot view
 # and the delay budget under Xvfb after one run with the opening settings,
-# and a study of MOS-CQ against core loss per codec. Builds the program
-# first if needed.
+# and a study of MOS-CQ against core loss per codec. Then the study figures
+# of the README as linkwright-cli --plot draws them, one of each kind: a
+# number sweep (docs/study-mos-vs-loss.png), a list sweep
+# (docs/study-codecs.png), a delay figure (docs/study-delay.png) and a
+# search (docs/study-find.png). Builds the programs first if needed.
 # Usage: scripts/screenshot.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +17,7 @@ dir=${1:-build}
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S . -B "$dir" -G Ninja
 fi
-cmake --build "$dir" --target linkwright
+cmake --build "$dir" --target linkwright linkwright-cli
 
 # The run writes logfile.dat into the current directory: keep it out of the tree.
 work=$(mktemp -d)
@@ -34,3 +37,20 @@ for picture in window plot-view delay-budget study; do
   cp "$work/$picture.png" "docs/$picture.png"
 done
 echo "wrote docs/screenshot.png, docs/window.png, docs/plot-view.png, docs/delay-budget.png and docs/study.png"
+# The study figures, each by the command the README shows; no display needed.
+(
+  cd "$work"
+  cli=("env" "QT_QPA_PLATFORM=offscreen" "LC_ALL=C.UTF-8" "LANG=C.UTF-8" "$root/$dir/cli/linkwright-cli")
+  "${cli[@]}" --sweep CoreLossRate=0:10:0.5 --sweep codectype=G.711PLC,G.729A --seed 1 \
+    --plot study-mos-vs-loss.png > /dev/null
+  "${cli[@]}" --sweep 'codectype=*' --sweep CoreLossRate=0:4:2 --seed 1 \
+    --plot study-codecs.png > /dev/null
+  "${cli[@]}" --sweep LocalAccOccup=0:90:10 --sweep jitterbuff=40mS,80mS --set LocalLink=ADSL \
+    --plot-figure MouthToEarP95 --seed 1 --plot study-delay.png > /dev/null
+  "${cli[@]}" --find CoreLossRate=0:20 --until 'MOSCQvalue<3.6' --seed 1 \
+    --plot study-find.png > /dev/null
+)
+for picture in study-mos-vs-loss study-codecs study-delay study-find; do
+  cp "$work/$picture.png" "docs/$picture.png"
+done
+echo "wrote docs/study-mos-vs-loss.png, docs/study-codecs.png, docs/study-delay.png and docs/study-find.png"

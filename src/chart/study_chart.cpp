@@ -1,16 +1,25 @@
 #include "chart/study_chart.h"
 
+#include <QAreaSeries>
+#include <QBarCategoryAxis>
 #include <QBrush>
 #include <QBuffer>
 #include <QByteArray>
-#include <QCategoryAxis>
 #include <QChart>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsItem>
+#include <QGraphicsLayout>
+#include <QGraphicsLineItem>
+#include <QGraphicsPolygonItem>
+#include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QImage>
-#include <QLegendMarker>
+#include <QLegend>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPen>
+#include <QRegularExpression>
 #include <QScatterSeries>
 #include <QSvgGenerator>
 #include <QValueAxis>
@@ -18,10 +27,10 @@
 #include <charconv>
 #include <cmath>
 #include <iterator>
-#include <map>
 #include <string_view>
 #include <unordered_map>
 
+#include "report/study_description.h"
 #include "run/figure_catalogue.h"
 #include "scenario/file_writing.h"
 
@@ -36,44 +45,261 @@ std::optional<double> numberOf(const std::string& text) {
   return value;
 }
 
-QString withUnit(std::string_view name, std::string_view unit) {
-  QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-  if (!unit.empty()) {
-    text += " (" + QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size())) + ")";
-  }
+QString fromStd(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString settingLabelWithUnit(const SettingInfo& setting) {
+  QString text = fromStd(setting.label);
+  if (!setting.unit.empty()) text += " (" + fromStd(setting.unit) + ")";
   return text;
 }
 
-QString fromStd(const std::string& text) {
-  return QString::fromStdString(text);
+// "Core loss" inside a sentence is "core loss"; "LAN ..." stays as it is.
+QString inSentence(std::string_view label) {
+  QString text = fromStd(label);
+  if (text.size() > 1 && text[0].isUpper() && text[1].isLower()) text[0] = text[0].toLower();
+  return text;
+}
+
+QString caption(const StudyChartContext& context) {
+  const QString runs = QString::number(context.runs) + (context.runs == 1 ? " run" : " runs");
+  const QString seed =
+      context.seed ? "seed " + QString::number(*context.seed) : QStringLiteral("default seed");
+  return "Means of " + runs + " a point, " + seed + "; bars: 95 % confidence intervals (Student t)";
+}
+
+QString conditionLabel(const FigureCondition& condition) {
+  static const char* const kOperators[] = {"<", "<=", ">", ">="};
+  return fromStd(condition.figure->label) + " " +
+         kOperators[static_cast<std::size_t>(condition.comparison)] + " " +
+         fromStd(studyNumberText(condition.threshold));
+}
+
+// The figure's own reference lines: the MOS at which users are satisfied and
+// at which some are dissatisfied; the one-way delays up to which a call is
+// acceptable and beyond which it is not.
+std::vector<StudyReferenceLine> referencesOf(const FigureInfo& figure,
+                                             const std::optional<FigureCondition>& threshold) {
+  if (threshold) return {{threshold->threshold, conditionLabel(*threshold), true}};
+  if (figure.unit == "MOS") return {{4.0, "MOS 4.0"}, {3.6, "MOS 3.6"}};
+  if (figure.oneWayDelay) return {{150, "150 ms"}, {400, "400 ms"}};
+  return {};
+}
+
+// A list or a check has entries, not a scale: its values are categories.
+bool categorical(const StudyAxis& axis) {
+  if (axis.setting->kind == SettingKind::kList || axis.setting->kind == SettingKind::kCheck)
+    return true;
+  return !std::all_of(axis.values.begin(), axis.values.end(),
+                      [](const std::string& v) { return numberOf(v).has_value(); });
+}
+
+// How a value reads as a category or a legend entry: a list's entry as it
+// is, anything else with the setting's label and unit.
+QString valueName(const SettingInfo& setting, const std::string& value) {
+  if (setting.kind == SettingKind::kList) return fromStd(value);
+  if (setting.kind == SettingKind::kCheck) return value == "0" ? "off" : "on";
+  return fromStd(settingValueLabel(setting, value));
+}
+
+QString titleOf(const FigureInfo& figure, const SettingInfo& x, const SettingInfo* bySetting,
+                const std::string& pathDescription) {
+  QString title = fromStd(figure.label) + " against " + inSentence(x.label);
+  if (bySetting != nullptr) title += " by " + inSentence(bySetting->label);
+  return title + "; " + fromStd(pathDescription);
+}
+
+// Fixed colours, one a series, told apart in print and by most colour-blind
+// readers (the error bars, each a series of their own, would otherwise use up
+// the theme's colours).
+const QColor kSeriesColours[] = {
+    QColor(31, 119, 180),  QColor(214, 39, 40), QColor(44, 160, 44),   QColor(255, 127, 14),
+    QColor(148, 103, 189), QColor(140, 86, 75), QColor(227, 119, 194), QColor(23, 190, 207),
+};
+
+// The reference lines in black and grey, each its own dash, so none reads as
+// a series or as another reference.
+QPen referencePen(std::size_t index, double width) {
+  static const Qt::PenStyle kStyles[] = {Qt::DashLine, Qt::DotLine, Qt::DashDotLine};
+  static const QColor kColours[] = {QColor(0, 0, 0), QColor(90, 90, 90), QColor(150, 150, 150)};
+  QPen pen(kColours[index % std::size(kColours)], width, kStyles[index % std::size(kStyles)]);
+  pen.setCapStyle(Qt::FlatCap);
+  return pen;
+}
+
+constexpr std::size_t kMostCappedBars = 500;  // a series
+
+const QColor kMarkColour(200, 0, 0);
+const QColor kBandColour(255, 193, 7, 80);
+
+enum class Sample { kLine, kCircle, kLineAndCircle, kDiamond, kBox };
+
+struct LegendEntry {
+  QString text;
+  Sample sample = Sample::kLine;
+  QPen pen;
+  QColor colour;
+};
+
+// The legend and the caption below the plot, laid out again whenever the
+// chart changes size: the legend wraps into as many rows as its entries
+// need, so no entry is ever cut, and the plot gives up the room.
+struct Decorations {
+  QChart* chart = nullptr;
+  QFont font;
+  QGraphicsSimpleTextItem* caption = nullptr;
+  struct Item {
+    QGraphicsItemGroup* group = nullptr;
+    double width = 0;
+  };
+  std::vector<Item> items;
+
+  void layOut() const {
+    const QFontMetricsF metrics(font);
+    const double line = metrics.height() * 1.4;
+    const double side = metrics.height();
+    const double available = std::max(1.0, chart->size().width() - 2 * side);
+    const double spacing = metrics.height() * 1.5;
+    // Rows, greedily filled.
+    std::vector<std::vector<std::size_t>> rows;
+    std::vector<double> rowWidths;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const double width = items[i].width;
+      if (rows.empty() || rowWidths.back() + spacing + width > available) {
+        rows.push_back({i});
+        rowWidths.push_back(width);
+      } else {
+        rows.back().push_back(i);
+        rowWidths.back() += spacing + width;
+      }
+    }
+    const double captionHeight = caption->text().isEmpty() ? 0 : line;
+    const double bottom = static_cast<double>(rows.size()) * line + captionHeight + side * 0.5;
+    chart->setMargins(QMargins(static_cast<int>(side), static_cast<int>(side * 0.5),
+                               static_cast<int>(side), static_cast<int>(std::ceil(bottom))));
+    double y = chart->size().height() - bottom;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      double x = (chart->size().width() - rowWidths[r]) / 2;
+      for (const std::size_t i : rows[r]) {
+        items[i].group->setPos(x, y + (line - metrics.height()) / 2);
+        x += items[i].width + spacing;
+      }
+      y += line;
+    }
+    caption->setPos((chart->size().width() - caption->boundingRect().width()) / 2,
+                    y + (line - metrics.height()) / 2);
+  }
+};
+
+QGraphicsItemGroup* legendItem(QChart& chart, const LegendEntry& entry, const QFont& font,
+                               double* width) {
+  const QFontMetricsF metrics(font);
+  const double height = metrics.height();
+  const double sampleWidth = height * 2.4;
+  const double middle = height / 2;
+  auto* group = new QGraphicsItemGroup(&chart);
+  group->setZValue(10);
+  if (entry.sample == Sample::kLine || entry.sample == Sample::kLineAndCircle) {
+    auto* line = new QGraphicsLineItem(0, middle, sampleWidth, middle);
+    line->setPen(entry.pen);
+    group->addToGroup(line);
+  }
+  const double radius = height * 0.28;
+  if (entry.sample == Sample::kCircle || entry.sample == Sample::kLineAndCircle) {
+    auto* circle =
+        new QGraphicsEllipseItem(sampleWidth / 2 - radius, middle - radius, 2 * radius, 2 * radius);
+    circle->setBrush(entry.colour);
+    circle->setPen(QPen(Qt::white, 1));
+    group->addToGroup(circle);
+  } else if (entry.sample == Sample::kDiamond) {
+    const double r = radius * 1.4;
+    const double c = sampleWidth / 2;
+    auto* diamond =
+        new QGraphicsPolygonItem(QPolygonF({QPointF(c, middle - r), QPointF(c + r, middle),
+                                            QPointF(c, middle + r), QPointF(c - r, middle)}));
+    diamond->setBrush(entry.colour);
+    diamond->setPen(QPen(Qt::black, 1));
+    group->addToGroup(diamond);
+  } else if (entry.sample == Sample::kBox) {
+    auto* box = new QGraphicsRectItem(0, height * 0.1, sampleWidth, height * 0.8);
+    box->setBrush(entry.colour);
+    box->setPen(QPen(entry.colour.darker(160), 1));
+    group->addToGroup(box);
+  }
+  auto* text = new QGraphicsSimpleTextItem(entry.text);
+  text->setFont(font);
+  text->setPos(sampleWidth + height * 0.4, 0);
+  text->setData(0, QStringLiteral("legend"));
+  group->addToGroup(text);
+  *width = sampleWidth + height * 0.4 + metrics.horizontalAdvance(entry.text);
+  return group;
+}
+
+QFont chartFont(const QFont& base, int pixels, double scale) {
+  QFont font = base;
+  if (pixels > 0) {
+    // A family every viewer of the SVG can name; fontconfig finds it here.
+    font.setFamily(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels * scale))));
+  } else if (scale != 1) {
+    font.setPointSizeF(font.pointSizeF() * scale);
+  }
+  return font;
 }
 
 }  // namespace
 
+NiceScale niceScale(double low, double high, int targetSteps) {
+  if (!std::isfinite(low) || !std::isfinite(high)) low = 0, high = 1;
+  if (!(high > low)) {
+    const double pad = low == 0 ? 1 : std::abs(low) * 0.1;
+    low -= pad;
+    high += pad;
+  }
+  const double raw = (high - low) / std::max(1, targetSteps);
+  int exponent = static_cast<int>(std::floor(std::log10(raw)));
+  static const double kMultiples[] = {1, 2, 2.5, 5, 10};
+  double multiple = 10;
+  for (const double m : kMultiples) {
+    if (m * std::pow(10.0, exponent) >= raw * (1 - 1e-9)) {
+      multiple = m;
+      break;
+    }
+  }
+  if (multiple == 10) multiple = 1, ++exponent;
+  NiceScale scale;
+  scale.step = multiple * std::pow(10.0, exponent);
+  scale.low = std::floor(low / scale.step + 1e-9) * scale.step;
+  scale.high = std::ceil(high / scale.step - 1e-9) * scale.step;
+  scale.decimals = std::max(0, (multiple == 2.5 ? 1 : 0) - exponent);
+  return scale;
+}
+
 StudyChartData studyChartData(const std::vector<StudyRow>& rows, const std::vector<StudyAxis>& axes,
-                              const FigureInfo& figure, const std::string& pathDescription,
-                              std::int64_t runs, const std::optional<FigureCondition>& threshold) {
+                              const FigureInfo& figure, const StudyChartContext& context) {
   StudyChartData data;
   const std::size_t index = figureIndex(figure);
   const SettingInfo& xSetting = *axes.front().setting;
-  const std::string_view shown = figure.label;
-  data.title = withUnit(shown, "") + " against " + fromStd(std::string(xSetting.label)) + " — " +
-               fromStd(pathDescription) + ", " + QString::number(runs) + " runs a point";
-  data.xLabel = withUnit(xSetting.label, xSetting.unit);
-  data.yLabel = withUnit(shown, figure.unit);
+  const StudyAxis* second = axes.size() > 1 ? &axes[1] : nullptr;
+  data.title = titleOf(figure, xSetting, second != nullptr ? second->setting : nullptr,
+                       context.pathDescription);
+  data.caption = caption(context);
+  data.xLabel =
+      categorical(axes.front()) ? fromStd(xSetting.label) : settingLabelWithUnit(xSetting);
+  data.yLabel = fromStd(figureLabelWithUnit(figure));
   const std::vector<std::string>& xValues = axes.front().values;
-  const bool numeric = std::all_of(xValues.begin(), xValues.end(),
-                                   [](const std::string& v) { return numberOf(v).has_value(); });
+  const bool numeric = !categorical(axes.front());
   if (!numeric) {
-    for (const std::string& value : xValues) data.xCategories.push_back(fromStd(value));
+    for (const std::string& value : xValues) data.xCategories.push_back(valueName(xSetting, value));
   }
   // One series per value of the second axis, in its order.
-  const StudyAxis* second = axes.size() > 1 ? &axes[1] : nullptr;
   if (second == nullptr) {
-    data.series.push_back({withUnit(shown, ""), {}});
+    data.series.push_back({fromStd(figure.label), {}});
   } else {
     for (const std::string& value : second->values) {
-      data.series.push_back({fromStd(std::string(second->setting->name) + "=" + value), {}});
+      data.series.push_back({valueName(*second->setting, value), {}});
     }
   }
   // Positions by value, looked up once a row: a search of the values for
@@ -92,77 +318,138 @@ StudyChartData studyChartData(const std::vector<StudyRow>& rows, const std::vect
     std::size_t series = 0;
     if (second != nullptr) {
       const auto found = seriesPosition.find(row.values[1]);
-      series = found != seriesPosition.end() ? found->second : second->values.size();
+      if (found == seriesPosition.end()) continue;
+      series = found->second;
     }
     const auto at = xPosition.find(row.values[0]);
-    const std::size_t xIndex = at != xPosition.end() ? at->second : xValues.size();
-    const double x = numeric ? *numberOf(row.values[0]) : static_cast<double>(xIndex);
+    if (at == xPosition.end()) continue;
+    const double x = numeric ? *numberOf(row.values[0]) : static_cast<double>(at->second);
     data.series[series].points.push_back(
         {x, statistics.mean, statistics.intervalLow, statistics.intervalHigh});
   }
-  if (threshold) {
-    data.references.push_back({threshold->threshold, fromStd(threshold->text)});
-  } else if (figure.unit == "MOS") {
-    data.references.push_back({4.0, "MOS 4.0"});
-    data.references.push_back({3.6, "MOS 3.6"});
+  data.references = referencesOf(figure, context.threshold);
+  return data;
+}
+
+StudyChartData searchChartData(const SearchResult& result, const SearchRange& range,
+                               const FigureCondition& condition, const StudyChartContext& context) {
+  const FigureInfo& figure = *condition.figure;
+  const SettingInfo& setting = *range.setting;
+  StudyChartData data;
+  data.title = fromStd(figure.label) + " against " + inSentence(setting.label) +
+               ": where it first meets " + conditionLabel(condition) + "; " +
+               fromStd(context.pathDescription);
+  data.caption = caption(context) + "; points tested by bisection";
+  data.xLabel = settingLabelWithUnit(setting);
+  data.yLabel = fromStd(figureLabelWithUnit(figure));
+  data.series.push_back({fromStd(figure.label), {}});
+  const std::size_t index = figureIndex(figure);
+  std::optional<double> meanAtCrossing;
+  for (std::size_t i = 0; i < result.values.size() && i < result.rows.size(); ++i) {
+    const StudyRow& row = result.rows[i];
+    const SampleStatistics& statistics = row.statistics.at(index);
+    if (row.stop || statistics.count == 0) continue;
+    data.series.front().points.push_back(
+        {result.values[i], statistics.mean, statistics.intervalLow, statistics.intervalHigh});
+    if (result.values[i] == result.crossing) meanAtCrossing = statistics.mean;
+  }
+  data.references = referencesOf(figure, condition);
+  if (result.outcome == SearchOutcome::kCrossing && meanAtCrossing) {
+    data.mark = StudyChartMark{
+        result.crossing, *meanAtCrossing,
+        "Crossing: " + fromStd(settingValueLabel(setting, studyNumberText(result.crossing)))};
+  }
+  if (result.outcome == SearchOutcome::kCrossing && result.bracketLow && result.bracketHigh) {
+    QString unit = setting.unit.empty() ? QString() : " " + fromStd(setting.unit);
+    data.band = StudyChartBand{*result.bracketLow, *result.bracketHigh,
+                               "Sure to lie in " + fromStd(studyNumberText(*result.bracketLow)) +
+                                   " to " + fromStd(studyNumberText(*result.bracketHigh)) + unit};
   }
   return data;
 }
 
-std::unique_ptr<QChart> buildStudyChart(const StudyChartData& data) {
-  auto chart = std::make_unique<QChart>();
-  chart->setTitle(data.title);
-  QFont titleFont = chart->titleFont();
-  titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-  chart->setTitleFont(titleFont);
-  chart->legend()->setAlignment(Qt::AlignBottom);
+int studyChartTextPixels(int heightPixels) {
+  return std::max(11, heightPixels / 45);
+}
 
+std::unique_ptr<QChart> buildStudyChart(const StudyChartData& data, const StudyChartLook& look) {
+  auto chart = std::make_unique<QChart>();
+  const QFont base = chart->titleFont();
+  const QFont textFont = chartFont(base, look.textPixels, 1.0);
+  const QFont smallFont = chartFont(base, look.textPixels, 0.85);
+  // Qt draws titles as rich text: "MOS-CQ < 3.6" would open a tag.
+  chart->setTitle(data.title.toHtmlEscaped());
+  chart->setTitleFont(chartFont(base, look.textPixels, 1.25));
+  chart->legend()->hide();  // our own, which wraps, takes its place
+  const double unit = QFontMetricsF(textFont).height();
+
+  const bool categories = !data.xCategories.empty();
   double xLow = INFINITY, xHigh = -INFINITY, yLow = INFINITY, yHigh = -INFINITY;
-  const auto extend = [&](double x, double y) {
-    xLow = std::min(xLow, x);
-    xHigh = std::max(xHigh, x);
-    yLow = std::min(yLow, y);
-    yHigh = std::max(yHigh, y);
-  };
   for (const StudyChartSeries& series : data.series) {
     for (const StudyChartPoint& point : series.points) {
-      extend(point.x, point.mean);
-      if (point.low) extend(point.x, *point.low);
-      if (point.high) extend(point.x, *point.high);
+      xLow = std::min(xLow, point.x);
+      xHigh = std::max(xHigh, point.x);
+      for (const double y :
+           {point.mean, point.low.value_or(point.mean), point.high.value_or(point.mean)}) {
+        yLow = std::min(yLow, y);
+        yHigh = std::max(yHigh, y);
+      }
     }
   }
+  if (data.mark) {
+    xLow = std::min(xLow, data.mark->x);
+    xHigh = std::max(xHigh, data.mark->x);
+  }
+  // A reference far from the data would squeeze the data into a strip: it is
+  // in view only when near, or when the figure is about it.
+  const double dataSpan = std::isfinite(yLow) ? yHigh - yLow : 0;
+  const double near = dataSpan > 0 ? dataSpan / 2 : std::max(std::abs(yHigh) * 0.1, 1e-9);
   for (const StudyReferenceLine& line : data.references) {
-    yLow = std::min(yLow, line.value);
-    yHigh = std::max(yHigh, line.value);
-  }
-  if (!std::isfinite(xLow)) xLow = 0, xHigh = 1, yLow = 0, yHigh = 1;
-  if (xHigh == xLow) xLow -= 0.5, xHigh += 0.5;
-  const double ySpan = yHigh > yLow ? yHigh - yLow : 1;
-  yLow -= ySpan * 0.05;
-  yHigh += ySpan * 0.05;
-
-  QAbstractAxis* xAxis = nullptr;
-  if (data.xCategories.empty()) {
-    auto* axis = new QValueAxis;
-    axis->setRange(xLow, xHigh);
-    axis->setLabelFormat("%g");
-    axis->applyNiceNumbers();
-    xAxis = axis;
-  } else {
-    auto* axis = new QCategoryAxis;
-    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    for (std::size_t i = 0; i < data.xCategories.size(); ++i) {
-      axis->append(data.xCategories[i], static_cast<double>(i));
+    if (line.alwaysInView || !std::isfinite(yLow) ||
+        (line.value >= yLow - near && line.value <= yHigh + near)) {
+      yLow = std::min(yLow, line.value);
+      yHigh = std::max(yHigh, line.value);
     }
-    axis->setRange(-0.5, static_cast<double>(data.xCategories.size()) - 0.5);
+  }
+  if (!std::isfinite(xLow)) xLow = 0, xHigh = 1;
+  if (!std::isfinite(yLow)) yLow = 0, yHigh = 1;
+  const double ySpan = yHigh > yLow ? yHigh - yLow : std::max(std::abs(yHigh) * 0.1, 1.0);
+  const NiceScale yScale = niceScale(yLow - ySpan * 0.05, yHigh + ySpan * 0.05);
+
+  // Ticks at whole steps from the scale's low end, whatever the range shown.
+  const auto tickAxis = [&](const NiceScale& scale, double pad) {
+    auto* axis = new QValueAxis;
+    axis->setRange(scale.low - pad, scale.high + pad);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(scale.low);
+    axis->setTickInterval(scale.step);
+    axis->setLabelFormat("%." + QString::number(scale.decimals) + "f");
+    return axis;
+  };
+  QAbstractAxis* xAxis = nullptr;
+  double left = -0.5;
+  double right = static_cast<double>(data.xCategories.size()) - 0.5;
+  if (!categories) {
+    // Room beyond the ends, so that no point or bar is cut in half.
+    const NiceScale xScale = niceScale(xLow, xHigh);
+    const double pad = (xScale.high - xScale.low) * 0.03;
+    xAxis = tickAxis(xScale, pad);
+    left = xScale.low - pad;
+    right = xScale.high + pad;
+  } else {
+    auto* axis = new QBarCategoryAxis;
+    QStringList names;
+    for (const QString& name : data.xCategories) names << name;
+    axis->append(names);
     xAxis = axis;
   }
-  xAxis->setTitleText(data.xLabel);
-  auto* yAxis = new QValueAxis;
-  yAxis->setRange(yLow, yHigh);
-  yAxis->setLabelFormat("%g");
-  yAxis->applyNiceNumbers();
-  yAxis->setTitleText(data.yLabel);
+  QValueAxis* yAxis = tickAxis(yScale, 0);
+  for (QAbstractAxis* axis : {xAxis, static_cast<QAbstractAxis*>(yAxis)}) {
+    axis->setLabelsFont(textFont);
+    axis->setTitleFont(textFont);
+  }
+  xAxis->setTitleText(data.xLabel.toHtmlEscaped());
+  yAxis->setTitleText(data.yLabel.toHtmlEscaped());
   chart->addAxis(xAxis, Qt::AlignBottom);
   chart->addAxis(yAxis, Qt::AlignLeft);
 
@@ -171,55 +458,206 @@ std::unique_ptr<QChart> buildStudyChart(const StudyChartData& data) {
     series->attachAxis(xAxis);
     series->attachAxis(yAxis);
   };
-  // Fixed colours, one a series, so that the legend tells them apart (the
-  // error bars, each a series of their own, would otherwise use up the
-  // theme's colours).
-  static const QColor kSeriesColours[] = {
-      QColor(31, 119, 180),  QColor(214, 39, 40), QColor(44, 160, 44),   QColor(255, 127, 14),
-      QColor(148, 103, 189), QColor(140, 86, 75), QColor(227, 119, 194), QColor(23, 190, 207),
-  };
+  std::vector<LegendEntry> legend;
+  const double lineWidth = std::max(2.0, unit / 8);
+  const double barWidth = std::max(1.5, unit / 12);
+  const double markerSize = std::max(7.0, unit * 0.55);
+
+  if (data.band) {
+    // An area series does not own its edges: they are its children here.
+    auto* band = new QAreaSeries;
+    auto* upper = new QLineSeries(band);
+    auto* lower = new QLineSeries(band);
+    upper->append(data.band->low, yScale.high);
+    upper->append(data.band->high, yScale.high);
+    lower->append(data.band->low, yScale.low);
+    lower->append(data.band->high, yScale.low);
+    band->setUpperSeries(upper);
+    band->setLowerSeries(lower);
+    band->setName(data.band->label);
+    band->setBrush(kBandColour);
+    band->setPen(QPen(kBandColour.darker(160), 1));
+    attach(band);
+    legend.push_back({data.band->label, Sample::kBox, QPen(), kBandColour});
+  }
+
+  // Side by side within a category, so that no interval hides another.
+  const double slot =
+      std::min(0.7 / static_cast<double>(std::max<std::size_t>(1, data.series.size())), 0.2);
+  const double cap = categories ? slot * 0.25 : (right - left) * 0.006;
   std::size_t seriesIndex = 0;
-  for (const StudyChartSeries& data_series : data.series) {
+  for (const StudyChartSeries& dataSeries : data.series) {
+    const QColor colour = kSeriesColours[seriesIndex % std::size(kSeriesColours)];
+    const double offset =
+        categories
+            ? (static_cast<double>(seriesIndex) - static_cast<double>(data.series.size() - 1) / 2) *
+                  slot
+            : 0;
+    ++seriesIndex;
+    const QPen barPen(colour, barWidth);
+    // Caps where a bar has room for them; among thousands of points they
+    // would be narrower than a pixel and only lengthen the path.
+    const bool capped = dataSeries.points.size() <= kMostCappedBars;
+    const auto barPath = [&](const StudyChartPoint& point, QList<QPointF>& path) {
+      const double x = point.x + offset;
+      if (!capped) {
+        path.append({QPointF(x, *point.high), QPointF(x, *point.low)});
+        return;
+      }
+      path.append({QPointF(x, *point.high), QPointF(x - cap, *point.high),
+                   QPointF(x + cap, *point.high), QPointF(x, *point.high), QPointF(x, *point.low),
+                   QPointF(x - cap, *point.low), QPointF(x + cap, *point.low),
+                   QPointF(x, *point.low)});
+    };
+    if (categories) {
+      auto* means = new QScatterSeries;
+      means->setName(dataSeries.name);
+      means->setMarkerSize(markerSize);
+      means->setColor(colour);
+      means->setBorderColor(Qt::white);
+      for (const StudyChartPoint& point : dataSeries.points)
+        means->append(point.x + offset, point.mean);
+      // Each bar a series of its own: a list has few entries, and one path
+      // through them all would draw lines between the categories.
+      for (const StudyChartPoint& point : dataSeries.points) {
+        if (!point.low || !point.high) continue;
+        auto* bar = new QLineSeries;
+        bar->setName(dataSeries.name + " 95 % interval");
+        QList<QPointF> path;
+        barPath(point, path);
+        bar->append(path);
+        bar->setPen(barPen);
+        attach(bar);
+      }
+      attach(means);
+      legend.push_back({dataSeries.name, Sample::kCircle, QPen(), colour});
+      continue;
+    }
     auto* line = new QLineSeries;
-    line->setName(data_series.name);
+    line->setName(dataSeries.name);
     line->setPointsVisible(true);
-    for (const StudyChartPoint& point : data_series.points) line->append(point.x, point.mean);
-    attach(line);
-    const QColor colour = kSeriesColours[seriesIndex++ % std::size(kSeriesColours)];
-    line->setPen(QPen(colour, 2));
+    line->setMarkerSize(markerSize * 0.5);  // a line's points are drawn twice as large
+    for (const StudyChartPoint& point : dataSeries.points) line->append(point.x, point.mean);
+    line->setPen(QPen(colour, lineWidth));
     line->setColor(colour);
     // The error bars of a series are one line that goes from each mean up to
     // the interval's top, down to its bottom and back, and on to the next
     // mean along the series' own line: one series whatever the points, where
     // a series a bar made the chart quadratic in points.
     auto* bars = new QLineSeries;
-    bars->setName(data_series.name + " 95 % interval");
+    bars->setName(dataSeries.name + " 95 % interval");
     QList<QPointF> path;
-    path.reserve(static_cast<qsizetype>(4 * data_series.points.size()));
-    for (const StudyChartPoint& point : data_series.points) {
+    path.reserve(static_cast<qsizetype>((capped ? 10 : 4) * dataSeries.points.size()));
+    for (const StudyChartPoint& point : dataSeries.points) {
       path.append(QPointF(point.x, point.mean));
       if (!point.low || !point.high) continue;
-      path.append(QPointF(point.x, *point.high));
-      path.append(QPointF(point.x, *point.low));
+      barPath(point, path);
       path.append(QPointF(point.x, point.mean));
     }
     bars->append(path);
-    bars->setPen(QPen(colour, 1.5));
+    bars->setPen(barPen);
     attach(bars);
-    for (QLegendMarker* marker : chart->legend()->markers(bars)) marker->setVisible(false);
+    attach(line);
+    legend.push_back({dataSeries.name, Sample::kLineAndCircle, QPen(colour, lineWidth), colour});
   }
+  std::size_t referenceIndex = 0;
   for (const StudyReferenceLine& reference : data.references) {
     auto* line = new QLineSeries;
     line->setName(reference.label);
-    const double left = data.xCategories.empty() ? xLow : -0.5;
-    const double right =
-        data.xCategories.empty() ? xHigh : static_cast<double>(data.xCategories.size()) - 0.5;
     line->append(left, reference.value);
     line->append(right, reference.value);
-    line->setPen(QPen(QColor(120, 120, 120), 1.5, Qt::DashLine));
+    const QPen pen = referencePen(referenceIndex++, lineWidth);
+    line->setPen(pen);
     attach(line);
+    // A line left out of view is still named, with where it went.
+    QString text = reference.label;
+    if (reference.value > yScale.high) text += " (above the range shown)";
+    if (reference.value < yScale.low) text += " (below the range shown)";
+    legend.push_back({text, Sample::kLine, pen, QColor()});
   }
+  if (data.mark) {
+    auto* mark = new QScatterSeries;
+    mark->setName(data.mark->label);
+    mark->setMarkerShape(QScatterSeries::MarkerShapeRotatedRectangle);
+    mark->setMarkerSize(markerSize * 1.8);
+    mark->setColor(kMarkColour);
+    mark->setBorderColor(Qt::black);
+    mark->append(data.mark->x, data.mark->y);
+    attach(mark);
+    legend.push_back({data.mark->label, Sample::kDiamond, QPen(), kMarkColour});
+  }
+
+  auto decorations = std::make_shared<Decorations>();
+  decorations->chart = chart.get();
+  decorations->font = textFont;
+  for (const LegendEntry& entry : legend) {
+    double width = 0;
+    QGraphicsItemGroup* group = legendItem(*chart, entry, textFont, &width);
+    decorations->items.push_back({group, width});
+  }
+  decorations->caption = new QGraphicsSimpleTextItem(data.caption, chart.get());
+  decorations->caption->setFont(smallFont);
+  decorations->caption->setBrush(QColor(60, 60, 60));
+  decorations->caption->setData(0, QStringLiteral("caption"));
+  QObject::connect(chart.get(), &QGraphicsWidget::geometryChanged, chart.get(),
+                   [decorations] { decorations->layOut(); });
+  decorations->layOut();
   return chart;
+}
+
+namespace {
+
+std::vector<const QGraphicsSimpleTextItem*> textsMarked(const QChart& chart, const QString& mark) {
+  std::vector<const QGraphicsSimpleTextItem*> texts;
+  std::vector<const QGraphicsItem*> pending{&chart};
+  while (!pending.empty()) {
+    const QGraphicsItem* item = pending.back();
+    pending.pop_back();
+    const auto children = item->childItems();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
+    const auto* text = dynamic_cast<const QGraphicsSimpleTextItem*>(item);
+    if (text != nullptr && text->data(0).toString() == mark) texts.push_back(text);
+  }
+  return texts;
+}
+
+}  // namespace
+
+QStringList studyChartLegendTexts(const QChart& chart) {
+  QStringList texts;
+  for (const QGraphicsSimpleTextItem* text : textsMarked(chart, QStringLiteral("legend"))) {
+    texts << text->text();
+  }
+  return texts;
+}
+
+QString studyChartCaption(const QChart& chart) {
+  const auto texts = textsMarked(chart, QStringLiteral("caption"));
+  return texts.empty() ? QString() : texts.front()->text();
+}
+
+QByteArray withGenericFontFamilies(const QByteArray& svg) {
+  static const QRegularExpression family(QStringLiteral("font-family=\"([^\"]*)\""));
+  static const QRegularExpression generic(
+      QStringLiteral(",\\s*(serif|sans-serif|monospace|cursive|fantasy|system-ui)\\s*$"));
+  QString text = QString::fromUtf8(svg);
+  QString out;
+  qsizetype from = 0;
+  for (auto matches = family.globalMatch(text); matches.hasNext();) {
+    const auto match = matches.next();
+    out += QStringView(text).mid(from, match.capturedStart() - from);
+    QString value = match.captured(1).trimmed();
+    if (!generic.match(value).hasMatch()) {
+      if (!value.startsWith('\'') && !value.startsWith("&apos;") && !value.isEmpty()) {
+        value = '\'' + value + '\'';
+      }
+      value = value.isEmpty() ? QStringLiteral("sans-serif") : value + ", sans-serif";
+    }
+    out += "font-family=\"" + value + "\"";
+    from = match.capturedEnd();
+  }
+  out += QStringView(text).mid(from);
+  return out.toUtf8();
 }
 
 bool saveStudyChart(QChart& chart, const QString& file, int width, int height,
@@ -228,16 +666,20 @@ bool saveStudyChart(QChart& chart, const QString& file, int width, int height,
   scene.addItem(&chart);
   chart.setGeometry(0, 0, width, height);
   scene.setSceneRect(0, 0, width, height);
+  // The legend's room below the plot takes effect now, not on the next event.
+  if (chart.layout() != nullptr) chart.layout()->activate();
   // Drawn in memory first, so that the file is written whole or not at all.
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   bool drawn = false;
-  if (file.endsWith(".svg")) {
+  const bool svg = file.endsWith(".svg");
+  if (svg) {
     QSvgGenerator generator;
     generator.setOutputDevice(&buffer);
     generator.setSize(QSize(width, height));
     generator.setViewBox(QRect(0, 0, width, height));
+    // Written into the SVG as it is given: the escaped title keeps it XML.
     generator.setTitle(chart.title());
     QPainter painter;
     if (painter.begin(&generator)) {
@@ -259,6 +701,8 @@ bool saveStudyChart(QChart& chart, const QString& file, int width, int height,
     if (reason != nullptr) *reason = "the image could not be drawn";
     return false;
   }
+  buffer.close();
+  if (svg) bytes = withGenericFontFamilies(bytes);
   const int error = replaceFileContents(
       file.toStdString(),
       std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));

@@ -110,10 +110,10 @@ constexpr std::array kCatalogue{
     // Beyond the result fields; new figures go after these.
     FigureInfo{"MouthToEar", "", "ms", "Mouth to ear",
                "mean mouth-to-ear delay of the run's played packets", Better::kLower, 1,
-               std::nullopt, "", mouthToEarMean},
+               std::nullopt, "", mouthToEarMean, true},
     FigureInfo{"MouthToEarP95", "", "ms", "Mouth to ear p95",
                "95th percentile mouth-to-ear delay of the run's played packets", Better::kLower, 1,
-               std::nullopt, "", mouthToEarP95},
+               std::nullopt, "", mouthToEarP95, true},
     FigureInfo{"RStandard", "", "R", "R (G.107)",
                "ITU-T G.107 rating with its default values from the same call: 94.77 - 1.41 - "
                "Idte - Idle - Idd - Ie,eff at Ta, the mean mouth-to-ear delay of the played "

@@ -32,6 +32,9 @@ struct FigureInfo {
   std::string_view textForm;
   // The figure from a finished run; none where the run cannot give it.
   std::optional<double> (*read)(const RunSummary&) = nullptr;
+  // A one-way delay of the voice, which the ITU-T G.114 planning bands (150
+  // and 400 ms) apply to; a figure would show them as reference lines.
+  bool oneWayDelay = false;
 
   std::optional<double> value(const RunSummary& run) const { return read(run); }
 };

@@ -299,6 +299,7 @@ bool StudyPanel::startStudy() {
   axes_ = request.axes;
   scenario_ = request.base;
   runsPerPoint_ = request.runs;
+  studySeed_ = request.seed;
   rows_.clear();
   rowsShown_ = 0;
   table_->setSortingEnabled(false);
@@ -425,8 +426,9 @@ void StudyPanel::finish(bool completed, const QString& failure) {
 void StudyPanel::redrawChart() {
   const FigureInfo* figure = findFigure(figure_->currentText().toStdString());
   if (figure == nullptr || axes_.empty()) return;
-  const StudyChartData chartData = studyChartData(
-      rows_, axes_, *figure, studyPathDescription(scenario_, axes_), runsPerPoint_, std::nullopt);
+  const StudyChartData chartData =
+      studyChartData(rows_, axes_, *figure,
+                     {studyPathDescription(scenario_, axes_), runsPerPoint_, studySeed_, {}});
   QChart* old = chartView_->chart();
   chartView_->setChart(buildStudyChart(chartData).release());
   delete old;
@@ -449,9 +451,11 @@ bool StudyPanel::exportCsv(const QString& file) const {
 bool StudyPanel::exportChart(const QString& file) const {
   const FigureInfo* figure = findFigure(figure_->currentText().toStdString());
   if (figure == nullptr || axes_.empty()) return false;
-  const StudyChartData chartData = studyChartData(
-      rows_, axes_, *figure, studyPathDescription(scenario_, axes_), runsPerPoint_, std::nullopt);
-  const std::unique_ptr<QChart> chart = buildStudyChart(chartData);
+  const StudyChartData chartData =
+      studyChartData(rows_, axes_, *figure,
+                     {studyPathDescription(scenario_, axes_), runsPerPoint_, studySeed_, {}});
+  const std::unique_ptr<QChart> chart =
+      buildStudyChart(chartData, {studyChartTextPixels(kChartHeightPixels)});
   return saveStudyChart(*chart, file, kChartWidthPixels, kChartHeightPixels);
 }
 

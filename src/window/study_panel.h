@@ -91,6 +91,7 @@ class StudyPanel : public QWidget {
   std::vector<StudyAxis> axes_;
   Scenario scenario_;
   std::int64_t runsPerPoint_ = 0;
+  std::optional<std::uint32_t> studySeed_;  // none: the generator's default state
   std::vector<StudyRow> rows_;
   std::size_t rowsShown_ = 0;  // in the table and chart
   std::size_t total_ = 0;

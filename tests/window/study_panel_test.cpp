@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "chart/study_chart.h"
 #include "run/figure_catalogue.h"
 #include "scenario/scenario.h"
 #include "scenario/setting_registry.h"
@@ -69,7 +70,15 @@ class StudyPanelTest : public QObject {
 
     QChart* chart = panel.findChild<QChartView*>(QStringLiteral("studyChart"))->chart();
     QVERIFY(chart != nullptr);
-    QVERIFY2(chart->title().contains(QStringLiteral("CoreLossRate=2")), qPrintable(chart->title()));
+    // The path by its labels, what the chart shows and how sure, and a
+    // legend that fits the chart's width however narrow the panel.
+    QCOMPARE(chart->title(), QStringLiteral("MOS-CQ against codec; Local access link type ADSL, "
+                                            "Core loss 2 %"));
+    QCOMPARE(linkwright::studyChartCaption(*chart),
+             QStringLiteral("Means of 3 runs a point, seed 7; bars: 95 % confidence intervals "
+                            "(Student t)"));
+    QCOMPARE(linkwright::studyChartLegendTexts(*chart),
+             QStringList({"MOS-CQ", "MOS 4.0", "MOS 3.6"}));
 
     QProcess cli;
     cli.start(QStringLiteral(LINKWRIGHT_CLI_PATH),
