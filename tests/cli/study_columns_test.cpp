@@ -29,6 +29,16 @@ CliResult run(const std::vector<std::string>& args) {
   return result;
 }
 
+// JSON lines after their first record, the study's manifest.
+std::vector<std::string> jsonlRows(const std::string& out) {
+  std::vector<std::string> lines = splitLines(out);
+  EXPECT_FALSE(lines.empty());
+  if (lines.empty()) return lines;
+  EXPECT_EQ(lines[0].rfind("{\"manifest\": {", 0), 0u) << lines[0];
+  lines.erase(lines.begin());
+  return lines;
+}
+
 std::vector<std::string> splitCommas(const std::string& line) {
   std::vector<std::string> cells;
   std::size_t start = 0;
@@ -79,9 +89,9 @@ TEST(StudyColumns, FiguresPickAndOrderTheColumnsOfASweepInEachFormat) {
       }
     }
   }
-  const auto whole = splitLines(run(with(sweep, {"--format", "jsonl"})).out);
+  const auto whole = jsonlRows(run(with(sweep, {"--format", "jsonl"})).out);
   const auto picked =
-      splitLines(run(with(sweep, {"--format", "jsonl", "--figures", "MOSCQvalue,LossRate"})).out);
+      jsonlRows(run(with(sweep, {"--format", "jsonl", "--figures", "MOSCQvalue,LossRate"})).out);
   ASSERT_EQ(picked.size(), 2u);
   for (std::size_t r = 0; r < picked.size(); ++r) {
     const nlohmann::json object = nlohmann::json::parse(picked[r]);
@@ -155,18 +165,22 @@ TEST(StudyColumns, CompareAcrossASweepEqualsACompareAtEachPoint) {
   const auto compare = with(kPath, {"--compare", "codectype=G.711PLC,G.729A"});
   for (const std::string format : {"csv", "jsonl"}) {
     SCOPED_TRACE(format);
-    const auto swept = splitLines(run(with(compare, {"--sweep", "CoreLossRate=0,2", "--sweep",
-                                                     "jitterbuff=40mS,80mS", "--format", format}))
-                                      .out);
-    std::vector<std::string> expected;
     const bool csv = format == "csv";
+    // Each command's manifest says what made it, so only the rows compare.
+    const auto rowsOf = [csv](const std::string& out) {
+      return csv ? splitLines(out) : jsonlRows(out);
+    };
+    const auto swept = rowsOf(run(with(compare, {"--sweep", "CoreLossRate=0,2", "--sweep",
+                                                 "jitterbuff=40mS,80mS", "--format", format}))
+                                  .out);
+    std::vector<std::string> expected;
     if (csv) expected.push_back("CoreLossRate,jitterbuff,");
     for (const char* loss : {"0", "2"}) {
       for (const char* buffer : {"40mS", "80mS"}) {
         auto lines =
-            splitLines(run(with(compare, {"--set", std::string("CoreLossRate=") + loss, "--set",
-                                          std::string("jitterbuff=") + buffer, "--format", format}))
-                           .out);
+            rowsOf(run(with(compare, {"--set", std::string("CoreLossRate=") + loss, "--set",
+                                      std::string("jitterbuff=") + buffer, "--format", format}))
+                       .out);
         if (csv) {
           if (expected.size() == 1) expected[0] += lines[0];
           lines.erase(lines.begin());
@@ -257,7 +271,7 @@ TEST(StudyColumns, FindPrintsItsPointsInEveryFormat) {
   EXPECT_EQ(splitLines(csv.out).size(), values.size() + 1);
   EXPECT_EQ(csv.err.rfind("crossing: MOSCQvalue<1.5 from CoreLossRate=", 0), 0u) << csv.err;
 
-  const auto jsonl = splitLines(run(with(find, {"--format", "jsonl"})).out);
+  const auto jsonl = jsonlRows(run(with(find, {"--format", "jsonl"})).out);
   ASSERT_EQ(jsonl.size(), values.size() + 1);
   EXPECT_EQ(nlohmann::json::parse(jsonl[0]).at("meets"), "no");
   const nlohmann::json outcome = nlohmann::json::parse(jsonl.back());
@@ -299,7 +313,7 @@ TEST(StudyColumns, BestNamesThePointAndThoseNotSignificantlyWorse) {
                 "not significantly worse than the best (paired t, 95 %): point 2 "
                 "(CoreLossRate=0.05)"}));
 
-  const auto jsonl = splitLines(run(with(sweep, {"--format", "jsonl"})).out);
+  const auto jsonl = jsonlRows(run(with(sweep, {"--format", "jsonl"})).out);
   ASSERT_EQ(jsonl.size(), 4u);
   const nlohmann::json best = nlohmann::json::parse(jsonl.back());
   EXPECT_EQ(best.at("best"), "MOSCQvalue");
@@ -312,9 +326,9 @@ TEST(StudyColumns, BestNamesThePointAndThoseNotSignificantlyWorse) {
   EXPECT_EQ(worse.at("verdict"), "worse");
   EXPECT_EQ(best.at("against_best").at(1).at("verdict"), "same_every_run");
   const auto compared =
-      splitLines(run({"--compare", "CoreLossRate=0,20", "--runs", "4", "--seed", "2", "--set",
-                      "hscale=200", "--figures", "MOSCQvalue", "--format", "jsonl"})
-                     .out);
+      jsonlRows(run({"--compare", "CoreLossRate=0,20", "--runs", "4", "--seed", "2", "--set",
+                     "hscale=200", "--figures", "MOSCQvalue", "--format", "jsonl"})
+                    .out);
   const nlohmann::json pair = nlohmann::json::parse(compared.at(0));
   for (const char* key : {"pairs", "mean_difference", "ci95_low", "ci95_high"})
     EXPECT_EQ(worse.at(key), pair.at(key)) << key;
@@ -346,7 +360,7 @@ TEST(StudyColumns, BadColumnRequestsAreUsageErrors) {
       {{"--compare", "Check1=0,1", "--sweep", "Check2=0,1"},
        "--compare Check1 and --sweep Check2 set the same setting"},
       {{"--compare", "codectype=G.711PLC,G.729A", "--sweep", "CoreLossRate=0,1", "--plot", "x.svg"},
-       "--plot draws a --sweep, not a --compare"},
+       "--plot draws a --sweep or a --find, not a --compare"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
