@@ -116,14 +116,18 @@ void StudyOptionTexts::addTo(CLI::App& app) {
   CLI::Option* compare = app.add_option("--compare", compares_)->allow_extra_args(false);
   findOption_ = app.add_option("--find", find_);
   untilOption_ = app.add_option("--until", until_);
-  toleranceOption_ = app.add_option("--tolerance", tolerance_);
+  toleranceOption_ =
+      app.add_option("--tolerance", tolerance_)
+          ->check(optionRule("a number above 0",
+                             [](auto text) { return positiveNumber(text).has_value(); }))
+          ->needs(findOption_);
   jobsOption_ = app.add_option("--jobs", jobs_);
   shardOption_ = app.add_option("--shard", shard_);
   formatOption_ = app.add_option("--format", format_);
   app.add_flag("--no-header", noHeader_);
   logDirectoryOption_ = app.add_option("--log-dir", logDirectory_);
   plotOption_ = app.add_option("--plot", plots_)->allow_extra_args(false);
-  plotFigureOption_ = app.add_option("--plot-figure", plotFigure_);
+  plotFigureOption_ = app.add_option("--plot-figure", plotFigure_)->needs(plotOption_);
   figuresOption_ = app.add_option("--figures", figures_)->check(kFigureList);
   // The best of a shard or of a comparison's sides would be the best of a part.
   bestOption_ = app.add_option("--best", best_)
@@ -261,11 +265,7 @@ std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
   } catch (const StudyInputError& error) {
     throw UsageError(error.what());
   }
-  if (given(toleranceOption_)) {
-    if (!find) throw UsageError("--tolerance goes with --find");
-    study.tolerance = positiveNumber(tolerance_);
-    if (!study.tolerance) refuse("--tolerance", tolerance_, "a number above 0");
-  }
+  if (given(toleranceOption_)) study.tolerance = positiveNumber(tolerance_);
   if (given(jobsOption_)) {
     const auto jobs = wholeNumber(jobs_);
     if (!jobs || *jobs < 1) refuse("--jobs", jobs_, "a whole number of 1 or more");
@@ -332,8 +332,6 @@ std::optional<StudyOptions> StudyOptionTexts::takeStudy() const {
     }
     study.logDirectory = logDirectory_;
   }
-  if (given(plotFigureOption_) && !given(plotOption_))
-    throw UsageError("--plot-figure goes with --plot");
   if (given(plotOption_)) takePlot(study);
   return study;
 }

@@ -307,6 +307,8 @@ TEST(Studies, BadStudiesAreUsageErrorsNamingTheOptionAndText) {
        "--plot-figure takes a figure's field name, not \"Nope\""},
       {{"--find", "CoreLossRate=0:5", "--until", "MOSCQvalue<3", "--tolerance", "0"},
        "--tolerance takes a number above 0"},
+      {{"--sweep", "codectype=*", "--tolerance", "1"}, "--tolerance requires --find"},
+      {{"--sweep", "codectype=*", "--plot-figure", "MOSCQvalue"}, "--plot-figure requires --plot"},
       {{"--sweep", "codectype=*", "--sweep", "Check1=*", "--sweep", "hscale=50", "--plot", "x.svg"},
        "one or two swept settings, not 3"},
       {{"--sweep", "codectype=*", "--until", "MOSCQvalue<3"}, "--until goes with --find"},
