@@ -11,8 +11,8 @@
 
 #include "bench_sinks.h"
 #include "engine/random_source.h"
-#include "report/capture_file_writer.h"
-#include "report/capture_reader.h"
+#include "capture/capture_file_writer.h"
+#include "capture/capture_reader.h"
 #include "run/capture_rating.h"
 #include "run/run_simulation.h"
 #include "scenario/setting_registry.h"

@@ -12,7 +12,7 @@
 
 #include "chart/study_chart.h"
 #include "run/figure_catalogue.h"
-#include "run/study_axis.h"
+#include "study/study_axis.h"
 
 namespace linkwright::bench {
 namespace {

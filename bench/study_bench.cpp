@@ -11,7 +11,7 @@
 #include "output/canvas_geometry.h"
 #include "output/field_texts.h"
 #include "run/run_batch.h"
-#include "run/study_runner.h"
+#include "study/study_runner.h"
 
 namespace linkwright::bench {
 namespace {

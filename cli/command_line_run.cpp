@@ -17,7 +17,7 @@
 #include "png_plots.h"
 #include "rate_command.h"
 #include "report/breakdown_report.h"
-#include "report/capture_file_writer.h"
+#include "capture/capture_file_writer.h"
 #include "report/packet_table_file.h"
 #include "report/run_line_format.h"
 #include "report/summary_table.h"

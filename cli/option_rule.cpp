@@ -1,6 +1,6 @@
 #include "option_rule.h"
 
-#include "scenario/message_text.h"
+#include "base/message_text.h"
 
 namespace linkwright {
 

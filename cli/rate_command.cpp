@@ -12,7 +12,7 @@
 #include "report/packet_table_file.h"
 #include "report/run_line_format.h"
 #include "report/summary_table.h"
-#include "run/study_axis.h"
+#include "study/study_axis.h"
 #include "scenario/catalogue.h"
 #include "scenario/scenario_file.h"
 #include "scenario/settings_layer.h"

@@ -11,8 +11,8 @@
 
 #include "option_rule.h"
 #include "run/figure_catalogue.h"
-#include "run/study_input_error.h"
-#include "scenario/message_text.h"
+#include "study/study_input_error.h"
+#include "base/message_text.h"
 #include "usage_error.h"
 
 namespace linkwright {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "report/study_row_format.h"
-#include "run/figure_condition.h"
-#include "run/precision_target.h"
-#include "run/study_axis.h"
+#include "study/figure_condition.h"
+#include "study/precision_target.h"
+#include "study/study_axis.h"
 
 namespace CLI {
 class App;

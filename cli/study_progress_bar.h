@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstddef>
 
-#include "run/study_runner.h"
+#include "study/study_runner.h"
 
 namespace linkwright {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <exception>
 
-#include "run/figure_condition.h"
-#include "run/study_axis.h"
-#include "run/study_input_error.h"
+#include "study/figure_condition.h"
+#include "study/study_axis.h"
+#include "study/study_input_error.h"
 #include "scenario/setting_error.h"
 #include "scenario/settings_layer.h"
 

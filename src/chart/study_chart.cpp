@@ -32,7 +32,7 @@
 
 #include "report/study_description.h"
 #include "run/figure_catalogue.h"
-#include "scenario/file_writing.h"
+#include "base/file_writing.h"
 
 namespace linkwright {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "run/figure_condition.h"
-#include "run/study_axis.h"
-#include "run/study_row.h"
-#include "run/threshold_search.h"
+#include "study/figure_condition.h"
+#include "study/study_axis.h"
+#include "study/study_row.h"
+#include "study/threshold_search.h"
 
 class QChart;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "scenario/message_text.h"
+#include "base/message_text.h"
 
 namespace linkwright {
 

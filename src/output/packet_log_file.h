@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "output/packet_log.h"
-#include "scenario/file_writing.h"
+#include "base/file_writing.h"
 
 namespace linkwright {
 

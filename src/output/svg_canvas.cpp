@@ -7,7 +7,7 @@
 #include "output/canvas_geometry.h"
 #include "output/canvas_text.h"
 #include "output/number_text.h"
-#include "scenario/file_writing.h"
+#include "base/file_writing.h"
 
 namespace linkwright {
 

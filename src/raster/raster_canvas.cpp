@@ -12,7 +12,7 @@
 
 #include "engine/run_error.h"
 #include "output/number_text.h"
-#include "scenario/file_writing.h"
+#include "base/file_writing.h"
 
 namespace linkwright {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "run/best_point.h"
+#include "study/best_point.h"
 #include "run/figure_catalogue.h"
-#include "run/study_axis.h"
+#include "study/study_axis.h"
 
 namespace linkwright {
 

@@ -6,7 +6,7 @@
 #include "report/loss_budget_rows.h"
 #include "report/standard_rating_rows.h"
 #include "report/summary_table.h"
-#include "scenario/shortest_number_text.h"
+#include "base/shortest_number_text.h"
 
 namespace linkwright {
 

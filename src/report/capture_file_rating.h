@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "report/capture_reader.h"
+#include "capture/capture_reader.h"
 #include "run/capture_rating.h"
 
 namespace linkwright {

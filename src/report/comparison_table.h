@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "metrics/sample_statistics.h"
-#include "run/paired_comparison.h"
-#include "run/study_axis.h"
+#include "study/paired_comparison.h"
+#include "study/study_axis.h"
 
 namespace linkwright {
 

@@ -6,8 +6,8 @@
 
 #include "engine/run_error.h"
 #include "metrics/delay_budget.h"
-#include "scenario/file_writing.h"
-#include "scenario/shortest_number_text.h"
+#include "base/file_writing.h"
+#include "base/shortest_number_text.h"
 
 namespace linkwright {
 

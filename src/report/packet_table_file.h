@@ -8,7 +8,7 @@
 
 #include "engine/run_parameters.h"
 #include "run/run_simulation.h"
-#include "scenario/file_writing.h"
+#include "base/file_writing.h"
 
 namespace linkwright {
 

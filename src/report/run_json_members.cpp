@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "run/figure_catalogue.h"
-#include "scenario/shortest_number_text.h"
+#include "base/shortest_number_text.h"
 
 namespace linkwright {
 

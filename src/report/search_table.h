@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "run/figure_condition.h"
-#include "run/study_axis.h"
-#include "run/threshold_search.h"
+#include "study/figure_condition.h"
+#include "study/study_axis.h"
+#include "study/threshold_search.h"
 
 namespace linkwright {
 

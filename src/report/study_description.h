@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "run/study_axis.h"
+#include "study/study_axis.h"
 #include "scenario/scenario.h"
 #include "scenario/setting_registry.h"
 

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "run/study_axis.h"
-#include "run/study_row.h"
+#include "study/study_axis.h"
+#include "base/cell_quoting.h"
+#include "study/study_row.h"
 
 namespace linkwright {
 
@@ -50,10 +51,5 @@ class StudyRowFormat {
 // failure, empty when every run ended.
 std::string stoppedText(const StudyRow& row);
 
-// A CSV cell, quoted when it holds a comma, a quote or a line break.
-std::string csvCell(const std::string& text);
-
-// A JSON string literal.
-std::string jsonString(const std::string& text);
 
 }  // namespace linkwright

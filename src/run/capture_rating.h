@@ -7,7 +7,7 @@
 
 #include "engine/run_parameters.h"
 #include "metrics/delay_budget.h"
-#include "run/capture_arrivals.h"
+#include "capture/capture_arrivals.h"
 #include "run/run_simulation.h"
 
 namespace linkwright {

@@ -12,20 +12,11 @@
 #include "metrics/run_results.h"
 #include "output/packet_log.h"
 #include "output/plot_canvas.h"
+#include "engine/packet_observer.h"
 #include "output/result_fields.h"
 #include "scenario/scenario.h"
 
 namespace linkwright {
-
-// Sees every packet once it is classified; for tests and tools.
-class PacketObserver {
- public:
-  virtual ~PacketObserver() = default;
-  // After set-up, before the run's first packet.
-  virtual void runStarts(const RunParameters& /*parameters*/) {}
-  // runningR: the call-quality plot's running R factor after this packet.
-  virtual void observe(const PacketOutcome& packet, double runningR) = 0;
-};
 
 // Everything a run writes to. The plots are optional: a run given no
 // canvases draws nothing, and canvases that keep nothing (NullCanvas) are

@@ -1,5 +1,6 @@
 #include "scenario/entry_suggestion.h"
 
+#include "base/edit_distance.h"
 #include "scenario/setting_registry.h"
 
 #include <algorithm>
@@ -17,31 +18,7 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-char folded(char c) {
-  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-std::size_t editDistance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      const std::size_t substitution = diagonal + (folded(a[i - 1]) == folded(b[j - 1]) ? 0 : 1);
-      row[j] = std::min({above + 1, row[j - 1] + 1, substitution});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 }  // namespace
-
-std::size_t foldedEditDistance(std::string_view a, std::string_view b) {
-  return editDistance(a, b);
-}
 
 std::string_view nearestSettingName(std::string_view text) {
   // The distance table stays small however long the text.
@@ -49,7 +26,7 @@ std::string_view nearestSettingName(std::string_view text) {
   std::string_view best;
   std::size_t bestDistance = 0;
   for (const SettingInfo& info : allSettings()) {
-    const std::size_t distance = editDistance(info.name, core);
+    const std::size_t distance = foldedEditDistance(info.name, core);
     if (best.empty() || distance < bestDistance) {
       best = info.name;
       bestDistance = distance;
@@ -60,7 +37,7 @@ std::string_view nearestSettingName(std::string_view text) {
 
 bool matchesEntryLoosely(std::string_view entry, std::string_view text) {
   const std::string_view core = trimmed(text);
-  return core.size() == entry.size() && editDistance(entry, core) == 0;
+  return core.size() == entry.size() && foldedEditDistance(entry, core) == 0;
 }
 
 std::optional<std::size_t> closestEntry(Catalogue catalogue, std::string_view text) {
@@ -71,7 +48,7 @@ std::optional<std::size_t> closestEntry(Catalogue catalogue, std::string_view te
   std::optional<std::size_t> best;
   std::size_t bestDistance = 0;
   for (std::size_t i = 0; i < catalogue.size(); ++i) {
-    const std::size_t distance = editDistance(catalogue[i].text, core);
+    const std::size_t distance = foldedEditDistance(catalogue[i].text, core);
     if (!best || distance < bestDistance) {
       best = i;
       bestDistance = distance;

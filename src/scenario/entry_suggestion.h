@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/edit_distance.h"
 #include "scenario/catalogue.h"
 
 namespace linkwright {
@@ -17,9 +18,6 @@ std::optional<std::size_t> closestEntry(Catalogue catalogue, std::string_view te
 // The setting name closest to a mistyped one, by case-insensitive edit
 // distance.
 std::string_view nearestSettingName(std::string_view text);
-
-// The edit distance between two texts, letters compared without case.
-std::size_t foldedEditDistance(std::string_view a, std::string_view b);
 
 // Whether the text is the entry but for case and surrounding blanks.
 bool matchesEntryLoosely(std::string_view entry, std::string_view text);

@@ -14,8 +14,8 @@
 #include <variant>
 
 #include "scenario/entry_suggestion.h"
-#include "scenario/file_writing.h"
-#include "scenario/message_text.h"
+#include "base/file_writing.h"
+#include "base/message_text.h"
 #include "scenario/setting_error.h"
 
 namespace linkwright {

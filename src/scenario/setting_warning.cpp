@@ -4,9 +4,9 @@
 #include <variant>
 
 #include "scenario/entry_suggestion.h"
-#include "scenario/message_text.h"
+#include "base/message_text.h"
 #include "scenario/number_parsing.h"
-#include "scenario/shortest_number_text.h"
+#include "base/shortest_number_text.h"
 
 namespace linkwright {
 

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "scenario/message_text.h"
+#include "base/message_text.h"
 #include "scenario/setting_error.h"
 
 namespace linkwright {

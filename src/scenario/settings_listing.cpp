@@ -4,9 +4,9 @@
 
 #include "scenario/catalogue.h"
 #include "scenario/codec_table.h"
-#include "scenario/message_text.h"
+#include "base/message_text.h"
 #include "scenario/setting_registry.h"
-#include "scenario/shortest_number_text.h"
+#include "base/shortest_number_text.h"
 
 namespace linkwright {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "report/capture_reader.h"
+#include "capture/capture_reader.h"
 
 class QAction;
 class QMainWindow;

@@ -13,7 +13,7 @@
 
 #include "report/loss_budget_rows.h"
 #include "report/standard_rating_rows.h"
-#include "scenario/shortest_number_text.h"
+#include "base/shortest_number_text.h"
 #include "window/delay_budget_bar.h"
 #include "window/sortable_table_item.h"
 

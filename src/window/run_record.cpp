@@ -6,7 +6,7 @@
 #include "output/svg_canvas.h"
 #include "raster/raster_canvas.h"
 #include "raster/window_fonts.h"
-#include "report/capture_file_writer.h"
+#include "capture/capture_file_writer.h"
 #include "report/run_line_format.h"
 #include "scenario/catalogue.h"
 

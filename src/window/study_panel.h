@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "run/study_axis.h"
-#include "run/study_row.h"
+#include "study/study_axis.h"
+#include "study/study_row.h"
 #include "scenario/scenario.h"
 
 class QChartView;

@@ -1,0 +1,195 @@
+#include "study/study_manifest.h"
+
+#include <nlohmann/json.hpp>
+
+#include "base/cell_quoting.h"
+#include "study/study_axis.h"
+
+namespace linkwright {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string stringArray(const std::vector<std::string>& texts) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < texts.size(); ++i) out += (i ? ", " : "") + jsonString(texts[i]);
+  return out + ']';
+}
+
+std::string seedJson(const std::optional<std::uint32_t>& seed) {
+  return seed ? std::to_string(*seed) : "null";
+}
+
+std::string precisionJson(const std::optional<StudyManifestPrecision>& precision) {
+  if (!precision) return "null";
+  return "{\"figure\": " + jsonString(precision->figure) +
+         ", \"halfWidth\": " + studyNumberText(precision->halfWidth) +
+         ", \"maxRuns\": " + std::to_string(precision->maxRuns) + '}';
+}
+
+std::string axesJson(const std::vector<StudyManifestAxis>& axes) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < axes.size(); ++i) {
+    out += std::string(i ? ", " : "") + "{\"setting\": " + jsonString(axes[i].setting) +
+           ", \"values\": " + stringArray(axes[i].values) + '}';
+  }
+  return out + ']';
+}
+
+const Json& member(const Json& object, const char* key, nlohmann::json::value_t type,
+                   bool nullable = false) {
+  const auto found = object.find(key);
+  if (found == object.end()) throw StudyManifestError(std::string("it has no \"") + key + '"');
+  if (found->type() != type && !(nullable && found->is_null())) {
+    throw StudyManifestError(std::string("its \"") + key + "\" is not " +
+                             (type == nlohmann::json::value_t::string   ? "a string"
+                              : type == nlohmann::json::value_t::array  ? "an array"
+                              : type == nlohmann::json::value_t::object ? "an object"
+                                                                        : "a whole number"));
+  }
+  return *found;
+}
+
+std::vector<std::string> strings(const Json& array, const char* key) {
+  std::vector<std::string> texts;
+  for (const Json& item : array) {
+    if (!item.is_string())
+      throw StudyManifestError(std::string("its \"") + key + "\" holds a non-string");
+    texts.push_back(item.get<std::string>());
+  }
+  return texts;
+}
+
+std::optional<StudyShard> parseShard(const std::string& text) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string::npos) return std::nullopt;
+  try {
+    std::size_t used = 0;
+    StudyShard shard;
+    shard.index = std::stoul(text.substr(0, slash), &used);
+    if (used != slash) return std::nullopt;
+    shard.count = std::stoul(text.substr(slash + 1), &used);
+    if (used != text.size() - slash - 1 || shard.count < 1 || shard.index >= shard.count)
+      return std::nullopt;
+    return shard;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::string studyShardText(const StudyShard& shard) {
+  return std::to_string(shard.index) + '/' + std::to_string(shard.count);
+}
+
+std::string studyManifestJson(const StudyManifest& manifest) {
+  std::string settings = "{";
+  for (std::size_t i = 0; i < manifest.settings.size(); ++i) {
+    settings += (i ? ", " : "") + jsonString(manifest.settings[i].first) + ": " +
+                jsonString(manifest.settings[i].second);
+  }
+  settings += '}';
+  return "{\"version\": " + jsonString(manifest.version) +
+         ", \"commandLine\": " + stringArray(manifest.commandLine) +
+         ", \"study\": " + jsonString(manifest.study) + ", \"settings\": " + settings +
+         ", \"seed\": " + seedJson(manifest.seed) + ", \"runs\": " + std::to_string(manifest.runs) +
+         ", \"precision\": " + precisionJson(manifest.precision) +
+         ", \"axes\": " + axesJson(manifest.axes) + ", \"shard\": " +
+         (manifest.shard ? jsonString(studyShardText(*manifest.shard)) : std::string("null")) +
+         ", \"figures\": " + stringArray(manifest.figures) +
+         ", \"format\": " + jsonString(manifest.format) + '}';
+}
+
+std::string studyManifestRecord(const StudyManifest& manifest) {
+  return "{\"manifest\": " + studyManifestJson(manifest) + '}';
+}
+
+StudyManifest readStudyManifest(std::string_view json) {
+  using Type = nlohmann::json::value_t;
+  Json root;
+  try {
+    root = Json::parse(json);
+  } catch (const nlohmann::json::exception&) {
+    throw StudyManifestError("it is not JSON");
+  }
+  if (!root.is_object()) throw StudyManifestError("it is not a JSON object");
+  StudyManifest manifest;
+  manifest.version = member(root, "version", Type::string).get<std::string>();
+  manifest.commandLine = strings(member(root, "commandLine", Type::array), "commandLine");
+  manifest.study = member(root, "study", Type::string).get<std::string>();
+  for (const auto& [name, value] : member(root, "settings", Type::object).items()) {
+    if (!value.is_string())
+      throw StudyManifestError("its setting \"" + name + "\" is not a string");
+    manifest.settings.emplace_back(name, value.get<std::string>());
+  }
+  const Json& seed = member(root, "seed", Type::number_unsigned, true);
+  if (!seed.is_null()) {
+    if (seed.get<std::uint64_t>() > 4294967295u)
+      throw StudyManifestError("its \"seed\" is too big");
+    manifest.seed = seed.get<std::uint32_t>();
+  }
+  const Json& runs = member(root, "runs", Type::number_unsigned);
+  manifest.runs = runs.get<std::int64_t>();
+  const Json& precision = member(root, "precision", Type::object, true);
+  if (!precision.is_null()) {
+    const Json& halfWidth = precision.contains("halfWidth") ? precision.at("halfWidth") : Json();
+    if (!halfWidth.is_number()) throw StudyManifestError("its precision has no \"halfWidth\"");
+    manifest.precision = StudyManifestPrecision{
+        member(precision, "figure", Type::string).get<std::string>(), halfWidth.get<double>(),
+        member(precision, "maxRuns", Type::number_unsigned).get<std::int64_t>()};
+  }
+  for (const Json& axis : member(root, "axes", Type::array)) {
+    if (!axis.is_object()) throw StudyManifestError("its \"axes\" holds a non-object");
+    manifest.axes.push_back(
+        StudyManifestAxis{member(axis, "setting", Type::string).get<std::string>(),
+                          strings(member(axis, "values", Type::array), "values")});
+  }
+  const Json& shard = member(root, "shard", Type::string, true);
+  if (!shard.is_null()) {
+    manifest.shard = parseShard(shard.get<std::string>());
+    if (!manifest.shard) throw StudyManifestError("its \"shard\" is not K/N");
+  }
+  manifest.figures = strings(member(root, "figures", Type::array), "figures");
+  manifest.format = member(root, "format", Type::string).get<std::string>();
+  return manifest;
+}
+
+std::optional<std::string> studyManifestDifference(const StudyManifest& a, const StudyManifest& b) {
+  const auto differ = [](const std::string& field, const std::string& first,
+                         const std::string& second) -> std::optional<std::string> {
+    if (first == second) return std::nullopt;
+    return field + ": " + first + " and " + second;
+  };
+  std::optional<std::string> difference;
+  if ((difference = differ("version", jsonString(a.version), jsonString(b.version))) ||
+      (difference = differ("study", jsonString(a.study), jsonString(b.study)))) {
+    return difference;
+  }
+  for (std::size_t i = 0; i < std::max(a.settings.size(), b.settings.size()); ++i) {
+    const auto text = [i](const StudyManifest& m) {
+      return i < m.settings.size() ? jsonString(m.settings[i].second) : std::string("none");
+    };
+    const std::string& name = i < a.settings.size() ? a.settings[i].first : b.settings[i].first;
+    if (i < a.settings.size() && i < b.settings.size() &&
+        a.settings[i].first != b.settings[i].first) {
+      return "settings: " + jsonString(a.settings[i].first) + " and " +
+             jsonString(b.settings[i].first);
+    }
+    if ((difference = differ("settings." + name, text(a), text(b)))) return difference;
+  }
+  if ((difference = differ("seed", seedJson(a.seed), seedJson(b.seed))) ||
+      (difference = differ("runs", std::to_string(a.runs), std::to_string(b.runs))) ||
+      (difference = differ("precision", precisionJson(a.precision), precisionJson(b.precision))) ||
+      (difference = differ("axes", axesJson(a.axes), axesJson(b.axes))) ||
+      (difference = differ("figures", stringArray(a.figures), stringArray(b.figures))) ||
+      (difference = differ("format", jsonString(a.format), jsonString(b.format))) ||
+      (difference = differ("shard count", std::to_string(a.shard ? a.shard->count : 1),
+                           std::to_string(b.shard ? b.shard->count : 1)))) {
+    return difference;
+  }
+  return std::nullopt;
+}
+
+}  // namespace linkwright

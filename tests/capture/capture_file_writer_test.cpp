@@ -1,0 +1,128 @@
+#include "capture/capture_file_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/run_error.h"
+#include "report/capture_file_rating.h"
+#include "capture/capture_reader.h"
+#include "support/recording_packet_observer.h"
+
+namespace linkwright {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string bytesOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Two runs of five packets, the third of the first lost, delays of 40 ms
+// and more; the second run's second packet overtakes nothing.
+void writeTwoRuns(const fs::path& path, int codecId) {
+  CaptureFileWriter writer(path.string(), codecId);
+  RunParameters parameters;
+  parameters.packetInterval = 20;
+  for (int run = 1; run <= 2; ++run) {
+    writer.setRun(run);
+    writer.runStarts(parameters);
+    for (int index = 1; index <= 5; ++index) {
+      PacketOutcome packet{.index = index};
+      if (run == 1 && index == 3) {
+        packet.fate = PacketFate::kLost;
+      } else {
+        packet.networkDelay = 40 + 0.25 * index * run;
+      }
+      writer.observe(packet, 0);
+    }
+  }
+  writer.commit();
+}
+
+TEST(CaptureFileWriter, WritesOneStreamARunWithTheCodecsPayload) {
+  const fs::path path = fs::path(::testing::TempDir()) / "writer-g729.pcap";
+  writeTwoRuns(path, 7291);
+  // 24 bytes of file header; each of 9 packets a 16-byte record header,
+  // Ethernet, IPv4, UDP and RTP headers (54 bytes) and a 20-byte G.729A frame.
+  EXPECT_EQ(fs::file_size(path), 24u + 9 * (16 + 54 + 20));
+
+  const CaptureContents contents = readCapture(path.string());
+  ASSERT_EQ(contents.streams.size(), 2u);
+  EXPECT_EQ(contents.streams[0].id,
+            (CaptureStreamId{"192.0.2.10", 16384, "198.51.100.20", 5004, 0x4C570001, 18}));
+  EXPECT_EQ(contents.streams[1].id.sourcePort, 16386);
+  EXPECT_EQ(contents.streams[1].id.ssrc, 0x4C570002u);
+  const std::vector<CaptureArrival>& first = contents.streams[0].arrivals;
+  ASSERT_EQ(first.size(), 4u);
+  const std::int64_t start = CaptureFileWriter::kStartSeconds * 1'000'000'000;
+  EXPECT_EQ(first[0].arrivalNs, start + 40'250'000);
+  EXPECT_EQ(first[0].sequence, 65000u);
+  EXPECT_EQ(first[2].sequence, 65003u);  // packet 4: 3 was lost
+  EXPECT_EQ(first[2].rtpTimestamp, 3u * 160);
+  EXPECT_EQ(first[2].arrivalNs, start + 60'000'000 + 41'000'000);
+  // The second run starts on the second boundary after the first's last packet.
+  EXPECT_EQ(contents.streams[1].arrivals[0].arrivalNs, start + 2'000'000'000 + 40'500'000);
+}
+
+TEST(CaptureFileWriter, GivesTheSameBytesForTheSameRuns) {
+  const fs::path a = fs::path(::testing::TempDir()) / "writer-a.pcap";
+  const fs::path b = fs::path(::testing::TempDir()) / "writer-b.pcap";
+  writeTwoRuns(a, 7111);
+  writeTwoRuns(b, 7111);
+  EXPECT_EQ(bytesOf(a), bytesOf(b));
+  EXPECT_EQ(fs::file_size(a), 24u + 9 * (16 + 54 + 160));
+}
+
+TEST(CaptureFileWriter, LeavesNothingWithoutCommit) {
+  const fs::path directory = fs::path(::testing::TempDir()) / "writer-abandoned";
+  fs::remove_all(directory);
+  fs::create_directories(directory);
+  {
+    CaptureFileWriter writer((directory / "call.pcap").string(), 7111);
+    writer.runStarts(RunParameters{});
+    writer.observe(PacketOutcome{.index = 1, .networkDelay = 40}, 0);
+  }
+  EXPECT_TRUE(fs::is_empty(directory));
+}
+
+TEST(CaptureFileWriter, RefusesADelayNoCaptureCanTime) {
+  const fs::path directory = fs::path(::testing::TempDir()) / "writer-far";
+  fs::remove_all(directory);
+  fs::create_directories(directory);
+  CaptureFileWriter writer((directory / "call.pcap").string(), 7111);
+  writer.runStarts(RunParameters{});
+  try {
+    writer.observe(PacketOutcome{.index = 1, .networkDelay = 1e300}, 0);
+    FAIL() << "took a packet arriving after 2106";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.kind(), RunErrorKind::kFileError);
+    EXPECT_NE(std::string(error.what()).find("beyond what a capture can time"), std::string::npos);
+  }
+  EXPECT_TRUE(fs::is_empty(directory));
+}
+
+TEST(CaptureFileRating, RatesEveryStreamOfAFileInOneCall) {
+  const fs::path path = fs::path(::testing::TempDir()) / "rating-two-runs.pcap";
+  writeTwoRuns(path, 7111);
+  testing::RecordingPacketObserver observer;
+  DelayBudgetRecorder recorder;
+  const CaptureFileRating rating = rateCaptureFile(path.string(), {}, {}, &observer, &recorder);
+  ASSERT_EQ(rating.streams.size(), 2u);
+  EXPECT_TRUE(rating.notes.empty());
+  EXPECT_EQ(captureStreamName(rating.streams[0].id),
+            "192.0.2.10:16384 > 198.51.100.20:5004 SSRC 0x4c570001 PT 0");
+  EXPECT_EQ(rating.streams[0].codecName, "G.711PLC");
+  EXPECT_EQ(rating.streams[0].capture.lost, 1);
+  EXPECT_EQ(rating.streams[0].summary.packets, 5);
+  EXPECT_EQ(observer.runs.size(), 2u);
+  EXPECT_EQ(observer.packets.size(), 10u);
+  ASSERT_TRUE(rating.streams[1].summary.delay);
+  EXPECT_EQ(rating.streams[1].summary.delay->playedPackets, 5);
+}
+
+}  // namespace
+}  // namespace linkwright

@@ -1,0 +1,143 @@
+#include "study/study_manifest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace linkwright {
+namespace {
+
+StudyManifest smallManifest() {
+  StudyManifest manifest;
+  manifest.version = "1.2";
+  manifest.commandLine = {"linkwright-cli", "--sweep", "codectype=G.711PLC,G.729A", "--set",
+                          "LocalLan=say \"hi\""};
+  manifest.study = "sweep";
+  manifest.settings = {{"LocalLan", "say \"hi\""}, {"Check1", "1"}};
+  manifest.seed = 7;
+  manifest.runs = 4;
+  manifest.axes = {{"codectype", {"G.711PLC", "G.729A"}}};
+  manifest.shard = StudyShard{1, 3};
+  manifest.figures = {"MOSCQvalue", "MouthToEar"};
+  manifest.format = "tsv";
+  return manifest;
+}
+
+TEST(StudyManifest, WritesOneLineWithEveryMemberInOrder) {
+  EXPECT_EQ(studyManifestJson(smallManifest()),
+            R"({"version": "1.2", "commandLine": ["linkwright-cli", "--sweep", )"
+            R"("codectype=G.711PLC,G.729A", "--set", "LocalLan=say \"hi\""], "study": "sweep", )"
+            R"("settings": {"LocalLan": "say \"hi\"", "Check1": "1"}, "seed": 7, "runs": 4, )"
+            R"("precision": null, )"
+            R"("axes": [{"setting": "codectype", "values": ["G.711PLC", "G.729A"]}], )"
+            R"("shard": "1/3", "figures": ["MOSCQvalue", "MouthToEar"], "format": "tsv"})");
+  StudyManifest whole = smallManifest();
+  whole.seed.reset();
+  whole.shard.reset();
+  const std::string record = studyManifestRecord(whole);
+  EXPECT_EQ(record.rfind(R"({"manifest": {"version": "1.2", )", 0), 0u) << record;
+  EXPECT_NE(record.find(R"("seed": null, )"), std::string::npos) << record;
+  EXPECT_NE(record.find(R"("shard": null, )"), std::string::npos) << record;
+  EXPECT_EQ(record.substr(record.size() - 2), "}}");
+}
+
+TEST(StudyManifest, ReadsBackWhatItWrites) {
+  for (const bool seeded : {true, false}) {
+    StudyManifest manifest = smallManifest();
+    if (!seeded) {
+      manifest.seed.reset();
+      manifest.shard.reset();
+      manifest.precision = StudyManifestPrecision{"MOSCQvalue", 0.025, 200};
+    }
+    const std::string json = studyManifestJson(manifest);
+    EXPECT_EQ(studyManifestJson(readStudyManifest(json)), json);
+  }
+}
+
+TEST(StudyManifest, NamesWhatIsWrongWithATextItCannotRead) {
+  struct Case {
+    std::string text;
+    std::string reason;
+  };
+  const std::string whole = studyManifestJson(smallManifest());
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = whole;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const std::vector<Case> cases{
+      {"{", "it is not JSON"},
+      {"[1]", "it is not a JSON object"},
+      {replaced(R"("runs": 4)", R"("runz": 4)"), R"(it has no "runs")"},
+      {replaced(R"("seed": 7)", R"("seed": "7")"), R"(its "seed" is not a whole number)"},
+      {replaced(R"("seed": 7)", R"("seed": 4294967296)"), R"(its "seed" is too big)"},
+      {replaced(R"("shard": "1/3")", R"("shard": "3/3")"), R"(its "shard" is not K/N)"},
+      {replaced(R"("Check1": "1")", R"("Check1": true)"),
+       R"(its setting "Check1" is not a string)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      readStudyManifest(c.text);
+      ADD_FAILURE() << "read";
+    } catch (const StudyManifestError& error) {
+      EXPECT_EQ(std::string(error.what()), c.reason);
+    }
+  }
+}
+
+TEST(StudyManifest, TheFirstDifferenceLeavesOutTheShardAndTheCommandLine) {
+  struct Case {
+    const char* name;
+    void (*change)(StudyManifest&);
+    const char* difference;  // nullptr: one study
+  };
+  const std::vector<Case> cases{
+      {"shard and command line",
+       [](StudyManifest& m) {
+         m.shard = StudyShard{2, 3};
+         m.commandLine.push_back("--no-header");
+       },
+       nullptr},
+      {"seed", [](StudyManifest& m) { m.seed = 8; }, "seed: 7 and 8"},
+      {"no seed", [](StudyManifest& m) { m.seed.reset(); }, "seed: 7 and null"},
+      {"runs", [](StudyManifest& m) { m.runs = 5; }, "runs: 4 and 5"},
+      {"setting", [](StudyManifest& m) { m.settings[1].second = "0"; },
+       R"(settings.Check1: "1" and "0")"},
+      {"axes", [](StudyManifest& m) { m.axes[0].values.pop_back(); },
+       R"(axes: [{"setting": "codectype", "values": ["G.711PLC", "G.729A"]}] and )"
+       R"([{"setting": "codectype", "values": ["G.711PLC"]}])"},
+      {"shard count",
+       [](StudyManifest& m) {
+         m.shard = StudyShard{1, 4};
+       },
+       "shard count: 3 and 4"},
+      {"version before seed",
+       [](StudyManifest& m) {
+         m.version = "1.3";
+         m.seed = 8;
+       },
+       R"(version: "1.2" and "1.3")"},
+      {"format", [](StudyManifest& m) { m.format = "csv"; }, R"(format: "tsv" and "csv")"},
+      {"precision",
+       [](StudyManifest& m) {
+         m.precision = StudyManifestPrecision{"MOSCQvalue", 0.05, 1000};
+       },
+       R"(precision: null and {"figure": "MOSCQvalue", "halfWidth": 0.05, "maxRuns": 1000})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StudyManifest other = smallManifest();
+    c.change(other);
+    const auto difference = studyManifestDifference(smallManifest(), other);
+    if (c.difference == nullptr) {
+      EXPECT_FALSE(difference) << *difference;
+    } else {
+      EXPECT_EQ(difference.value_or("none"), c.difference);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace linkwright
