@@ -1,5 +1,7 @@
 #include "command_line_options.h"
 
+#include "capture/media_description.h"
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
@@ -9,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "capture/media_description.h"
 #include "engine/loss_stage.h"
 #include "engine/run_error.h"
 #include "metrics/delay_budget.h"
@@ -208,6 +211,10 @@ Options:
   --rate FILE          rate the RTP streams of a packet capture instead of
                        running the simulation (see Captures below)
   --rtp-port N         with --rate: only UDP to or from port N, all of it RTP
+  --payload-type PT=ENCODING/CLOCK
+                       with --rate: what payload type PT carries where no SDP
+                       in the capture and no static type says (repeatable;
+                       as 96=opus/48000)
   --base-delay MS      with --rate: the one-way delay of the fastest packet
                        (default 0), which makes the capture's delays absolute
   -h, --help           this text
@@ -374,6 +381,7 @@ std::string usageText() {
          " [--manifest FILE.json]\n"
          "       linkwright-cli --merge FILE...\n"
          "       linkwright-cli --rate FILE [--rtp-port N] [--base-delay MS]"
+         " [--payload-type PT=ENCODING/CLOCK]..."
          " [--set jitterbuff=...]\n"
          "                      [--set codectype=...] [--json | --summary] [--breakdown]"
          " [--packets FILE.csv]\n"
@@ -395,6 +403,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   std::string pcapFile;
   std::string rateFile;
   std::string rtpPort;
+  std::vector<std::string> payloadTypes;
   std::string baseDelay;
   bool json = false;
   bool summary = false;
@@ -412,6 +421,19 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       app.add_option("--rtp-port", rtpPort)
           ->check(optionRule("a UDP port from 1 to 65535",
                              [](auto text) { return readRtpPort(text).has_value(); }))
+          ->needs(rateOption);
+  auto* payloadTypeOption =
+      app.add_option("--payload-type", payloadTypes)
+          ->allow_extra_args(false)
+          ->check(optionRule("PT=ENCODING/CLOCK, as 96=opus/48000",
+                             [](auto text) {
+                               try {
+                                 parsePayloadTypeOption(std::string(text));
+                                 return true;
+                               } catch (const std::invalid_argument&) {
+                                 return false;
+                               }
+                             }))
           ->needs(rateOption);
   auto* baseDelayOption =
       app.add_option("--base-delay", baseDelay)
@@ -500,6 +522,11 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   if (*pcapOption) options.pcapFile = pcapFile;
   if (*rateOption) options.rateFile = rateFile;
   if (*rtpPortOption) options.rtpPort = ruled(readRtpPort(rtpPort));
+  if (*payloadTypeOption) {
+    for (const std::string& text : payloadTypes) {
+      options.payloadTypes.push_back(parsePayloadTypeOption(text));
+    }
+  }
   if (*baseDelayOption) options.baseDelayMs = ruled(readBaseDelay(baseDelay));
   return parsed;
 }

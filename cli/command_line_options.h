@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "capture/media_description.h"
+
 #include "output/canvas_geometry.h"
 #include "study_options.h"
 
@@ -36,6 +38,7 @@ struct CommandLineOptions {
   std::optional<std::string> pcapFile;     // --pcap: the runs as a packet capture
   std::optional<std::string> rateFile;     // --rate: a capture to rate instead of runs
   std::optional<std::uint16_t> rtpPort;    // --rtp-port: the capture's RTP port
+  std::vector<PayloadTypeOption> payloadTypes;  // each --payload-type, in order
   std::optional<double> baseDelayMs;       // --base-delay: the fastest packet's delay
   std::vector<std::string> commandLine;    // argv, for a study's manifest
   std::vector<std::string> mergeFiles;     // --merge: shard outputs to join

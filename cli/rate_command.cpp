@@ -82,6 +82,7 @@ void printSweep(const std::vector<PreparedCaptureStream>& streams, const Scenari
     const CaptureRatingOptions rating = ratingOf(at, options, codecAt);
     for (const PreparedCaptureStream& stream : streams) {
       const RatedStream rated = rateCaptureStream(stream, rating);
+      if (rated.notRated) continue;
       FieldTexts fields;
       fillResultFields(rated.summary.results, fields, separator);
       out.writeLine(lead + captureStreamName(rated.id) + '\t' + tableRunLine(fields));
@@ -91,16 +92,20 @@ void printSweep(const std::vector<PreparedCaptureStream>& streams, const Scenari
 
 int rateStreams(CaptureContents& contents, const Scenario& scenario,
                 const CommandLineOptions& options, StandardOutput& out,
-                std::vector<std::string>& notes) {
+                std::vector<std::string>& warnings) {
   const char separator = environmentDecimalSeparator();
   const bool withCodec = codecGiven(options);
+  const CaptureMediaContext context = captureMediaContext(contents, options.payloadTypes);
+  std::vector<CaptureStreamId> ids;
+  for (const CaptureStream& stream : contents.streams) ids.push_back(stream.id);
+  const std::vector<std::size_t> order = callOrder(ids);
   if (options.study) {
     std::vector<PreparedCaptureStream> prepared;
-    for (CaptureStream& stream : contents.streams) {
-      prepared.push_back(prepareCaptureStream(std::move(stream)));
+    for (const std::size_t at : order) {
+      prepared.push_back(prepareCaptureStream(std::move(contents.streams[at]), context));
       for (std::string& note :
            captureStreamNotes(captureStreamName(prepared.back().id), prepared.back().figures)) {
-        notes.push_back(std::move(note));
+        warnings.push_back(std::move(note));
       }
     }
     printSweep(prepared, scenario, options, withCodec, separator, out);
@@ -116,19 +121,24 @@ int rateStreams(CaptureContents& contents, const Scenario& scenario,
   BreakdownReport breakdown;
   if (options.format == OutputFormat::kTable) out.writeLine(captureTableHeaderLine());
   long long number = 0;
-  for (CaptureStream& stream : contents.streams) {
+  for (const std::size_t at : order) {
     ++number;
-    const PreparedCaptureStream prepared = prepareCaptureStream(std::move(stream));
+    const PreparedCaptureStream prepared =
+        prepareCaptureStream(std::move(contents.streams[at]), context);
     if (packets) packets->setRun(number);
     recorder.clear();
     const RatedStream rated = rateCaptureStream(prepared, rating, packets ? &*packets : nullptr,
                                                 recordDelay ? &recorder : nullptr);
     for (std::string& note : captureStreamNotes(captureStreamName(rated.id), rated.capture)) {
-      notes.push_back(std::move(note));
+      warnings.push_back(std::move(note));
     }
     FieldTexts fields;
-    fillResultFields(rated.summary.results, fields, separator);
-    if (options.breakdown) breakdown.addRun(rated.summary, recorder);
+    if (!rated.notRated) fillResultFields(rated.summary.results, fields, separator);
+    if (rated.notRated) {
+      warnings.push_back("stream " + captureStreamName(rated.id) + " is not rated: " +
+                         *rated.notRated);
+    }
+    if (options.breakdown && !rated.notRated) breakdown.addRun(rated.summary, recorder);
     switch (options.format) {
       case OutputFormat::kTable:
         out.writeLine(captureTableLine(rated, fields, separator));
@@ -137,7 +147,7 @@ int rateStreams(CaptureContents& contents, const Scenario& scenario,
         out.writeLine(captureJsonLine(number, rated, fields));
         break;
       case OutputFormat::kSummary:
-        summary.addRun(rated.summary);
+        if (!rated.notRated) summary.addRun(rated.summary);
         break;
     }
   }
@@ -188,12 +198,14 @@ int runRateCommand(const Scenario& scenario, const CommandLineOptions& options,
   CaptureReadOptions reading;
   reading.rtpPort = options.rtpPort;
   std::vector<std::string> notes;
+  std::vector<std::string> warnings;
   int status = kSuccess;
   try {
     CaptureContents contents = readCapture(path, reading);
     requireCaptureStreams(path, contents, reading);
     notes = captureReadNotes(path, contents);
-    status = rateStreams(contents, scenario, options, out, notes);
+    warnings = captureReadWarnings(path, contents);
+    status = rateStreams(contents, scenario, options, out, warnings);
   } catch (const CaptureError& error) {
     report(error.what());
     return kFailure;
@@ -201,6 +213,8 @@ int runRateCommand(const Scenario& scenario, const CommandLineOptions& options,
     report(std::string(runErrorKindWords(error.kind())) + ": " + error.detail());
     return kFailure;
   }
+  // Warnings leave the rating whole; a note says it is not.
+  for (const std::string& warning : warnings) report(warning);
   for (const std::string& note : notes) report(note);
   return notes.empty() ? status : kFailure;
 }

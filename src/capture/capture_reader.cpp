@@ -6,21 +6,24 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <span>
 #include <unordered_map>
 
+#include "capture/link_layer_table.h"
+
 namespace linkwright {
 
 namespace {
 
-constexpr std::uint16_t kEtherIpv4 = 0x0800;
-constexpr std::uint16_t kEtherIpv6 = 0x86DD;
-constexpr int kLinkTypeSll2 = 276;  // DLT_LINUX_SLL2, absent from older headers
 constexpr std::uint8_t kProtocolUdp = 17;
 constexpr std::size_t kRtpHeaderBytes = 12;
+constexpr std::int64_t kDuplicateWindowNs = 2'000'000'000;
+// Sessions kept: a capture of a SIP flood offers more than any call needs.
+constexpr std::size_t kMaxSdpMedia = 4096;
 
 std::uint16_t read16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
@@ -29,116 +32,6 @@ std::uint16_t read16(const std::uint8_t* p) {
 std::uint32_t read32(const std::uint8_t* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
          std::uint32_t{p[3]};
-}
-
-// A UDP datagram's addresses, ports and payload.
-struct Datagram {
-  int family = AF_INET;
-  std::array<std::uint8_t, 16> source{};
-  std::array<std::uint8_t, 16> destination{};
-  std::uint16_t sourcePort = 0;
-  std::uint16_t destinationPort = 0;
-  std::span<const std::uint8_t> payload;
-};
-
-std::optional<Datagram> udpOf(std::span<const std::uint8_t> transport, Datagram datagram) {
-  if (transport.size() < 8) return std::nullopt;
-  datagram.sourcePort = read16(transport.data());
-  datagram.destinationPort = read16(transport.data() + 2);
-  const std::size_t length = read16(transport.data() + 4);
-  std::size_t payloadBytes = transport.size() - 8;
-  // A length below the header's is damage; one beyond what was captured is a
-  // snapshot cut short, whose captured part still carries the RTP header.
-  if (length >= 8 && length - 8 < payloadBytes) payloadBytes = length - 8;
-  datagram.payload = transport.subspan(8, payloadBytes);
-  return datagram;
-}
-
-std::optional<Datagram> ipv4Udp(std::span<const std::uint8_t> ip) {
-  if (ip.size() < 20 || (ip[0] >> 4) != 4) return std::nullopt;
-  const std::size_t headerBytes = std::size_t{ip[0] & 0x0Fu} * 4;
-  if (headerBytes < 20 || ip.size() < headerBytes || ip[9] != kProtocolUdp) return std::nullopt;
-  // Fragments: only a whole datagram carries a whole RTP packet.
-  if ((read16(ip.data() + 6) & 0x3FFF) != 0) return std::nullopt;
-  const std::size_t total = read16(ip.data() + 2);
-  std::size_t end = ip.size();
-  if (total >= headerBytes && total < end) end = total;
-  Datagram datagram;
-  datagram.family = AF_INET;
-  std::memcpy(datagram.source.data(), ip.data() + 12, 4);
-  std::memcpy(datagram.destination.data(), ip.data() + 16, 4);
-  return udpOf(ip.subspan(headerBytes, end - headerBytes), datagram);
-}
-
-std::optional<Datagram> ipv6Udp(std::span<const std::uint8_t> ip) {
-  if (ip.size() < 40 || (ip[0] >> 4) != 6) return std::nullopt;
-  Datagram datagram;
-  datagram.family = AF_INET6;
-  std::memcpy(datagram.source.data(), ip.data() + 8, 16);
-  std::memcpy(datagram.destination.data(), ip.data() + 24, 16);
-  std::uint8_t next = ip[6];
-  std::size_t offset = 40;
-  // Hop-by-hop, routing and destination options may come before UDP; a
-  // fragment header means a piece of a datagram.
-  for (int header = 0; header < 8 && next != kProtocolUdp; ++header) {
-    if (next != 0 && next != 43 && next != 60) return std::nullopt;
-    if (ip.size() < offset + 8) return std::nullopt;
-    next = ip[offset];
-    offset += (std::size_t{ip[offset + 1]} + 1) * 8;
-  }
-  if (next != kProtocolUdp || ip.size() < offset) return std::nullopt;
-  const std::size_t payloadLength = read16(ip.data() + 4);
-  std::size_t end = ip.size();
-  if (40 + payloadLength >= offset && 40 + payloadLength < end) end = 40 + payloadLength;
-  return udpOf(ip.subspan(offset, end - offset), datagram);
-}
-
-std::optional<Datagram> byEtherType(std::uint16_t type, std::span<const std::uint8_t> rest) {
-  // VLAN tags (802.1Q, 802.1ad and the older QinQ type), stacked or not.
-  while ((type == 0x8100 || type == 0x88A8 || type == 0x9100) && rest.size() >= 4) {
-    type = read16(rest.data() + 2);
-    rest = rest.subspan(4);
-  }
-  if (type == kEtherIpv4) return ipv4Udp(rest);
-  if (type == kEtherIpv6) return ipv6Udp(rest);
-  return std::nullopt;
-}
-
-std::optional<Datagram> rawIpUdp(std::span<const std::uint8_t> ip) {
-  if (ip.empty()) return std::nullopt;
-  if ((ip[0] >> 4) == 4) return ipv4Udp(ip);
-  if ((ip[0] >> 4) == 6) return ipv6Udp(ip);
-  return std::nullopt;
-}
-
-std::optional<Datagram> datagramOf(int linkType, std::span<const std::uint8_t> frame) {
-  switch (linkType) {
-    case DLT_EN10MB:
-      if (frame.size() < 14) return std::nullopt;
-      return byEtherType(read16(frame.data() + 12), frame.subspan(14));
-    case DLT_LINUX_SLL:
-      if (frame.size() < 16) return std::nullopt;
-      return byEtherType(read16(frame.data() + 14), frame.subspan(16));
-    case kLinkTypeSll2:
-      if (frame.size() < 20) return std::nullopt;
-      return byEtherType(read16(frame.data()), frame.subspan(20));
-    default:
-      return rawIpUdp(frame);
-  }
-}
-
-bool readsLinkType(int linkType) {
-  switch (linkType) {
-    case DLT_EN10MB:
-    case DLT_LINUX_SLL:
-    case kLinkTypeSll2:
-    case DLT_RAW:
-    case DLT_IPV4:
-    case DLT_IPV6:
-      return true;
-    default:
-      return false;
-  }
 }
 
 struct StreamKey {
@@ -180,7 +73,43 @@ std::string addressText(int family, const std::array<std::uint8_t, 16>& address)
 struct GatheredStream {
   CaptureStream stream;
   std::int64_t steadySteps = 0;
+  // The last packets, enough of each to know a copy: a copy arrives within a
+  // few packets of its original.
+  struct Recent {
+    std::int64_t arrivalNs = 0;
+    std::uint32_t timestamp = 0;
+    std::uint16_t sequence = 0;
+    std::uint16_t payloadBytes = 0;
+    std::array<std::uint8_t, 16> sample{};  // the payload's first and last 8 bytes
+  };
+  std::array<Recent, 8> recent{};
+  std::size_t recentCount = 0;
+  std::int64_t payloadTypeCounts[128] = {};
 };
+
+GatheredStream::Recent recentOf(std::int64_t arrivalNs, std::span<const std::uint8_t> rtp) {
+  GatheredStream::Recent recent;
+  recent.arrivalNs = arrivalNs;
+  recent.timestamp = read32(rtp.data() + 4);
+  recent.sequence = read16(rtp.data() + 2);
+  recent.payloadBytes = static_cast<std::uint16_t>(std::min<std::size_t>(rtp.size(), 0xFFFF));
+  const std::size_t n = std::min<std::size_t>(8, rtp.size() - kRtpHeaderBytes);
+  std::memcpy(recent.sample.data(), rtp.data() + kRtpHeaderBytes, n);
+  std::memcpy(recent.sample.data() + 8, rtp.data() + rtp.size() - n, n);
+  return recent;
+}
+
+bool isCopy(const GatheredStream::Recent& a, const GatheredStream::Recent& b) {
+  return a.sequence == b.sequence && a.timestamp == b.timestamp &&
+         a.payloadBytes == b.payloadBytes && a.sample == b.sample &&
+         std::llabs(a.arrivalNs - b.arrivalNs) <= kDuplicateWindowNs;
+}
+
+// RTCP packet types (RFC 3550 12.1), which RTP would read as payload types
+// 72 to 76 with the marker bit.
+bool isRtcp(std::span<const std::uint8_t> packet) {
+  return packet.size() >= 8 && (packet[0] >> 6) == 2 && packet[1] >= 200 && packet[1] <= 204;
+}
 constexpr std::uint32_t kSteadyStep = 3000;
 
 // The first streams reserve room for as many packets as the rest of the file
@@ -211,18 +140,98 @@ struct PcapCloser {
   void operator()(pcap_t* pcap) const { pcap_close(pcap); }
 };
 
-CaptureContents readOpened(pcap_t* pcap, const std::string& name,
-                           const CaptureReadOptions& options) {
-  const int linkType = pcap_datalink(pcap);
-  if (!readsLinkType(linkType)) {
-    const char* linkName = pcap_datalink_val_to_name(linkType);
-    throw CaptureError(name + ": link type " +
-                       (linkName != nullptr ? std::string(linkName) : std::to_string(linkType)) +
-                       " is not one this reads (Ethernet, Linux cooked capture, raw IP)");
+// RTCP of a compound packet: sender reports, receiver report blocks and BYE,
+// each to the stream of the SSRC it speaks of.
+class RtcpGathering {
+ public:
+  explicit RtcpGathering(std::vector<GatheredStream>& gathered) : gathered_(gathered) {}
+
+  void streamBegins(std::uint32_t ssrc, std::size_t index) { bySsrc_.try_emplace(ssrc, index); }
+
+  void read(std::span<const std::uint8_t> compound) {
+    std::optional<std::size_t> reportAt;
+    GatheredStream* reporter = nullptr;
+    bool bye = false;
+    while (compound.size() >= 4 && (compound[0] >> 6) == 2) {
+      const std::size_t bytes = (std::size_t{read16(compound.data() + 2)} + 1) * 4;
+      if (bytes > compound.size()) break;
+      const std::span<const std::uint8_t> packet = compound.first(bytes);
+      const int count = packet[0] & 0x1F;
+      const std::uint8_t type = packet[1];
+      std::size_t blocks = 0;
+      if (type == 200 && packet.size() >= 28) {
+        if (GatheredStream* stream = streamOf(read32(packet.data() + 4))) {
+          RtcpSenderReport report;
+          report.packetCount = read32(packet.data() + 20);
+          report.octetCount = read32(packet.data() + 24);
+          report.afterArrivals = static_cast<std::int64_t>(stream->stream.arrivals.size());
+          stream->stream.rtcp.senderReports.push_back(report);
+          reporter = stream;
+          reportAt = stream->stream.rtcp.senderReports.size() - 1;
+        }
+        blocks = 28;
+      } else if (type == 201 && packet.size() >= 8) {
+        blocks = 8;
+      } else if (type == 203) {
+        for (int i = 0; i < count && 8 + 4 * std::size_t(i) <= packet.size(); ++i) {
+          if (GatheredStream* stream = streamOf(read32(packet.data() + 4 + 4 * std::size_t(i)))) {
+            stream->stream.rtcp.bye = true;
+            if (stream == reporter) bye = true;
+          }
+        }
+      }
+      if (blocks != 0) {
+        for (int i = 0; i < count && blocks + 24 <= packet.size(); ++i, blocks += 24) {
+          const std::uint8_t* block = packet.data() + blocks;
+          if (GatheredStream* stream = streamOf(read32(block))) {
+            RtcpReceiverReport report;
+            report.fractionLost = block[4] / 256.0;
+            std::int64_t lost = (std::int64_t{block[5]} << 16) | (block[6] << 8) | block[7];
+            if (lost & 0x800000) lost -= 0x1000000;  // signed 24 bits
+            report.cumulativeLost = lost;
+            report.jitterTicks = read32(block + 12);
+            stream->stream.rtcp.receiverReport = report;
+            ++stream->stream.rtcp.receiverReports;
+          }
+        }
+      }
+      compound = compound.subspan(bytes);
+    }
+    if (bye && reportAt) reporter->stream.rtcp.senderReports[*reportAt].bye = true;
   }
 
+ private:
+  GatheredStream* streamOf(std::uint32_t ssrc) {
+    const auto at = bySsrc_.find(ssrc);
+    return at == bySsrc_.end() ? nullptr : &gathered_[at->second];
+  }
+
+  std::vector<GatheredStream>& gathered_;
+  std::unordered_map<std::uint32_t, std::size_t> bySsrc_;
+};
+
+void addSdp(CaptureContents& contents, std::span<const std::uint8_t> payload) {
+  const std::string_view text(reinterpret_cast<const char*>(payload.data()), payload.size());
+  if (!looksLikeSip(text) && text.substr(0, 4) != "v=0\r" && text.substr(0, 4) != "v=0\n") return;
+  for (SdpMedia& media : sdpMediaOfSip(text)) {
+    if (contents.sdp.size() >= kMaxSdpMedia) return;
+    if (std::find(contents.sdp.begin(), contents.sdp.end(), media) == contents.sdp.end()) {
+      contents.sdp.push_back(std::move(media));
+    }
+  }
+}
+
+CaptureContents readOpened(pcap_t* pcap, const CaptureReadOptions& options) {
+  const int linkType = pcap_datalink(pcap);
+  const LinkLayerRow* link = findLinkLayer(linkType);
   CaptureContents contents;
+  if (link == nullptr) {
+    const char* linkName = pcap_datalink_val_to_name(linkType);
+    contents.unreadLinkType =
+        linkName != nullptr ? std::string(linkName) : "number " + std::to_string(linkType);
+  }
   std::vector<GatheredStream> gathered;
+  RtcpGathering rtcp(gathered);
   std::unordered_map<StreamKey, std::size_t, StreamKeyHash> index;
   StreamKey lastKey;
   std::size_t lastIndex = SIZE_MAX;
@@ -238,18 +247,35 @@ CaptureContents readOpened(pcap_t* pcap, const std::string& name,
     }
     if (status != 1) continue;
     ++contents.packets;
-    const auto datagram = datagramOf(linkType, std::span(data, header->caplen));
+    if (link == nullptr) {
+      ++contents.skippedPackets;
+      continue;
+    }
+    const auto datagram = link->decode(std::span(data, header->caplen));
     if (!datagram) continue;
-    ++contents.udpPackets;
     const std::span<const std::uint8_t> rtp = datagram->payload;
+    if (!rtp.empty() && ((rtp[0] >= 'A' && rtp[0] <= 'Z') || rtp[0] == 'v')) {
+      addSdp(contents, rtp);
+      continue;
+    }
+    if (datagram->protocol != kProtocolUdp) continue;
+    ++contents.udpPackets;
     if (options.rtpPort && datagram->sourcePort != *options.rtpPort &&
         datagram->destinationPort != *options.rtpPort) {
       continue;
     }
+    if (isRtcp(rtp)) {
+      rtcp.read(rtp);
+      continue;
+    }
     if (rtp.size() < kRtpHeaderBytes || (rtp[0] >> 6) != 2) continue;
-    const int payloadType = rtp[1] & 0x7F;
-    // RTCP shares the version; its packet types read as these.
-    if (!options.rtpPort && payloadType >= 72 && payloadType <= 76) continue;
+    // Padding, a CSRC list and an extension header come before the payload.
+    std::size_t payloadStart = kRtpHeaderBytes + 4 * std::size_t{rtp[0] & 0x0Fu};
+    if ((rtp[0] & 0x10) != 0 && rtp.size() >= payloadStart + 4) {
+      payloadStart += 4 + 4 * std::size_t{read16(rtp.data() + payloadStart + 2)};
+    }
+    if (payloadStart > rtp.size()) continue;
+    const auto payloadType = static_cast<std::uint8_t>(rtp[1] & 0x7F);
 
     StreamKey key{datagram->source,          datagram->destination,  datagram->sourcePort,
                   datagram->destinationPort, read32(rtp.data() + 8), datagram->family};
@@ -266,31 +292,49 @@ CaptureContents readOpened(pcap_t* pcap, const std::string& name,
         if (gathered.size() < kStreamsReserved) {
           reserveFor(stream.stream.arrivals, pcap, header->caplen, options.maximumPackets);
         }
+        rtcp.streamBegins(key.ssrc, gathered.size());
         gathered.push_back(std::move(stream));
       }
       lastKey = key;
       lastIndex = at->second;
     }
+    GatheredStream& stream = gathered[lastIndex];
+    const std::int64_t arrivalNs =
+        static_cast<std::int64_t>(header->ts.tv_sec) * 1'000'000'000 + header->ts.tv_usec;
+    const GatheredStream::Recent recent = recentOf(arrivalNs, rtp);
+    const std::size_t held = std::min(stream.recentCount, stream.recent.size());
+    bool copy = false;
+    for (std::size_t i = 0; i < held && !copy; ++i) copy = isCopy(stream.recent[i], recent);
+    if (copy) {
+      ++stream.stream.duplicated;
+      continue;
+    }
+    stream.recent[stream.recentCount++ % stream.recent.size()] = recent;
     if (++rtpPackets > options.maximumPackets) {
-      throw CaptureError(name + ": more than " + groupedCount(options.maximumPackets) +
+      throw CaptureError("more than " + groupedCount(options.maximumPackets) +
                          " RTP packets, more than can be rated in memory");
     }
-    GatheredStream& stream = gathered[lastIndex];
     const std::uint32_t sequence = read16(rtp.data() + 2);
     std::vector<CaptureArrival>& arrivals = stream.stream.arrivals;
     if (!arrivals.empty()) {
       const std::uint32_t step = (sequence - arrivals.back().sequence) & 0xFFFF;
       if (step >= 1 && step < kSteadyStep) ++stream.steadySteps;
+      if (arrivalNs < arrivals.back().arrivalNs && stream.stream.clockBackwardsAt == 0) {
+        stream.stream.clockBackwardsAt = static_cast<std::int64_t>(arrivals.size()) + 1;
+      }
     }
-    const std::int64_t arrivalNs =
-        static_cast<std::int64_t>(header->ts.tv_sec) * 1'000'000'000 + header->ts.tv_usec;
-    arrivals.push_back(CaptureArrival{arrivalNs, read32(rtp.data() + 4), sequence});
+    ++stream.payloadTypeCounts[payloadType];
+    arrivals.push_back(CaptureArrival{arrivalNs, read32(rtp.data() + 4), sequence, payloadType});
   }
 
   for (GatheredStream& stream : gathered) {
     const auto packets = static_cast<std::int64_t>(stream.stream.arrivals.size());
     const bool steady = options.rtpPort || (packets >= 2 && 2 * stream.steadySteps >= packets - 1);
-    if (steady) contents.streams.push_back(std::move(stream.stream));
+    if (!steady) continue;
+    const auto* mostCommon =
+        std::max_element(std::begin(stream.payloadTypeCounts), std::end(stream.payloadTypeCounts));
+    stream.stream.id.payloadType = static_cast<int>(mostCommon - std::begin(stream.payloadTypeCounts));
+    contents.streams.push_back(std::move(stream.stream));
   }
   return contents;
 }
@@ -323,7 +367,9 @@ CaptureContents readCapture(std::FILE* file, const std::string& name,
   }
   const std::unique_ptr<pcap_t, PcapCloser> pcap(opened);
   try {
-    return readOpened(pcap.get(), name, options);
+    return readOpened(pcap.get(), options);
+  } catch (const CaptureError& tooMany) {
+    throw CaptureError(name + ": " + tooMany.what());
   } catch (const std::bad_alloc&) {
     throw CaptureError(name + ": too large to rate in the memory there is");
   }

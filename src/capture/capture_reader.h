@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "capture/capture_arrivals.h"
+#include "capture/sdp_media.h"
 
 namespace linkwright {
 
@@ -31,17 +32,24 @@ struct CaptureContents {
   std::vector<CaptureStream> streams;
   std::int64_t packets = 0;     // every packet read
   std::int64_t udpPackets = 0;  // the IPv4 and IPv6 UDP datagrams among them
+  // The media every session description in the capture (SIP over UDP or TCP,
+  // any port) offers, each once.
+  std::vector<SdpMedia> sdp;
+  // A link type this does not read: its name and the packets skipped.
+  std::optional<std::string> unreadLinkType;
+  std::int64_t skippedPackets = 0;
   // When the file ends inside a packet, or a packet's record is damaged:
   // libpcap's words. The packets before it are read.
   std::optional<std::string> truncation;
 };
 
-// Reads a pcap or pcapng file (Ethernet with or without VLAN tags, Linux
-// cooked capture v1 and v2, raw IPv4 and IPv6) and gathers its RTP streams:
-// UDP payloads of RTP version 2, grouped by addresses, ports and SSRC, kept
-// where the sequence numbers mostly step a little forward. Throws CaptureError for a
-// file that cannot be opened, is not a capture, has a link type it does not
-// read, or holds more than the maximum of packets.
+// Reads a pcap or pcapng file (the link types of linkLayerTable(), with
+// their tags and tunnels) and gathers its RTP streams: UDP payloads of RTP
+// version 2, grouped by addresses, ports and SSRC, kept where the sequence
+// numbers mostly step a little forward, copies set apart; RTCP goes to the
+// stream of its SSRC, SIP's session descriptions to `sdp`. Throws
+// CaptureError for a file that cannot be opened, is not a capture, or holds
+// more than the maximum of packets.
 CaptureContents readCapture(const std::string& path, const CaptureReadOptions& options = {});
 
 // The same from an open file, which it closes; `name` is what messages call

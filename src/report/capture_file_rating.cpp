@@ -27,16 +27,58 @@ std::vector<std::string> captureReadNotes(const std::string& path,
   return notes;
 }
 
+std::vector<std::string> captureReadWarnings(const std::string& path,
+                                             const CaptureContents& contents) {
+  std::vector<std::string> warnings;
+  if (contents.unreadLinkType) {
+    warnings.push_back(path + ": link type " + *contents.unreadLinkType +
+                       " is not one this reads; its " + groupedCount(contents.skippedPackets) +
+                       " packets are skipped");
+  }
+  return warnings;
+}
+
 std::vector<std::string> captureStreamNotes(const std::string& streamName,
                                             const CaptureStreamFigures& figures) {
   std::vector<std::string> notes;
   if (const auto& restart = figures.restart) {
     notes.push_back("stream " + streamName + ": the sequence restarts at its packet " +
                     groupedCount(restart->arrival) + " (" + std::to_string(restart->sequence) +
-                    " after " + std::to_string(restart->previousSequence) + "); the " +
-                    groupedCount(restart->unratedPackets) + " packets from there are not rated");
+                    " after " + std::to_string(restart->previousSequence) +
+                    "); a new segment starts there");
+  }
+  for (const CaptureStreamWarning& warning : figures.warnings) {
+    notes.push_back("stream " + streamName + ", packet " + groupedCount(warning.arrival) + ": " +
+                    warning.what);
   }
   return notes;
+}
+
+CaptureMediaContext captureMediaContext(const CaptureContents& contents,
+                                        const std::vector<PayloadTypeOption>& payloadTypes) {
+  return CaptureMediaContext{contents.sdp, payloadTypes};
+}
+
+std::vector<std::size_t> callOrder(const std::vector<CaptureStreamId>& streams) {
+  std::vector<std::size_t> order;
+  std::vector<bool> placed(streams.size(), false);
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    if (placed[i]) continue;
+    placed[i] = true;
+    order.push_back(i);
+    const CaptureStreamId& a = streams[i];
+    for (std::size_t j = i + 1; j < streams.size(); ++j) {
+      const CaptureStreamId& b = streams[j];
+      if (!placed[j] && a.sourceAddress == b.destinationAddress &&
+          a.destinationAddress == b.sourceAddress && a.sourcePort == b.destinationPort &&
+          a.destinationPort == b.sourcePort) {
+        placed[j] = true;
+        order.push_back(j);
+        break;
+      }
+    }
+  }
+  return order;
 }
 
 void requireCaptureStreams(const std::string& path, const CaptureContents& contents,
@@ -45,22 +87,31 @@ void requireCaptureStreams(const std::string& path, const CaptureContents& conte
   std::string message = path + ": no RTP stream";
   if (reading.rtpPort) message += " on port " + std::to_string(*reading.rtpPort);
   message += " among " + groupedCount(contents.udpPackets) + " UDP packets";
+  if (contents.unreadLinkType) {
+    message += " (link type " + *contents.unreadLinkType + " is not one this reads)";
+  }
   if (contents.truncation) message += " (the file is cut short: " + *contents.truncation + ")";
   throw CaptureError(message);
 }
 
 CaptureFileRating rateCaptureFile(const std::string& path, const CaptureReadOptions& reading,
                                   const CaptureRatingOptions& rating, PacketObserver* observer,
-                                  DelayBudgetRecorder* delayRecorder) {
+                                  DelayBudgetRecorder* delayRecorder,
+                                  const std::vector<PayloadTypeOption>& media) {
   CaptureContents contents = readCapture(path, reading);
   requireCaptureStreams(path, contents, reading);
   CaptureFileRating result;
   result.notes = captureReadNotes(path, contents);
-  for (CaptureStream& stream : contents.streams) {
-    const PreparedCaptureStream prepared = prepareCaptureStream(std::move(stream));
+  result.warnings = captureReadWarnings(path, contents);
+  const CaptureMediaContext context = captureMediaContext(contents, media);
+  std::vector<CaptureStreamId> ids;
+  for (const CaptureStream& stream : contents.streams) ids.push_back(stream.id);
+  for (const std::size_t at : callOrder(ids)) {
+    const PreparedCaptureStream prepared =
+        prepareCaptureStream(std::move(contents.streams[at]), context);
     result.streams.push_back(rateCaptureStream(prepared, rating, observer, delayRecorder));
     for (std::string& note : captureStreamNotes(captureStreamName(prepared.id), prepared.figures)) {
-      result.notes.push_back(std::move(note));
+      result.warnings.push_back(std::move(note));
     }
   }
   return result;

@@ -1,6 +1,7 @@
 #include "report/capture_rating_format.h"
 
 #include "report/capture_file_rating.h"
+#include "output/field_texts.h"
 #include "report/run_json_members.h"
 #include "report/run_line_format.h"
 #include "report/summary_table.h"
@@ -10,14 +11,46 @@ namespace linkwright {
 std::string captureTableHeaderLine() {
   return "Stream\tCodec\t" + tableHeaderLine() +
          "\tExpected\tReceived\tLost\tDuplicated\tOutOfOrder\tRtpJitterMs\tRtpMaxJitterMs"
-         "\tDelayMinMs\tDelayMeanMs\tDelayP95Ms\tDelayMaxMs";
+         "\tDelayMinMs\tDelayMeanMs\tDelayP95Ms\tDelayMaxMs"
+         "\tEncoding\tClockRate\tPacketIntervalMs\tMediaFrom\tRated\tNotRated"
+         "\tEventPackets\tComfortNoisePackets\tSegments\tLostBefore\tLostAfter";
 }
+
+namespace {
+
+std::string optionalCount(const std::optional<std::int64_t>& count) {
+  return count ? std::to_string(*count) : std::string();
+}
+
+std::string jsonOptionalCount(const std::optional<std::int64_t>& count) {
+  return count ? std::to_string(*count) : std::string("null");
+}
+
+template <typename T>
+std::string jsonOptionalNumber(const std::optional<T>& value) {
+  return value ? jsonNumber(static_cast<double>(*value)) : std::string("null");
+}
+
+std::string jsonRtcp(const std::optional<CaptureRtcpFigures>& rtcp) {
+  if (!rtcp) return "null";
+  return "{\"senderReports\": " + std::to_string(rtcp->senderReports) +
+         ", \"senderPackets\": " + jsonOptionalNumber(rtcp->senderPackets) +
+         ", \"senderOctets\": " + jsonOptionalNumber(rtcp->senderOctets) +
+         ", \"receiverReports\": " + std::to_string(rtcp->receiverReports) +
+         ", \"fractionLost\": " + jsonOptionalNumber(rtcp->fractionLost) +
+         ", \"cumulativeLost\": " + jsonOptionalCount(rtcp->cumulativeLost) +
+         ", \"jitterMs\": " + jsonOptionalNumber(rtcp->jitterMs) + "}";
+}
+
+}  // namespace
 
 std::string captureTableLine(const RatedStream& stream, const FieldTexts& fields,
                              char decimalSeparator) {
   const CaptureStreamFigures& c = stream.capture;
-  std::string line =
-      captureStreamName(stream.id) + '\t' + stream.codecName + '\t' + tableRunLine(fields);
+  // A stream not rated leaves its codec and the run's fields empty.
+  std::string line = captureStreamName(stream.id) + '\t' + stream.codecName + '\t' +
+                     (stream.notRated ? std::string(kResultFieldCount - 1, '\t')
+                                      : tableRunLine(fields));
   for (const std::int64_t count : {c.expected, c.received, c.lost, c.duplicated, c.outOfOrder}) {
     line += '\t' + std::to_string(count);
   }
@@ -25,6 +58,19 @@ std::string captureTableLine(const RatedStream& stream, const FieldTexts& fields
        {c.jitterMs, c.maxJitterMs, c.delayMinMs, c.delayMeanMs, c.delayP95Ms, c.delayMaxMs}) {
     line += '\t' + summaryNumberText(ms, decimalSeparator);
   }
+  const MediaDescription& media = stream.media;
+  line += '\t' + media.encoding;
+  line += '\t' + (media.clockHz > 0 ? std::to_string(media.clockHz) : std::string());
+  line += '\t' + (stream.packetIntervalMs
+                      ? summaryNumberText(*stream.packetIntervalMs, decimalSeparator)
+                      : std::string());
+  const char* from = mediaFromText(media.from);
+  line += '\t' + std::string(from != nullptr ? from : "");
+  line += stream.notRated ? "\tno\t" + *stream.notRated : std::string("\tyes\t");
+  for (const std::int64_t count : {c.eventPackets, c.comfortNoisePackets, c.segments}) {
+    line += '\t' + std::to_string(count);
+  }
+  line += '\t' + optionalCount(c.lostBefore) + '\t' + optionalCount(c.lostAfter);
   return line;
 }
 
@@ -38,7 +84,13 @@ std::string captureJsonLine(long long number, const RatedStream& stream, const F
                      ", \"destinationPort\": " + std::to_string(id.destinationPort) +
                      ", \"ssrc\": " + std::to_string(id.ssrc) +
                      ", \"payloadType\": " + std::to_string(id.payloadType) +
-                     ", \"codec\": " + jsonString(stream.codecName) + "}";
+                     ", \"codec\": " + jsonString(stream.codecName);
+  const MediaDescription& media = stream.media;
+  const char* from = mediaFromText(media.from);
+  line += ", \"encoding\": " + (media.encoding.empty() ? "null" : jsonString(media.encoding)) +
+          ", \"clockRate\": " + (media.clockHz > 0 ? std::to_string(media.clockHz) : "null") +
+          ", \"packetIntervalMs\": " + jsonOptionalNumber(stream.packetIntervalMs) +
+          ", \"mediaFrom\": " + (from != nullptr ? jsonString(from) : "null") + "}";
   line += ", \"capture\": {\"expected\": " + std::to_string(c.expected) +
           ", \"received\": " + std::to_string(c.received) +
           ", \"lost\": " + std::to_string(c.lost) +
@@ -48,10 +100,20 @@ std::string captureJsonLine(long long number, const RatedStream& stream, const F
           ", \"maxJitterMs\": " + jsonNumber(c.maxJitterMs) +
           ", \"delayMs\": {\"min\": " + jsonNumber(c.delayMinMs) +
           ", \"mean\": " + jsonNumber(c.delayMeanMs) + ", \"p95\": " + jsonNumber(c.delayP95Ms) +
-          ", \"max\": " + jsonNumber(c.delayMaxMs) + "}}";
+          ", \"max\": " + jsonNumber(c.delayMaxMs) + "}" +
+          ", \"eventPackets\": " + std::to_string(c.eventPackets) +
+          ", \"comfortNoisePackets\": " + std::to_string(c.comfortNoisePackets) +
+          ", \"segments\": " + std::to_string(c.segments) +
+          ", \"lostBefore\": " + jsonOptionalCount(c.lostBefore) +
+          ", \"lostAfter\": " + jsonOptionalCount(c.lostAfter) + ", \"rtcp\": " + jsonRtcp(c.rtcp) +
+          "}";
+  if (stream.notRated) {
+    return line + ", \"rated\": false, \"notRated\": " + jsonString(*stream.notRated) +
+           ", \"run\": " + std::to_string(number) + "}";
+  }
   // The run's own line, whose opening brace this one already has.
   const std::string run = jsonRunLine(number, fields, stream.summary);
-  return line + ", " + run.substr(1);
+  return line + ", \"rated\": true, \"notRated\": null, " + run.substr(1);
 }
 
 }  // namespace linkwright

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <unordered_map>
 
 #include "engine/jitter_buffer_emulator.h"
 #include "engine/packet_loop.h"
@@ -28,16 +29,27 @@ constexpr std::int32_t kMaxMisorder = 100;
 // of the first one stay above zero.
 constexpr std::int64_t kSequenceOffset = std::int64_t{1} << 20;
 
-constexpr std::int64_t kNsPerRtpTick = 1'000'000'000 / kRtpClockHz;
 constexpr double kNsPerMs = 1e6;
 constexpr int kDefaultCodecId = 7111;  // the window's opening codec
+// A timestamp jump beyond this with the sequence running on is a new
+// segment (a call put on hold, a fax switch), not 10 s of delay.
+constexpr std::int64_t kSegmentJumpSeconds = 10;
+// A clock for transit times when the stream's is unknown: its figures are
+// shown, never rated.
+constexpr int kFallbackClockHz = 8000;
+
+// A timestamp count in ns at `clockHz`, without overflow for any stream.
+std::int64_t ticksToNs(std::int64_t ticks, std::int64_t clockHz) {
+  const std::int64_t seconds = ticks / clockHz;
+  const std::int64_t rest = ticks % clockHz;
+  return seconds * 1'000'000'000 + rest * 1'000'000'000 / clockHz;
+}
 
 // The nearest-rank value at `percent` of the packets' transit times, without
 // sorting them: a histogram finds the bucket that holds the rank, and only
 // that bucket's values are selected from.
-std::int64_t transitAtRank(const std::vector<CaptureArrival>& packets, std::int64_t low,
-                           std::int64_t high, int percent) {
-  const auto n = static_cast<std::int64_t>(packets.size());
+std::int64_t transitAtRank(const std::vector<CaptureArrival>& packets, int voiceType,
+                           std::int64_t n, std::int64_t low, std::int64_t high, int percent) {
   const std::int64_t rank = std::max<std::int64_t>(1, (n * percent + 99) / 100);  // from 1
   if (low == high) return low;
   constexpr std::size_t kBuckets = 4096;
@@ -47,23 +59,28 @@ std::int64_t transitAtRank(const std::vector<CaptureArrival>& packets, std::int6
     return std::min(kBuckets - 1, static_cast<std::size_t>(share * kBuckets));
   };
   std::vector<std::int64_t> counts(kBuckets, 0);
-  for (const CaptureArrival& packet : packets) ++counts[bucketOf(packet.arrivalNs)];
+  for (const CaptureArrival& packet : packets) {
+    if (packet.payloadType == voiceType) ++counts[bucketOf(packet.arrivalNs)];
+  }
   std::int64_t before = 0;
   std::size_t bucket = 0;
   while (before + counts[bucket] < rank) before += counts[bucket++];
   std::vector<std::int64_t> inBucket;
   inBucket.reserve(static_cast<std::size_t>(counts[bucket]));
   for (const CaptureArrival& packet : packets) {
-    if (bucketOf(packet.arrivalNs) == bucket) inBucket.push_back(packet.arrivalNs);
+    if (packet.payloadType == voiceType && bucketOf(packet.arrivalNs) == bucket) {
+      inBucket.push_back(packet.arrivalNs);
+    }
   }
   const auto nth = inBucket.begin() + (rank - before - 1);
   std::nth_element(inBucket.begin(), nth, inBucket.end());
   return *nth;
 }
 
-const CodecRow& codecOf(const CaptureStreamId& id, const CaptureRatingOptions& options) {
+const CodecRow& codecOf(const PreparedCaptureStream& stream, const CaptureRatingOptions& options) {
+  const CodecRow* ofEncoding = findCodecRating(stream.media.encoding);
   const int codecId =
-      options.codecId.value_or(codecIdOfPayloadType(id.payloadType).value_or(kDefaultCodecId));
+      options.codecId.value_or(ofEncoding != nullptr ? ofEncoding->id : kDefaultCodecId);
   const CodecRow* codec = findCodec(codecId);
   if (codec == nullptr) {
     throw RunError(RunErrorKind::kInvalidIndex, "codectype", std::to_string(codecId));
@@ -72,23 +89,62 @@ const CodecRow& codecOf(const CaptureStreamId& id, const CaptureRatingOptions& o
 }
 
 // The endpoint's constants as a run derives them from its jitter buffer and
-// codec settings; the fastest packet's delay stands for the core delay.
+// codec settings, at the stream's own packet interval; the fastest packet's
+// delay stands for the core delay.
 RunParameters parametersOf(const CodecRow& codec, const CaptureRatingOptions& options,
-                           double nominalDelayMs) {
+                           double nominalDelayMs, std::optional<double> intervalMs) {
   RunParameters p;
   setJitterBufferSize(p, options.jitterBufferMs);
+  const double interval = intervalMs.value_or(codec.frameMs);
   p.codecIe = codec.ie;
   p.codecBpl = codec.bpl;
-  p.codecDelay = codec.delayMs;
+  // Packetisation is part of the codec's delay: a longer packet waits longer.
+  p.codecDelay = codec.delayMs - codec.frameMs + interval;
   p.codecG113Ie = codec.g113Ie;
   p.codecG113Bpl = codec.g113Bpl;
   p.voicePacketBytes = codec.payloadBytes;
-  p.packetInterval = codec.frameMs;
-  p.packetsPerSecond = 1000 / codec.frameMs;
+  p.packetInterval = interval;
+  p.packetsPerSecond = 1000 / interval;
   p.coreDelayMs = options.baseDelayMs;
   p.fixedDelay = options.baseDelayMs;
   p.nominalDelay = nominalDelayMs;
   return p;
+}
+
+// Which payload type is the stream's voice: the most common that is neither
+// events nor comfort noise, else the most common.
+int voicePayloadType(const std::array<std::int64_t, 128>& counts,
+                     const std::array<MediaDescription, 128>& media) {
+  int voice = -1;
+  int any = 0;
+  for (int type = 0; type < 128; ++type) {
+    const auto at = static_cast<std::size_t>(type);
+    if (counts[at] > counts[static_cast<std::size_t>(any)]) any = type;
+    if (counts[at] == 0 || media[at].isEvent() || media[at].isComfortNoise()) continue;
+    if (voice < 0 || counts[at] > counts[static_cast<std::size_t>(voice)]) voice = type;
+  }
+  return voice >= 0 ? voice : any;
+}
+
+// The loss before the first captured packet and after the last, from the
+// sender's reports: the first report fixes the sequence number the sender
+// began at, one after the last packet (or with the BYE) where it ended.
+void lossAtEdges(const std::vector<RtcpSenderReport>& reports,
+                 const std::vector<std::int64_t>& highestAtReport, std::int64_t firstReceived,
+                 std::int64_t lastReceived, std::int64_t arrivals, CaptureStreamFigures& figures) {
+  std::optional<std::int64_t> firstSent;
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    if (reports[i].afterArrivals == 0) continue;
+    firstSent = highestAtReport[i] - reports[i].packetCount + 1;
+    break;
+  }
+  if (!firstSent) return;
+  figures.lostBefore = std::max<std::int64_t>(0, firstReceived - *firstSent);
+  const RtcpSenderReport& last = reports.back();
+  if (last.afterArrivals == arrivals || last.bye) {
+    const std::int64_t lastSent = *firstSent + last.packetCount - 1;
+    figures.lostAfter = std::max<std::int64_t>(0, lastSent - lastReceived);
+  }
 }
 
 }  // namespace
@@ -99,67 +155,151 @@ std::optional<int> codecIdOfPayloadType(int payloadType) {
   return codec ? std::optional(codec->id) : std::nullopt;
 }
 
-PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream) {
+PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
+                                           const CaptureMediaContext& context) {
   PreparedCaptureStream prepared;
   prepared.id = std::move(stream.id);
   std::vector<CaptureArrival>& packets = stream.arrivals;
   CaptureStreamFigures& figures = prepared.figures;
+  figures.duplicated = stream.duplicated;
+  if (stream.clockBackwardsAt > 0) {
+    figures.warnings.push_back({stream.clockBackwardsAt,
+                                "the capture clock runs backwards; its delays are from "
+                                "the capture's order"});
+  }
   if (packets.empty()) return prepared;
+  const auto arrivalCount = static_cast<std::int64_t>(packets.size());
+
+  std::array<std::int64_t, 128> typeCounts{};
+  for (const CaptureArrival& packet : packets) ++typeCounts[packet.payloadType & 0x7Fu];
+  std::array<MediaDescription, 128> media;
+  for (std::size_t type = 0; type < 128; ++type) {
+    if (typeCounts[type] > 0) {
+      media[type] = describePayloadType(prepared.id, static_cast<int>(type), context.sdp,
+                                        context.payloadTypes);
+    }
+  }
+  const int voiceType = voicePayloadType(typeCounts, media);
+  prepared.id.payloadType = voiceType;
+  prepared.media = media[static_cast<std::size_t>(voiceType)];
+  const std::int64_t clockHz =
+      prepared.media.clockHz > 0 ? prepared.media.clockHz : kFallbackClockHz;
 
   // In arrival order: extend sequence numbers and timestamps, replace the
-  // arrival time by the transit time, and follow the RFC 3550 jitter.
+  // arrival time by the transit time, and follow the RFC 3550 jitter; events
+  // and comfort noise only take their sequence numbers.
   const std::int64_t firstSequence = packets[0].sequence;
   std::int64_t highest = firstSequence;  // extended
-  std::uint32_t highestTimestamp = packets[0].rtpTimestamp;
-  // Per sequence step: 20 ms at 8 kHz until the stream shows its own.
-  std::int32_t timestampStep = 160;
-  std::uint32_t previousTimestamp = packets[0].rtpTimestamp;
+  // Per sequence step, learnt from the stream: 20 ms at 8 kHz until then.
+  std::int32_t timestampStep = static_cast<std::int32_t>(clockHz / 50);
+  std::unordered_map<std::int32_t, std::int64_t> steps;  // timestamp step: how often
+  bool voiceSeen = false;
+  std::int64_t previousVoiceSequence = 0;
+  std::uint32_t previousTimestamp = 0;
   std::int64_t extendedTimestamp = 0;
+  std::int64_t segmentOffsetNs = 0;
   std::int64_t previousTransit = 0;
+  std::int64_t sequenceShift = 0;  // added at each restart, so segments follow on
   double jitterNs = 0;
-  std::size_t kept = packets.size();
+  figures.segments = 1;
+  std::vector<std::int64_t> highestAtReport(stream.rtcp.senderReports.size(), 0);
+  std::size_t nextReport = 0;
+  const auto noteReports = [&](std::int64_t arrivalsSoFar) {
+    while (nextReport < stream.rtcp.senderReports.size() &&
+           stream.rtcp.senderReports[nextReport].afterArrivals <= arrivalsSoFar) {
+      highestAtReport[nextReport++] = highest - sequenceShift;
+    }
+  };
+  const std::int64_t segmentJump = kSegmentJumpSeconds * clockHz;
   for (std::size_t i = 0; i < packets.size(); ++i) {
+    noteReports(static_cast<std::int64_t>(i));
     CaptureArrival& packet = packets[i];
+    const bool voice = packet.payloadType == voiceType;
     std::int64_t extended = firstSequence;
+    bool newSegment = false;
     if (i > 0) {
       // The nearer way round the 16-bit cycle.
-      const auto step = static_cast<std::int16_t>(packet.sequence - highest);
+      const auto step = static_cast<std::int16_t>(packet.sequence - ((highest - sequenceShift) & 0xFFFF));
       const bool large = step >= kMaxDropout || step <= -kMaxMisorder;
       // A long gap or a late packet keeps its timestamp in step with its
       // sequence number; a sender that restarts its sequence does not.
-      const auto timestampMove = static_cast<std::int32_t>(packet.rtpTimestamp - highestTimestamp);
-      const bool inStep = timestampMove == step * timestampStep;
+      const auto timestampMove = static_cast<std::int32_t>(packet.rtpTimestamp - previousTimestamp);
+      const bool inStep = voice && voiceSeen && step != 0 && timestampMove == step * timestampStep;
       if (large && !inStep) {
-        figures.restart = CaptureSequenceRestart{
-            static_cast<std::int64_t>(i) + 1, static_cast<std::uint32_t>(highest & 0xFFFF),
-            packet.sequence, static_cast<std::int64_t>(packets.size() - i)};
-        kept = i;
-        break;
+        if (!figures.restart) {
+          figures.restart = CaptureSequenceRestart{static_cast<std::int64_t>(i) + 1,
+                                                   static_cast<std::uint32_t>(highest & 0xFFFF),
+                                                   packet.sequence};
+        }
+        // The new sequence follows on from the old: nothing is lost between.
+        sequenceShift = highest + 1 - packet.sequence;
+        extended = highest + 1;
+        newSegment = true;
+      } else {
+        extended = highest + step;
       }
-      extended = highest + step;
-      if (step > 0 && !large && timestampMove % step == 0) timestampStep = timestampMove / step;
-      if (step < 0) ++figures.outOfOrder;
-      if (step > 0) {
-        highest = extended;
-        highestTimestamp = packet.rtpTimestamp;
-      }
+      if (step < 0 && !large) ++figures.outOfOrder;
+      if (extended > highest) highest = extended;
+    } else {
+      sequenceShift = 0;
+    }
+    packet.sequence = static_cast<std::uint32_t>(extended - firstSequence + kSequenceOffset);
+    if (!voice) {
+      const MediaDescription& other = media[packet.payloadType & 0x7Fu];
+      if (other.isEvent()) ++figures.eventPackets;
+      if (other.isComfortNoise()) ++figures.comfortNoisePackets;
+      if (newSegment) ++figures.segments;
+      continue;
     }
 
     // Timestamps wrap too; a step is read as the nearer of the two ways.
-    extendedTimestamp += static_cast<std::int32_t>(packet.rtpTimestamp - previousTimestamp);
-    previousTimestamp = packet.rtpTimestamp;
-    const std::int64_t transit = packet.arrivalNs - extendedTimestamp * kNsPerRtpTick;
-    if (i > 0) {
+    const auto timestampMove = static_cast<std::int32_t>(packet.rtpTimestamp - previousTimestamp);
+    if (voiceSeen) {
+      const std::int64_t sequenceStep = extended - previousVoiceSequence;
+      if (!newSegment && sequenceStep > 0 && (timestampMove < 0 || timestampMove > segmentJump)) {
+        newSegment = true;
+      }
+      if (!newSegment && sequenceStep == 1 && timestampMove > 0) {
+        ++steps[timestampMove];
+        timestampStep = timestampMove;
+      }
+      extendedTimestamp += timestampMove;
+    }
+    std::int64_t transit = packet.arrivalNs - ticksToNs(extendedTimestamp, clockHz) - segmentOffsetNs;
+    if (voiceSeen && !newSegment && std::llabs(transit - previousTransit) > segmentJump * 1'000'000'000 / clockHz) {
+      figures.warnings.push_back(
+          {static_cast<std::int64_t>(i) + 1,
+           "its delay changes by " + std::to_string(std::llabs(transit - previousTransit) / 1'000'000'000) +
+               " s at once; a new segment starts there"});
+      newSegment = true;
+    }
+    if (newSegment && voiceSeen) {
+      ++figures.segments;
+      // The delay reference restarts: the first packet of a segment is as
+      // late as the last of the one before.
+      segmentOffsetNs += transit - previousTransit;
+      transit = previousTransit;
+    } else if (voiceSeen) {
       const auto d = static_cast<double>(std::llabs(transit - previousTransit));
       jitterNs += (d - jitterNs) / 16;
       figures.maxJitterMs = std::max(figures.maxJitterMs, jitterNs / kNsPerMs);
     }
+    previousTimestamp = packet.rtpTimestamp;
+    previousVoiceSequence = extended;
     previousTransit = transit;
+    voiceSeen = true;
     packet.arrivalNs = transit;
-    packet.sequence = static_cast<std::uint32_t>(extended - firstSequence + kSequenceOffset);
   }
+  noteReports(static_cast<std::int64_t>(packets.size()));
   figures.jitterMs = jitterNs / kNsPerMs;
-  packets.resize(kept);
+  if (!steps.empty() && prepared.media.clockHz > 0) {
+    const auto most = std::max_element(steps.begin(), steps.end(), [](const auto& a, const auto& b) {
+      return a.second != b.second ? a.second < b.second : a.first > b.first;
+    });
+    prepared.packetIntervalMs = static_cast<double>(most->first) * 1000.0 / static_cast<double>(clockHz);
+  } else if (prepared.media.ptimeMs) {
+    prepared.packetIntervalMs = prepared.media.ptimeMs;
+  }
 
   // Copies of a packet carry its timestamp, so the earlier transit is the
   // earlier arrival: the copy a receiver plays comes first. No stable sort,
@@ -173,53 +313,125 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream) {
   const auto last = std::unique(
       packets.begin(), packets.end(),
       [](const CaptureArrival& a, const CaptureArrival& b) { return a.sequence == b.sequence; });
-  figures.duplicated = static_cast<std::int64_t>(packets.end() - last);
+  figures.duplicated += static_cast<std::int64_t>(packets.end() - last);
   packets.erase(last, packets.end());
 
   figures.received = static_cast<std::int64_t>(packets.size());
-  figures.expected =
-      static_cast<std::int64_t>(packets.back().sequence) - packets.front().sequence + 1;
+  const std::int64_t firstReceived = std::int64_t{packets.front().sequence} - kSequenceOffset + firstSequence;
+  const std::int64_t lastReceived = std::int64_t{packets.back().sequence} - kSequenceOffset + firstSequence;
+  // Report positions are in the sender's numbering, before any restart's shift.
+  if (!stream.rtcp.senderReports.empty() && !figures.restart) {
+    lossAtEdges(stream.rtcp.senderReports, highestAtReport, firstReceived, lastReceived,
+                arrivalCount, figures);
+  }
+  figures.expected = lastReceived - firstReceived + 1 + figures.lostBefore.value_or(0) +
+                     figures.lostAfter.value_or(0);
   figures.lost = figures.expected - figures.received;
+  if (!stream.rtcp.senderReports.empty() || stream.rtcp.receiverReport) {
+    CaptureRtcpFigures rtcp;
+    rtcp.senderReports = static_cast<std::int64_t>(stream.rtcp.senderReports.size());
+    rtcp.receiverReports = stream.rtcp.receiverReports;
+    if (!stream.rtcp.senderReports.empty()) {
+      rtcp.senderPackets = stream.rtcp.senderReports.back().packetCount;
+      rtcp.senderOctets = stream.rtcp.senderReports.back().octetCount;
+    }
+    if (const auto& report = stream.rtcp.receiverReport) {
+      rtcp.fractionLost = report->fractionLost;
+      rtcp.cumulativeLost = report->cumulativeLost;
+      rtcp.jitterMs = static_cast<double>(report->jitterTicks) * 1000.0 / static_cast<double>(clockHz);
+    }
+    figures.rtcp = rtcp;
+  }
 
   std::int64_t low = std::numeric_limits<std::int64_t>::max();
   std::int64_t high = std::numeric_limits<std::int64_t>::min();
-  double sum = 0;
+  std::int64_t voiceCount = 0;
   for (const CaptureArrival& packet : packets) {
+    if (packet.payloadType != voiceType) continue;
+    ++voiceCount;
     low = std::min(low, packet.arrivalNs);
     high = std::max(high, packet.arrivalNs);
   }
-  for (const CaptureArrival& packet : packets) sum += static_cast<double>(packet.arrivalNs - low);
+  double sum = 0;
+  for (const CaptureArrival& packet : packets) {
+    if (packet.payloadType == voiceType) sum += static_cast<double>(packet.arrivalNs - low);
+  }
   prepared.minimumTransitNs = low;
   figures.delayMinMs = 0;
-  figures.delayMeanMs = sum / static_cast<double>(packets.size()) / kNsPerMs;
-  figures.delayP95Ms = static_cast<double>(transitAtRank(packets, low, high, 95) - low) / kNsPerMs;
+  figures.delayMeanMs = sum / static_cast<double>(voiceCount) / kNsPerMs;
+  figures.delayP95Ms =
+      static_cast<double>(transitAtRank(packets, voiceType, voiceCount, low, high, 95) - low) / kNsPerMs;
   figures.delayMaxMs = static_cast<double>(high - low) / kNsPerMs;
   prepared.packets = std::move(packets);
   return prepared;
 }
 
+std::optional<std::string> captureNotRatedReason(const PreparedCaptureStream& stream,
+                                                 const CaptureRatingOptions& options) {
+  const MediaDescription& media = stream.media;
+  const std::string type = std::to_string(stream.id.payloadType);
+  if (stream.packets.empty()) return "no packets";
+  if (media.isEvent()) return "telephone events only, no voice";
+  if (media.isComfortNoise()) return "comfort noise only, no voice";
+  if (!media.known() || media.clockHz <= 0) {
+    return "payload type " + type + " is named by no SDP in the capture; give --payload-type " +
+           type + "=ENCODING/CLOCK to name it";
+  }
+  if (media.media == RtpMedia::kVideo) return "video (" + media.encoding + ")";
+  if (options.codecId) return std::nullopt;
+  if (findCodecRating(media.encoding) == nullptr) {
+    std::string names;
+    for (const CodecRow& row : kCodecTable) {
+      names += (names.empty() ? "" : ", ") + std::string(row.text);
+    }
+    return media.encoding + ": no impairment constants; give --set codectype=... to rate it as one of " +
+           names;
+  }
+  return std::nullopt;
+}
+
 RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
                               const CaptureRatingOptions& options, PacketObserver* observer,
                               DelayBudgetRecorder* delayRecorder) {
-  const CodecRow& codec = codecOf(stream.id, options);
-  const std::vector<CaptureArrival>& packets = stream.packets;
-  const double base = options.baseDelayMs;
-  const auto delayOf = [&](const CaptureArrival& packet) {
-    return base + static_cast<double>(packet.arrivalNs - stream.minimumTransitNs) / kNsPerMs;
-  };
-  const double nominal =
-      options.nominalDelayMs.value_or(packets.empty() ? base : delayOf(packets.front()));
-
   RatedStream rated;
   rated.id = stream.id;
-  rated.codecId = codec.id;
-  rated.codecName = std::string(codec.text);
+  rated.media = stream.media;
+  rated.packetIntervalMs = stream.packetIntervalMs;
   rated.capture = stream.figures;
+  rated.notRated = captureNotRatedReason(stream, options);
+  const double base = options.baseDelayMs;
   rated.capture.delayMinMs += base;
   rated.capture.delayMeanMs += base;
   rated.capture.delayP95Ms += base;
   rated.capture.delayMaxMs += base;
-  rated.parameters = parametersOf(codec, options, nominal);
+  if (rated.notRated) return rated;
+
+  const CodecRow& codec = codecOf(stream, options);
+  const std::vector<CaptureArrival>& packets = stream.packets;
+  const int voiceType = stream.id.payloadType;
+  const auto delayOf = [&](const CaptureArrival& packet) {
+    return base + static_cast<double>(packet.arrivalNs - stream.minimumTransitNs) / kNsPerMs;
+  };
+  const auto firstVoice = std::find_if(packets.begin(), packets.end(), [&](const CaptureArrival& a) {
+    return a.payloadType == voiceType;
+  });
+  const double nominal = options.nominalDelayMs.value_or(
+      firstVoice == packets.end() ? base : delayOf(*firstVoice));
+
+  rated.codecId = codec.id;
+  rated.codecName = std::string(codec.text);
+  // The capture's own edges when the sender reported them, else the caller's.
+  const std::int64_t lostBefore = stream.figures.lostBefore.value_or(options.lostBeforeFirst);
+  const std::int64_t lostAfter = stream.figures.lostAfter.value_or(options.lostAfterLast);
+  if (!stream.figures.lostBefore && options.lostBeforeFirst > 0) {
+    rated.capture.expected += options.lostBeforeFirst;
+    rated.capture.lost += options.lostBeforeFirst;
+  }
+  if (!stream.figures.lostAfter && options.lostAfterLast > 0) {
+    rated.capture.expected += options.lostAfterLast;
+    rated.capture.lost += options.lostAfterLast;
+  }
+  rated.parameters = parametersOf(codec, options, nominal, stream.packetIntervalMs);
   const RunParameters& p = rated.parameters;
 
   JitterBufferEmulator jitterBuffer(p.bufferSize, p.earlyThreshold, p.lateThreshold,
@@ -231,8 +443,13 @@ RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
   const std::size_t firstRecorded = delayRecorder != nullptr ? delayRecorder->playedPackets() : 0;
   if (observer != nullptr) observer->runStarts(p);
 
-  const auto perSecond = static_cast<std::int64_t>(p.packetsPerSecond);
+  // A second mark at each whole second of packets played or lost.
+  const double intervalMs = p.packetInterval;
   std::int64_t index = 0;
+  const auto startsSecond = [&](std::int64_t at) {
+    return std::floor(static_cast<double>(at) * intervalMs / 1000) >
+           std::floor(static_cast<double>(at - 1) * intervalMs / 1000);
+  };
   const auto emit = [&](const PacketOutcome& packet) {
     const double runningR = quality.recordPacket(packet.impaired());
     lossRuns.recordPacket(packet.impaired());
@@ -244,21 +461,23 @@ RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
     ++index;
     ++counters.lostCount;
     PacketOutcome lost{.index = index, .fate = PacketFate::kLost};
-    lost.startsSecond = perSecond > 0 && index % perSecond == 0;
+    lost.startsSecond = startsSecond(index);
     lost.queueingDelay = kLostQueueingDelayMs;
     lost.loggedDelay = p.fixedDelay + kLostQueueingDelayMs + p.codecDelay + p.jitterBufferDelay;
     emit(lost);
   };
-  for (std::int64_t i = 0; i < options.lostBeforeFirst; ++i) emitLost();
-  // The sequence number packet `index + 1` would have.
-  const std::int64_t first = (packets.empty() ? 0 : std::int64_t{packets.front().sequence}) - index;
+  for (std::int64_t i = 0; i < lostBefore; ++i) emitLost();
+  // Events and comfort noise take their sequence numbers and play nothing.
+  std::int64_t nextSequence = packets.empty() ? 0 : std::int64_t{packets.front().sequence};
   for (const CaptureArrival& arrival : packets) {
     // The packets missing before this one, each lost.
-    while (first + index < arrival.sequence) emitLost();
+    for (; nextSequence < arrival.sequence; ++nextSequence) emitLost();
+    nextSequence = std::int64_t{arrival.sequence} + 1;
+    if (arrival.payloadType != voiceType) continue;
     ++index;
     const double networkDelay = delayOf(arrival);
     PacketOutcome packet{.index = index};
-    packet.startsSecond = perSecond > 0 && index % perSecond == 0;
+    packet.startsSecond = startsSecond(index);
     if (jitterBuffer.receive(index, networkDelay)) {
       packet.fate = PacketFate::kDiscarded;
       ++counters.discardedCount;
@@ -271,7 +490,7 @@ RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
     packet.loggedDelay = networkDelay + p.codecDelay + p.jitterBufferDelay;
     emit(packet);
   }
-  for (std::int64_t i = 0; i < options.lostAfterLast; ++i) emitLost();
+  for (std::int64_t i = 0; i < lostAfter; ++i) emitLost();
 
   rated.summary.packets = counters.packets();
   rated.summary.results = finishRun(jitterBuffer, counters, lossRuns, quality, p);

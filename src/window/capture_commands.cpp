@@ -46,17 +46,18 @@ class PacketPoints final : public PacketObserver {
   std::vector<PacketPoint> points;
 };
 
-// The codec to rate a stream with: the form's where the payload type allows
-// it (G.711 with or without concealment for PT 0 and 8), else the payload
-// type's, as the command line takes the payload type's when no codec is named.
-std::optional<int> ratingCodec(const Scenario& scenario, int payloadType) {
+// The codec to rate a stream with: the form's where the stream's encoding
+// allows it (G.711 with or without concealment for PCMU and PCMA), else the
+// encoding's; none for an encoding no codec has constants for, which is
+// then listed with its reason rather than rated as the form's codec.
+std::optional<int> ratingCodec(const Scenario& scenario, const std::string& encoding) {
   const auto& selected = scenario.codec.selected;
-  const std::optional<int> formCodec = selected && *selected < kCodecs.size()
-                                           ? std::optional(kCodecs[*selected].value)
-                                           : std::nullopt;
-  const std::optional<int> ofPayload = codecIdOfPayloadType(payloadType);
-  if (!ofPayload || !formCodec) return formCodec;
-  return shareEncoding(*findCodec(*formCodec), *findCodec(*ofPayload)) ? *formCodec : *ofPayload;
+  const CodecRow* ofEncoding = findCodecRating(encoding);
+  if (ofEncoding == nullptr) return std::nullopt;
+  if (!selected || *selected >= kCodecs.size()) return ofEncoding->id;
+  const CodecRow* formCodec = findCodec(kCodecs[*selected].value);
+  return formCodec != nullptr && shareEncoding(*formCodec, *ofEncoding) ? formCodec->id
+                                                                        : ofEncoding->id;
 }
 
 double jitterBufferMs(const Scenario& scenario) {
@@ -149,10 +150,11 @@ void CaptureCommands::rateStream(Pending& pending, std::size_t index) {
   try {
     CaptureRatingOptions options;
     options.jitterBufferMs = jitterBufferMs(scenario);
-    options.codecId = ratingCodec(scenario, stream.id.payloadType);
     options.baseDelayMs = pending.baseDelayMs;
     // The stream's packets go: a capture is rated once a choice.
-    const PreparedCaptureStream prepared = prepareCaptureStream(std::move(stream));
+    const PreparedCaptureStream prepared =
+        prepareCaptureStream(std::move(stream), captureMediaContext(pending.contents, {}));
+    options.codecId = ratingCodec(scenario, prepared.media.encoding);
     rated = rateCaptureStream(prepared, options, &points, &delayRecorder);
   } catch (const RunError& error) {
     restoreCursor.dismiss();
@@ -162,6 +164,14 @@ void CaptureCommands::rateStream(Pending& pending, std::size_t index) {
     return;
   }
   const std::string streamName = captureStreamName(rated.id);
+  if (rated.notRated) {
+    restoreCursor.dismiss();
+    QApplication::restoreOverrideCursor();
+    showError(QStringLiteral("%1: stream %2 is not rated: %3")
+                  .arg(pending.path, fromStd(streamName), fromStd(*rated.notRated)),
+              QStringLiteral("captureError"));
+    return;
+  }
   for (std::string& note : captureStreamNotes(streamName, rated.capture)) {
     notes.push_back(std::move(note));
   }

@@ -84,7 +84,7 @@ TEST(CaptureRating, GivesDelaysFromTheFastestPacketPlusTheBase) {
   EXPECT_DOUBLE_EQ(rated.capture.delayMaxMs, 50 + 99);
 }
 
-TEST(CaptureRating, StopsAtASequenceRestartButNotAtALatePacket) {
+TEST(CaptureRating, StartsASegmentAtASequenceRestartButNotAtALatePacket) {
   std::vector<Sent> sent;
   for (int i = 0; i < 200; ++i) sent.push_back({i, 0});
   // Packet 10, 150 packets late: far back, but its timestamp keeps step.
@@ -105,13 +105,15 @@ TEST(CaptureRating, StopsAtASequenceRestartButNotAtALatePacket) {
   EXPECT_EQ(cut.figures.restart->arrival, 51);
   EXPECT_EQ(cut.figures.restart->previousSequence, 1050u);
   EXPECT_EQ(cut.figures.restart->sequence, 30000u);
-  EXPECT_EQ(cut.figures.restart->unratedPackets, 3);
-  EXPECT_EQ(cut.figures.received, 50);
+  // The rest is rated as a second segment, nothing lost between.
+  EXPECT_EQ(cut.figures.segments, 2);
+  EXPECT_EQ(cut.figures.received, 53);
+  EXPECT_EQ(cut.figures.lost, 0);
 }
 
 TEST(CaptureRating, TakesTheCodecFromThePayloadTypeUnlessGiven) {
   CaptureStream stream = streamOf({{0, 0}, {1, 0}});
-  stream.id.payloadType = 18;
+  for (CaptureArrival& arrival : stream.arrivals) arrival.payloadType = 18;
   const PreparedCaptureStream prepared = prepareCaptureStream(std::move(stream));
   EXPECT_EQ(rateCaptureStream(prepared, {}).codecName, "G.729A");
   CaptureRatingOptions given;
