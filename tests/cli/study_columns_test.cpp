@@ -354,7 +354,8 @@ TEST(StudyColumns, BestNotesWhatADisabledBufferIsCharged) {
   };
   const Case cases[] = {
       {"every buffer", {"--sweep", "jitterbuff=*"}, true},
-      {"Disabled in a grid", {"--sweep", "CoreLossRate=0,1", "--sweep", "jitterbuff=Disabled"},
+      {"Disabled in a grid",
+       {"--sweep", "CoreLossRate=0,1", "--sweep", "jitterbuff=Disabled"},
        true},
       {"buffers only", {"--sweep", "jitterbuff=40mS,60mS"}, false},
       {"Disabled but not swept",
@@ -367,11 +368,15 @@ TEST(StudyColumns, BestNotesWhatADisabledBufferIsCharged) {
                                     "--figures", "MOSCQvalue", "--best", "MOSCQvalue"});
     const auto lines = splitLines(run(args).out);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "note: " + note), c.noted ? 1 : 0);
-    if (c.noted) EXPECT_EQ(lines.back(), "note: " + note);
+    if (c.noted) {
+      EXPECT_EQ(lines.back(), "note: " + note);
+    }
     const auto jsonl = jsonlRows(run(with(args, {"--format", "jsonl"})).out);
     const nlohmann::json best = nlohmann::json::parse(jsonl.back());
     EXPECT_EQ(best.contains("note"), c.noted);
-    if (c.noted) EXPECT_EQ(best.at("note"), note);
+    if (c.noted) {
+      EXPECT_EQ(best.at("note"), note);
+    }
   }
 }
 
