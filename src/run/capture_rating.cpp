@@ -194,6 +194,7 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
   std::int32_t timestampStep = static_cast<std::int32_t>(clockHz / 50);
   std::unordered_map<std::int32_t, std::int64_t> steps;  // timestamp step: how often
   bool voiceSeen = false;
+  std::uint32_t highestTimestamp = packets[0].rtpTimestamp;
   std::int64_t previousVoiceSequence = 0;
   std::uint32_t previousTimestamp = 0;
   std::int64_t extendedTimestamp = 0;
@@ -223,7 +224,7 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
       const bool large = step >= kMaxDropout || step <= -kMaxMisorder;
       // A long gap or a late packet keeps its timestamp in step with its
       // sequence number; a sender that restarts its sequence does not.
-      const auto timestampMove = static_cast<std::int32_t>(packet.rtpTimestamp - previousTimestamp);
+      const auto timestampMove = static_cast<std::int32_t>(packet.rtpTimestamp - highestTimestamp);
       const bool inStep = voice && voiceSeen && step != 0 && timestampMove == step * timestampStep;
       if (large && !inStep) {
         if (!figures.restart) {
@@ -237,9 +238,12 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
         newSegment = true;
       } else {
         extended = highest + step;
+        if (step < 0) ++figures.outOfOrder;
       }
-      if (step < 0 && !large) ++figures.outOfOrder;
-      if (extended > highest) highest = extended;
+      if (extended > highest) {
+        highest = extended;
+        if (voice) highestTimestamp = packet.rtpTimestamp;
+      }
     } else {
       sequenceShift = 0;
     }
@@ -256,7 +260,10 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
     const auto timestampMove = static_cast<std::int32_t>(packet.rtpTimestamp - previousTimestamp);
     if (voiceSeen) {
       const std::int64_t sequenceStep = extended - previousVoiceSequence;
-      if (!newSegment && sequenceStep > 0 && (timestampMove < 0 || timestampMove > segmentJump)) {
+      // A jump the lost packets between do not explain.
+      const std::int64_t unexplained =
+          std::int64_t{timestampMove} - sequenceStep * std::int64_t{timestampStep};
+      if (!newSegment && sequenceStep > 0 && (timestampMove < 0 || unexplained > segmentJump)) {
         newSegment = true;
       }
       if (!newSegment && sequenceStep == 1 && timestampMove > 0) {
@@ -423,14 +430,6 @@ RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
   // The capture's own edges when the sender reported them, else the caller's.
   const std::int64_t lostBefore = stream.figures.lostBefore.value_or(options.lostBeforeFirst);
   const std::int64_t lostAfter = stream.figures.lostAfter.value_or(options.lostAfterLast);
-  if (!stream.figures.lostBefore && options.lostBeforeFirst > 0) {
-    rated.capture.expected += options.lostBeforeFirst;
-    rated.capture.lost += options.lostBeforeFirst;
-  }
-  if (!stream.figures.lostAfter && options.lostAfterLast > 0) {
-    rated.capture.expected += options.lostAfterLast;
-    rated.capture.lost += options.lostAfterLast;
-  }
   rated.parameters = parametersOf(codec, options, nominal, stream.packetIntervalMs);
   const RunParameters& p = rated.parameters;
 

@@ -31,11 +31,14 @@ TEST(CaptureRatingFormat, WritesTheTableLineExactly) {
             "Stream\tCodec\tJitterLevel\tLossRate\tDiscardRate\tPeakJitter\tBurstLossRate\t"
             "BurstLength\tGapLossRate\tGapLength\tRLQvalue\tRCQvalue\tMOSLQvalue\tMOSCQvalue\t"
             "Expected\tReceived\tLost\tDuplicated\tOutOfOrder\tRtpJitterMs\tRtpMaxJitterMs\t"
-            "DelayMinMs\tDelayMeanMs\tDelayP95Ms\tDelayMaxMs");
+            "DelayMinMs\tDelayMeanMs\tDelayP95Ms\tDelayMaxMs\tEncoding\tClockRate\t"
+            "PacketIntervalMs\tMediaFrom\tRated\tNotRated\tEventPackets\tComfortNoisePackets\t"
+            "Segments\tLostBefore\tLostAfter");
   EXPECT_EQ(captureTableLine(rated, fields, ','),
             "192.0.2.1:7000 > [2001:db8::2]:7002 SSRC 0xabcdef01 PT 0\tG.711PLC\t"
             ",1mS\t10,%\t,%\t,mS\t0\t0\t0\t200\t71\t71\t3,5\t3,5\t"
-            "10\t9\t1\t0\t0\t0,319\t0,363\t30,000\t30,333\t33,000\t33,000");
+            "10\t9\t1\t0\t0\t0,319\t0,363\t30,000\t30,333\t33,000\t33,000\t"
+            "PCMU\t8000\t20,000\tpayload type\tyes\t\t0\t0\t1\t\t");
 }
 
 TEST(CaptureRatingFormat, LeadsTheJsonLineWithTheStreamAndTheCapture) {
@@ -47,11 +50,14 @@ TEST(CaptureRatingFormat, LeadsTheJsonLineWithTheStreamAndTheCapture) {
       "{\"stream\": {\"name\": \"192.0.2.1:7000 > [2001:db8::2]:7002 SSRC 0xabcdef01 PT 0\", "
       "\"source\": \"192.0.2.1\", \"sourcePort\": 7000, \"destination\": \"2001:db8::2\", "
       "\"destinationPort\": 7002, \"ssrc\": 2882400001, \"payloadType\": 0, \"codec\": "
-      "\"G.711PLC\"}, \"capture\": {\"expected\": 10, \"received\": 9, \"lost\": 1, "
+      "\"G.711PLC\", \"encoding\": \"PCMU\", \"clockRate\": 8000, \"packetIntervalMs\": 20, "
+      "\"mediaFrom\": \"payload type\"}, \"capture\": {\"expected\": 10, \"received\": 9, \"lost\": 1, "
       "\"duplicated\": 0, \"outOfOrder\": 0, \"jitterMs\": ";
   EXPECT_EQ(line.substr(0, lead.size()), lead);
   EXPECT_NE(line.find("\"delayMs\": {\"min\": 30, \"mean\": "), std::string::npos) << line;
-  EXPECT_NE(line.find("\"max\": 33}}, \"run\": 4, \"fields\": {"), std::string::npos) << line;
+  EXPECT_NE(line.find("\"max\": 33}, \"eventPackets\": 0, \"comfortNoisePackets\": 0, \"segments\": 1, "
+                      "\"lostBefore\": null, \"lostAfter\": null, \"rtcp\": null}, \"rated\": true, "
+                      "\"notRated\": null, \"run\": 4, \"fields\": {"), std::string::npos) << line;
   EXPECT_EQ(line.back(), '}');
 }
 

@@ -12,6 +12,9 @@
 
 #include "report/capture_file_rating.h"
 
+// The cases name only what they expect; the rest keeps its default.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace linkwright {
 namespace {
 
@@ -38,7 +41,7 @@ Bytes rtp(std::uint16_t sequence, std::uint32_t timestamp, int payloadType, std:
   put32(b, timestamp);
   put32(b, ssrc);
   // A payload that differs from packet to packet, as voice does.
-  for (std::size_t i = 0; i < bytes; ++i) b.push_back(static_cast<std::uint8_t>(fill + sequence + i));
+  for (std::size_t i = 0; i < bytes; ++i) b.push_back(static_cast<std::uint8_t>((fill + sequence + i) & 0xFF));
   return b;
 }
 
@@ -59,9 +62,9 @@ Bytes ipv4(std::uint8_t protocol, const Bytes& payload, std::uint8_t last = 1,
   b.push_back(64);
   b.push_back(protocol);
   put16(b, 0);
-  for (std::uint8_t x : {192, 0, 2}) b.push_back(x);
+  for (const int x : {192, 0, 2}) b.push_back(static_cast<std::uint8_t>(x));
   b.push_back(last);
-  for (std::uint8_t x : {198, 51, 100}) b.push_back(x);
+  for (const int x : {198, 51, 100}) b.push_back(static_cast<std::uint8_t>(x));
   b.push_back(otherLast);
   return b + payload;
 }
@@ -340,7 +343,7 @@ std::vector<Case> contentCases() {
       for (int i = 0; i < 3; ++i) put32(report, 0);
       put32(report, static_cast<std::uint32_t>(at + 1));
       put32(report, static_cast<std::uint32_t>(160 * (at + 1)));
-      packets.insert(packets.begin() + at + 1 + at / 100, voicePacket(at * 20 * kMs + kMs, report));
+      packets.insert(packets.begin() + (at + 1 + at / 100), voicePacket(at * 20 * kMs + kMs, report));
     }
     cases.push_back({"RTCP on the RTP port", packets,
                      {.encoding = "PCMU", .clockHz = 8000, .packetIntervalMs = 20, .received = 300,
@@ -370,7 +373,9 @@ void check(const CaptureFileRating& rating, const Expected& expected, const std:
   SCOPED_TRACE(label);
   ASSERT_EQ(rating.streams.size(), expected.listed);
   std::size_t rated = 0;
-  for (const RatedStream& stream : rating.streams) rated += stream.notRated ? 0 : 1;
+  for (const RatedStream& stream : rating.streams) {
+    if (!stream.notRated) ++rated;
+  }
   EXPECT_EQ(rated, expected.rated);
   const RatedStream& first = rating.streams.front();
   EXPECT_EQ(first.media.encoding, expected.encoding);

@@ -105,10 +105,11 @@ TEST(CaptureRating, StartsASegmentAtASequenceRestartButNotAtALatePacket) {
   EXPECT_EQ(cut.figures.restart->arrival, 51);
   EXPECT_EQ(cut.figures.restart->previousSequence, 1050u);
   EXPECT_EQ(cut.figures.restart->sequence, 30000u);
-  // The rest is rated as a second segment, nothing lost between.
+  // The rest is rated as a second segment, nothing lost between (the one
+  // lost is the late packet 10, which comes after the cut).
   EXPECT_EQ(cut.figures.segments, 2);
   EXPECT_EQ(cut.figures.received, 53);
-  EXPECT_EQ(cut.figures.lost, 0);
+  EXPECT_EQ(cut.figures.lost, 1);
 }
 
 TEST(CaptureRating, TakesTheCodecFromThePayloadTypeUnlessGiven) {
