@@ -298,7 +298,9 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
     packet.arrivalNs = transit;
   }
   noteReports(static_cast<std::int64_t>(packets.size()));
-  figures.jitterMs = jitterNs / kNsPerMs;
+  // Without the stream's clock its timestamps say nothing of jitter.
+  figures.jitterMs = prepared.media.clockHz > 0 ? jitterNs / kNsPerMs : 0;
+  if (prepared.media.clockHz <= 0) figures.maxJitterMs = 0;
   if (!steps.empty() && prepared.media.clockHz > 0) {
     const auto most = std::max_element(steps.begin(), steps.end(), [](const auto& a, const auto& b) {
       return a.second != b.second ? a.second < b.second : a.first > b.first;

@@ -267,7 +267,7 @@ std::vector<Case> contentCases() {
   }
   {
     std::vector<Packet> packets = voice(100, 18, 20, 8000, 20);
-    packets.front().ip = ipv4(17, udp(16384, 5004, rtp(999, 7840, 13, 1)));
+    packets.insert(packets.begin(), voicePacket(-20 * kMs, rtp(999, 7840, 13, 1)));
     cases.push_back({"comfort noise first", packets,
                      {.encoding = "G729", .clockHz = 8000, .packetIntervalMs = 20, .received = 101,
                       .comfortNoisePackets = 1, .codec = "G.729A"}});
