@@ -272,14 +272,9 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
       }
       extendedTimestamp += timestampMove;
     }
+    // Only the timestamps and sequence numbers start a segment: a delay that
+    // grows by seconds with both in step is the network's, and is rated.
     std::int64_t transit = packet.arrivalNs - ticksToNs(extendedTimestamp, clockHz) - segmentOffsetNs;
-    if (voiceSeen && !newSegment && std::llabs(transit - previousTransit) > segmentJump * 1'000'000'000 / clockHz) {
-      figures.warnings.push_back(
-          {static_cast<std::int64_t>(i) + 1,
-           "its delay changes by " + std::to_string(std::llabs(transit - previousTransit) / 1'000'000'000) +
-               " s at once; a new segment starts there"});
-      newSegment = true;
-    }
     if (newSegment && voiceSeen) {
       ++figures.segments;
       // The delay reference restarts: the first packet of a segment is as
