@@ -1,5 +1,6 @@
 #include "checks/capture_reader_check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -25,16 +26,23 @@ std::string checkCaptureBytes(std::span<const std::uint8_t> bytes) {
   for (CaptureStream& stream : contents.streams) {
     if (stream.arrivals.empty()) return "a stream without packets";
     const auto arrivals = static_cast<std::int64_t>(stream.arrivals.size());
+    // Copies the reader set apart are counted but were never arrivals.
+    const std::int64_t setApart = stream.duplicated;
     const PreparedCaptureStream prepared = prepareCaptureStream(std::move(stream));
     const CaptureStreamFigures& f = prepared.figures;
-    const std::int64_t unrated = f.restart ? f.restart->unratedPackets : 0;
-    if (f.received + f.duplicated + unrated != arrivals)
+    if (f.received + f.duplicated - setApart != arrivals)
       return "packets neither rated nor set aside";
     if (f.received < 1 || f.received + f.lost != f.expected || f.lost < 0) {
       return "received and lost do not make the expected count";
     }
     const RatedStream rated = rateCaptureStream(prepared, {});
-    if (rated.summary.packets != f.expected) return "not every packet rated once";
+    // Events and comfort noise take their sequence numbers and play nothing.
+    const auto silent = std::count_if(
+        prepared.packets.begin(), prepared.packets.end(),
+        [&](const CaptureArrival& a) { return a.payloadType != prepared.id.payloadType; });
+    if (!rated.notRated && rated.summary.packets != f.expected - silent) {
+      return "not every packet rated once";
+    }
     const CaptureStreamFigures& c = rated.capture;
     for (const double value : {c.jitterMs, c.maxJitterMs, c.delayMinMs, c.delayMeanMs, c.delayP95Ms,
                                c.delayMaxMs, rated.summary.results.scores.rLq}) {

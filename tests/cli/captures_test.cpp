@@ -194,15 +194,25 @@ INSTANTIATE_TEST_SUITE_P(
                    "linkwright-cli: capture is cut short after 9 packets (truncated dump file",
                    "); the packets before the cut are rated\n"},
         BadCapture{"NoRtpStream", writeNoRtp, false,
-                   "linkwright-cli: capture: no RTP stream among 1,234 UDP packets\n", "\n"},
-        BadCapture{"SequenceRestart", writeRestart, true,
-                   "linkwright-cli: stream 192.0.2.1:7000 > 198.51.100.2:7002 SSRC 0x11223344 PT "
-                   "0: the sequence restarts at its packet 21 (40020 after 119); the 10 packets "
-                   "from there are not rated\n",
-                   "\n"}),
+                   "linkwright-cli: capture: no RTP stream among 1,234 UDP packets\n", "\n"}),
     [](const ::testing::TestParamInfo<BadCapture>& captureInfo) {
       return std::string(captureInfo.param.name);
     });
+
+// A sequence restart is a new segment: the whole stream is rated, and the
+// note says where.
+TEST(Captures, ASequenceRestartIsNotedAndTheWholeStreamRated) {
+  TemporaryDirectory directory;
+  writeRestart(directory.path());
+  const CliResult result = runCli({"--rate", "capture"}, directory.path());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err,
+            "linkwright-cli: stream 192.0.2.1:7000 > 198.51.100.2:7002 SSRC 0x11223344 PT 0: the "
+            "sequence restarts at its packet 21 (40020 after 119); a new segment starts there\n");
+  const auto lines = splitLines(result.out);
+  ASSERT_EQ(lines.size(), 2u) << result.out;
+  EXPECT_EQ(lines[0].rfind("Stream\tCodec\tJitterLevel", 0), 0u);
+}
 
 TEST(Captures, ARunThatStopsLeavesNoCapture) {
   TemporaryDirectory directory;
