@@ -367,7 +367,7 @@ std::vector<OptionInfo> makeOptionTable() {
                  "only these figures' columns, in this order, in a\n"
                  "study's rows and in --summary"}},
        .synopsis = "[--figures LIST]",
-       .example = {"--summary", "--figures", "MOSCQvalue,JitterLevel"},
+       .example = {"--figures", "MOSCQvalue,JitterLevel"},
        .completion = C::kFigureList},
       {.name = "--best",
        .valueName = "FIGURE",
