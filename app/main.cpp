@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QEventLoop>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <csignal>
 #include <cstdio>
+#include <string_view>
 
 #include "engine/random_source.h"
 #include "window/classic_form.h"
@@ -20,6 +22,11 @@
 #include "window/study_panel.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: linkwright [FILE.lwscenario | FILE.json]\n"
+    "       linkwright --version\n"
+    "Opens the window, with the scenario FILE when one is given.\n";
 
 // Hidden options for the project's screenshot script: open the window, run
 // once with the opening settings, save a picture and quit.
@@ -81,12 +88,27 @@ bool saveStudyScreenshot(linkwright::MainWindow& window, const QString& path) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Answered before Qt starts, so they need no display.
+  for (int at = 1; at < argc; ++at) {
+    const std::string_view argument = argv[at];
+    if (argument == "--version") {
+      std::fputs("linkwright " LINKWRIGHT_VERSION "\n", stdout);
+      return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+    }
+    if (argument == "--help" || argument == "-h") {
+      std::fputs(kUsage, stdout);
+      return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+    }
+  }
   // A log that outgrows the file size limit is a file error the window shows,
   // not a signal that ends the program.
   std::signal(SIGXFSZ, SIG_IGN);
   QApplication application(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Linkwright"));
   QApplication::setApplicationName(QStringLiteral("linkwright"));
+  // The installed desktop entry and icon, by the id they are installed under.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.linkwright.Linkwright"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.linkwright.Linkwright")));
 
   // The one random source of the program: the same runs after start-up give
   // the same results, until the user restarts the sequence.

@@ -9,6 +9,7 @@
 #include "report/breakdown_report.h"
 #include "report/capture_file_rating.h"
 #include "report/capture_rating_format.h"
+#include "report/jitter_buffer_note.h"
 #include "report/packet_table_file.h"
 #include "report/run_line_format.h"
 #include "report/summary_table.h"
@@ -104,6 +105,10 @@ int rateStreams(CaptureContents& contents, const Scenario& scenario,
       }
     }
     printSweep(prepared, scenario, options, withCodec, separator, out);
+    // On standard error, so the rows stay one table.
+    if (reachesNoJitterBuffer(options.study->axes)) {
+      report("note: " + std::string(kNoJitterBufferNote));
+    }
     return kSuccess;
   }
 

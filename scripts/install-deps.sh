@@ -14,6 +14,9 @@ packages=(
   # sharding recipe.
   tshark parallel
   fonts-dejavu-core xvfb xauth
+  # The desktop files are checked as desktops read them; the package test
+  # builds and unpacks a .deb.
+  appstream desktop-file-utils shared-mime-info dpkg-dev
 )
 
 missing=()

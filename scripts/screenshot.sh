@@ -4,7 +4,7 @@
 # 1600x1000 screen with its plot view and Study panel docked, the plot view
 # and the delay budget under Xvfb after one run with the opening settings,
 # and a study of MOS-CQ against core loss per codec. Then the study figures
-# of the README as linkwright-cli --plot draws them, one of each kind: a
+# of docs/studies.md as linkwright-cli --plot draws them, one of each kind: a
 # number sweep (docs/study-mos-vs-loss.png), a list sweep
 # (docs/study-codecs.png), a delay figure (docs/study-delay.png) and a
 # search (docs/study-find.png). Builds the programs first if needed.
@@ -37,7 +37,7 @@ for picture in window plot-view delay-budget study; do
   cp "$work/$picture.png" "docs/$picture.png"
 done
 echo "wrote docs/screenshot.png, docs/window.png, docs/plot-view.png, docs/delay-budget.png and docs/study.png"
-# The study figures, each by the command the README shows; no display needed.
+# The study figures, each by the command docs/studies.md shows; no display needed.
 (
   cd "$work"
   cli=("env" "QT_QPA_PLATFORM=offscreen" "LC_ALL=C.UTF-8" "LANG=C.UTF-8" "$root/$dir/cli/linkwright-cli")

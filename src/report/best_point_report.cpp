@@ -1,6 +1,7 @@
 #include "report/best_point_report.h"
 
 #include "report/fixed_decimals.h"
+#include "report/jitter_buffer_note.h"
 #include "report/study_row_format.h"
 
 namespace linkwright {
@@ -82,6 +83,7 @@ std::vector<std::string> bestPointLines(const BestPoint& best, const std::vector
   }
   lines.push_back("not significantly worse than the best (paired t, 95 %): " +
                   (notWorseList.empty() ? std::string("none") : notWorseList));
+  if (reachesNoJitterBuffer(axes)) lines.push_back("note: " + std::string(kNoJitterBufferNote));
   return lines;
 }
 
@@ -118,7 +120,11 @@ std::string bestPointRecord(const BestPoint& best, const std::vector<StudyRow>& 
         ", \"ci95_low\": " + number(d.intervalLow) + ", \"ci95_high\": " + number(d.intervalHigh) +
         "}";
   }
-  return line + ", \"not_worse\": [" + notWorseList + "], \"against_best\": [" + against + "]}";
+  line += ", \"not_worse\": [" + notWorseList + "], \"against_best\": [" + against + "]";
+  if (reachesNoJitterBuffer(axes)) {
+    line += ", \"note\": " + jsonString(std::string(kNoJitterBufferNote));
+  }
+  return line + "}";
 }
 
 }  // namespace linkwright

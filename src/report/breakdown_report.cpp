@@ -62,6 +62,12 @@ void addDelayLines(std::vector<std::string>& lines, const DelayFigures& delay, s
                   shareText(totalMs, totalMs, separator));
   lines.push_back("  median " + summaryNumberText(delay.mouthToEar.p50Ms, separator) +
                   " ms, maximum " + summaryNumberText(delay.mouthToEar.maxMs, separator) + " ms");
+  // Over several runs the two means part: a long run weighs more here.
+  if (runs > 1) {
+    lines.push_back(
+        "  means pooled over the played packets of every run; --summary's MouthToEar is the "
+        "mean of the runs' means");
+  }
   lines.push_back("G.114 band of the mean mouth-to-ear delay: " +
                   std::string(g114Word(delay.g114)));
   lines.push_back("  (acceptable up to 150 ms, caution up to 400 ms, unacceptable above)");

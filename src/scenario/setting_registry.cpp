@@ -67,7 +67,7 @@ constexpr std::array<SettingInfo, 26> kSettings{{
          "Share of the local LAN busy with other traffic, which makes voice wait or collide",
          R::kStrict, kNegativeOccupancy, kLanOverfull),
     check("LocalDuplex", "Local LAN duplex mismatch", &S::localLanDuplexMismatch,
-          "Local LAN duplex mismatch: one end at half duplex, so busy moments lose packets"),
+          "Local LAN duplex mismatch: one end at half duplex, which loses 15 % of packets"),
     // Local access link
     list("LocalLink", "Local access link type", kAccessLinkTypes, &S::localAccessLinkType,
          "Local access link: its rate sets serialization delay of voice and data packets"),
@@ -123,14 +123,14 @@ constexpr std::array<SettingInfo, 26> kSettings{{
          "Share of the remote LAN busy with other traffic, which makes voice wait or collide",
          R::kStrict, kNegativeOccupancy, kLanOverfull),
     check("RemoteDuplex", "Remote LAN duplex mismatch", &S::remoteLanDuplexMismatch,
-          "Remote LAN duplex mismatch: one end at half duplex, so busy moments lose packets"),
+          "Remote LAN duplex mismatch: one end at half duplex, which loses 15 % of packets"),
     // Endpoint
     list("codectype", "Codec", kCodecs, &S::codec,
          "Voice codec: its impairment Ie and packet-loss robustness Bpl (every codec has the "
          "same packet, interval and delay)"),
     list("jitterbuff", "Jitter buffer", kJitterBufferSizes, &S::jitterBuffer,
          "Jitter buffer size: delay it adds, and how late a packet may be before it is "
-         "discarded; Disabled: no jitter buffer, no delay added, only packets 5 s off discarded"),
+         "discarded; Disabled: every packet played on arrival, no delay added, none discarded"),
     // Plot zoom, in the scroll bar's range
     zoom("hscale", "Zoom", "tenths of a twip per packet", kZoomSteps, &S::zoom,
          "Plot zoom: the width of one packet in the plots, which with the plot's width sets "

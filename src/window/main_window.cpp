@@ -826,16 +826,16 @@ void MainWindow::openRecent(const QString& path) {
 }
 
 void MainWindow::chooseOpen() {
-  const QString path =
-      QFileDialog::getOpenFileName(this, QStringLiteral("Open scenario"), {},
-                                   QStringLiteral("Scenarios (*.json);;All files (*)"));
+  const QString path = QFileDialog::getOpenFileName(
+      this, QStringLiteral("Open scenario"), {},
+      QStringLiteral("Scenarios (*.lwscenario *.json);;All files (*)"));
   if (!path.isEmpty()) openScenario(path);
 }
 
 void MainWindow::chooseSaveAs() {
   QString path =
       QFileDialog::getSaveFileName(this, QStringLiteral("Save scenario"), session_->currentFile(),
-                                   QStringLiteral("Scenarios (*.json)"));
+                                   QStringLiteral("Scenarios (*.json *.lwscenario)"));
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".json");
   saveScenario(path);

@@ -262,8 +262,16 @@ TEST(Captures, ASweepRatesEveryStreamAtEveryBufferSize) {
       lines[1].rfind("Disabled\t192.0.2.10:16384 > 198.51.100.20:5004 SSRC 0x4c570001 PT 0\t", 0),
       0u);
   EXPECT_EQ(lines[21].rfind("200mS\t192.0.2.10:16388 > ", 0), 0u);
-  // Without a buffer nothing is discarded.
+  // Without a buffer nothing is discarded, and standard error says why,
+  // once, leaving the rows one table; a sweep without "Disabled" says nothing.
   EXPECT_EQ(splitTabs(lines[1]).at(4), ".%");
+  EXPECT_EQ(result.err,
+            "linkwright-cli: note: jitterbuff=Disabled plays every packet on arrival: it is "
+            "charged no jitter buffer delay and no discards\n");
+  const CliResult sizes =
+      runCli({"--rate", "call.pcap", "--sweep", "jitterbuff=40mS,60mS"}, directory.path());
+  ASSERT_EQ(sizes.exitStatus, 0) << sizes.err;
+  EXPECT_EQ(sizes.err, "");
 }
 
 // A rated stream carries the standard rating a run would compute from the

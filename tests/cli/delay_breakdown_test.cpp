@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli_process.h"
+#include "run/figure_catalogue.h"
 #include "support/unwritable_directory.h"
 
 namespace linkwright::testing {
@@ -56,13 +57,22 @@ TEST(JsonDelay, KeysFollowTheExistingOnesInOrder) {
   const auto runs = jsonRuns(kBusyRuns);
   ASSERT_EQ(runs.size(), 2u);
   for (const OrderedJson& run : runs) {
-    EXPECT_EQ(keysOf(run),
-              (std::vector<std::string>{"run", "fields", "lost", "discarded", "played", "packets",
-                                        "figures", "delay", "rating", "standard", "loss"}));
-    EXPECT_EQ(keysOf(run.at("figures")),
-              (std::vector<std::string>{"jitterMs", "lossPct", "discardPct", "peakJitterMs",
-                                        "burstLossPct", "burstLengthMs", "gapLossPct",
-                                        "gapLengthMs", "rLq", "rCq", "mosLq", "mosCq"}));
+    // These keys lead in this order; keys added later follow them.
+    const std::vector<std::string> leading{"run",    "fields",   "lost",    "discarded",
+                                           "played", "packets",  "figures", "delay",
+                                           "rating", "standard", "loss"};
+    const std::vector<std::string> keys = keysOf(run);
+    ASSERT_GE(keys.size(), leading.size());
+    EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + std::ssize(leading)), leading);
+    // "figures" holds the catalogue's figures that have a JSON key, in its order.
+    std::vector<std::string> figureKeys;
+    for (const FigureInfo& figure : figureCatalogue()) {
+      if (!figure.jsonKey.empty()) figureKeys.emplace_back(figure.jsonKey);
+    }
+    EXPECT_EQ(keysOf(run.at("figures")), figureKeys);
+    for (const char* key : {"jitterMs", "lossPct", "rCq", "mosCq"}) {
+      EXPECT_NE(std::find(figureKeys.begin(), figureKeys.end(), key), figureKeys.end()) << key;
+    }
     const OrderedJson& delay = run.at("delay");
     EXPECT_EQ(keysOf(delay), (std::vector<std::string>{"mouthToEarMs", "parts", "g114"}));
     EXPECT_EQ(keysOf(delay.at("mouthToEarMs")),
@@ -316,15 +326,28 @@ TEST(Breakdown, FollowsTheTableAndAgreesWithJson) {
   const CliResult result = runCli(with(kBusyRuns, {"--breakdown"}), directory.path());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   const auto lines = splitLines(result.out);
-  ASSERT_GT(lines.size(), 30u);
-  EXPECT_EQ(lines[0] + "\n", kResultHeader);
-  EXPECT_EQ(lines[3], "");
+  EXPECT_EQ(lines.at(0) + "\n", kResultHeader);
   const auto runs = jsonRuns(kBusyRuns);
   ASSERT_EQ(runs.size(), 2u);
   const long played = runs[0].at("played").get<long>() + runs[1].at("played").get<long>();
-  EXPECT_EQ(lines[4],
-            "Delay budget over " + std::to_string(played) + " played packets of 2 runs, in ms");
-  EXPECT_EQ(reportCells(lines[5], 0), (std::vector<std::string>{"part", "mean", "p95", "share"}));
+  // The report starts after the table's lines and a blank line.
+  const auto title =
+      std::find(lines.begin(), lines.end(),
+                "Delay budget over " + std::to_string(played) + " played packets of 2 runs, in ms");
+  ASSERT_NE(title, lines.end()) << result.out;
+  EXPECT_EQ(static_cast<std::size_t>(title - lines.begin()), runs.size() + 2);
+  EXPECT_EQ(*(title - 1), "");
+  EXPECT_EQ(reportCells(*(title + 1), 0),
+            (std::vector<std::string>{"part", "mean", "p95", "share"}));
+  // A row of the report by its label.
+  const auto row = [&](const std::string& label) {
+    const auto at = std::find_if(title, lines.end(), [&](const std::string& line) {
+      return line.rfind(label, 0) == 0 && line.size() > 28 &&
+             line.find_first_not_of(' ', label.size()) >= 28;
+    });
+    EXPECT_NE(at, lines.end()) << label;
+    return at == lines.end() ? std::string() : *at;
+  };
 
   const std::vector<std::string> labels{"Core network delay",
                                         "Local voice serialization",
@@ -339,24 +362,26 @@ TEST(Breakdown, FollowsTheTableAndAgreesWithJson) {
                                         "Codec",
                                         "Jitter buffer"};
   double shares = 0;
-  for (std::size_t i = 0; i < labels.size(); ++i) {
-    const std::string& row = lines[6 + i];
-    EXPECT_EQ(row.rfind(labels[i], 0), 0u) << row;
-    const auto cells = reportCells(row, 28);
-    ASSERT_EQ(cells.size(), 4u) << row;
+  for (const std::string& label : labels) {
+    const auto cells = reportCells(row(label), 28);
+    ASSERT_EQ(cells.size(), 4u) << label;
     EXPECT_EQ(cells[3], "%");
     shares += std::stod(cells[2]);
   }
   EXPECT_NEAR(shares, 100, 0.7);
   // One run's core delay and jitter buffer are constant, so both runs' are.
-  EXPECT_EQ(reportCells(lines[6], 28)[0], "50.000");
-  EXPECT_EQ(reportCells(lines[17], 28)[1], "40.000");
+  EXPECT_EQ(reportCells(row("Core network delay"), 28)[0], "50.000");
+  EXPECT_EQ(reportCells(row("Jitter buffer"), 28)[1], "40.000");
 
-  const auto totalCells = reportCells(lines[18], 28);
-  EXPECT_EQ(lines[18].rfind("Mouth-to-ear delay", 0), 0u);
+  const auto totalCells = reportCells(row("Mouth-to-ear delay"), 28);
   ASSERT_EQ(totalCells.size(), 4u);
   EXPECT_EQ(totalCells[2], "100.0");
-  // Over both runs: the played-weighted mean of each run's mean.
+  // Over both runs: the played-weighted mean of each run's mean, and the
+  // report says so.
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "  means pooled over the played packets of every run; --summary's "
+                      "MouthToEar is the mean of the runs' means"),
+            lines.end());
   const double mean = (runs[0].at("delay").at("mouthToEarMs").at("mean").get<double>() *
                            runs[0].at("played").get<double>() +
                        runs[1].at("delay").at("mouthToEarMs").at("mean").get<double>() *
@@ -389,11 +414,18 @@ TEST(Breakdown, FollowsTheSummaryAndSaysWhenNothingWasPlayed) {
       directory.path());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   const auto lines = splitLines(result.out);
-  ASSERT_GT(lines.size(), 30u);
-  EXPECT_EQ(lines[14].rfind("MouthToEarP95\tms\t0\tn/a", 0), 0u) << lines[14];
-  EXPECT_EQ(lines[28], "");
-  EXPECT_EQ(lines[29],
-            "Delay budget: no packet was played in 1 run, so there are no delay figures");
+  const auto p95 = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.rfind("MouthToEarP95\t", 0) == 0;
+  });
+  ASSERT_NE(p95, lines.end()) << result.out;
+  EXPECT_EQ(p95->rfind("MouthToEarP95\tms\t0\tn/a", 0), 0u) << *p95;
+  // The report follows the summary's last row after a blank line.
+  const auto report =
+      std::find(lines.begin(), lines.end(),
+                "Delay budget: no packet was played in 1 run, so there are no delay figures");
+  ASSERT_NE(report, lines.end()) << result.out;
+  EXPECT_EQ(*(report - 1), "");
+  EXPECT_EQ(static_cast<std::size_t>(report - lines.begin()), figureCatalogue().size() + 2);
   EXPECT_NE(result.out.find("R factor terms\n"), std::string::npos);
 }
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli_process.h"
+#include "run/figure_catalogue.h"
 
 namespace linkwright::testing {
 namespace {
@@ -28,19 +29,24 @@ CliResult run(const std::vector<std::string>& args,
   return runCli(args, directory.path(), environment);
 }
 
-// The summary's lines by figure name, cells after the name.
+// The summary's lines by figure name, cells after the name. The summary has
+// one line for each figure of the catalogue, in its order.
 std::map<std::string, std::vector<std::string>> summaryRows(const std::string& out) {
   const auto lines = splitLines(out);
-  EXPECT_EQ(lines.size(), 28u) << out;
   EXPECT_EQ(lines.at(0), "figure\tunit\truns\tmean\tsd\tmin\tmax\tci95_low\tci95_high");
   std::map<std::string, std::vector<std::string>> rows;
+  std::vector<std::string> names;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     auto cells = splitTabs(lines[i]);
     EXPECT_EQ(cells.size(), 9u) << lines[i];
     const std::string name = cells.front();
+    names.push_back(name);
     cells.erase(cells.begin());
     rows[name] = cells;
   }
+  std::vector<std::string> catalogue;
+  for (const FigureInfo& figure : figureCatalogue()) catalogue.emplace_back(figure.key);
+  EXPECT_EQ(names, catalogue) << out;
   return rows;
 }
 
@@ -51,9 +57,6 @@ TEST(Summary, AgreesWithThePerRunLines) {
   ASSERT_EQ(summary.exitStatus, 0) << summary.err;
   const auto rows = summaryRows(summary.out);
 
-  std::vector<std::string> names;
-  for (const auto& [name, cells] : rows) names.push_back(name);
-  EXPECT_EQ(rows.size(), 27u);
   const std::vector<std::pair<std::string, std::string>> units{
       {"JitterLevel", "ms"},  {"LossRate", "%"},     {"DiscardRate", "%"},  {"PeakJitter", "ms"},
       {"BurstLossRate", "%"}, {"BurstLength", "ms"}, {"GapLossRate", "%"},  {"GapLength", "ms"},
@@ -103,12 +106,9 @@ TEST(Summary, PlanningRowsComeFromEachRunsStandardAndLoss) {
   const CliResult summary = run(with(kLossyRuns, {"--summary"}));
   ASSERT_EQ(perRun.exitStatus, 0) << perRun.err;
   ASSERT_EQ(summary.exitStatus, 0) << summary.err;
-  const auto lines = splitLines(summary.out);
-  ASSERT_EQ(lines.size(), 28u);
-  EXPECT_EQ(lines[15].rfind("RStandard\tR\t5\t", 0), 0u) << lines[15];
-  EXPECT_EQ(lines[27].rfind("DiscardLate\t%\t5\t", 0), 0u) << lines[27];
-
   const auto rows = summaryRows(summary.out);
+  EXPECT_EQ(rows.at("RStandard").at(0), "R");
+  EXPECT_EQ(rows.at("DiscardLate").at(0), "%");
   using Read = double (*)(const nlohmann::json&);
   const std::vector<std::pair<std::string, Read>> reads{
       {"RStandard",
@@ -142,12 +142,11 @@ TEST(Summary, MouthToEarRowsComeFromEachRunsDelay) {
   const CliResult summary = run(with(kLossyRuns, {"--summary"}));
   ASSERT_EQ(perRun.exitStatus, 0) << perRun.err;
   ASSERT_EQ(summary.exitStatus, 0) << summary.err;
-  const auto lines = splitLines(summary.out);
-  ASSERT_EQ(lines.size(), 28u);
-  EXPECT_EQ(lines[13].rfind("MouthToEar\tms\t5\t", 0), 0u) << lines[13];
-  EXPECT_EQ(lines[14].rfind("MouthToEarP95\tms\t5\t", 0), 0u) << lines[14];
-
   const auto rows = summaryRows(summary.out);
+  for (const char* name : {"MouthToEar", "MouthToEarP95"}) {
+    EXPECT_EQ(rows.at(name).at(0), "ms") << name;
+    EXPECT_EQ(rows.at(name).at(1), "5") << name;
+  }
   for (const auto& [row, key] : {std::pair{"MouthToEar", "mean"}, {"MouthToEarP95", "p95"}}) {
     SCOPED_TRACE(row);
     std::vector<double> values;
@@ -177,23 +176,20 @@ TEST(Summary, OneRunHasNoSpreadAndLostCallsNoJitter) {
                                                            "100.000", "n/a", "n/a"}));
 }
 
-// A locale with a decimal comma, built into a private directory; skipped
-// where the system cannot build one.
+// A locale with a decimal comma in a private directory, built once a suite
+// run by the CTest fixture comma_locale (tests/cli/CMakeLists.txt); a run
+// outside CTest builds it on first use. Skipped where the system cannot.
 class CommaLocale : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    directory_ = new TemporaryDirectory;
-    const std::string command = "localedef -i de_DE -f UTF-8 " +
-                                (directory_->path() / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
-    available_ = std::system(command.c_str()) == 0 &&
-                 std::filesystem::exists(directory_->path() / "de_DE.UTF-8");
-    // glibc's newlocale keeps the LOCPATH list it splits; the leak checker
-    // of sanitizer builds is told to let that one pass.
-    writeFile(directory_->path() / "lsan.supp", "leak:__argz_add_sep\n");
-  }
-  static void TearDownTestSuite() {
-    delete directory_;
-    directory_ = nullptr;
+    const std::filesystem::path directory = LINKWRIGHT_TEST_LOCALE_DIR;
+    if (!std::filesystem::exists(directory / "de_DE.UTF-8")) {
+      std::filesystem::create_directories(directory);
+      const std::string command = "localedef -i de_DE -f UTF-8 " +
+                                  (directory / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
+      static_cast<void>(std::system(command.c_str()));
+    }
+    available_ = std::filesystem::exists(directory / "de_DE.UTF-8");
   }
   void SetUp() override {
     if (!available_) GTEST_SKIP() << "localedef cannot build de_DE.UTF-8 here";
@@ -201,14 +197,16 @@ class CommaLocale : public ::testing::Test {
   // The environment that points the program at the private locale.
   static std::vector<std::pair<std::string, std::string>> localeEnvironment(
       std::vector<std::pair<std::string, std::string>> environment) {
-    environment.emplace_back("LOCPATH", directory_->path().string());
-    std::string leakOptions = "suppressions=" + (directory_->path() / "lsan.supp").string();
+    const std::filesystem::path directory = LINKWRIGHT_TEST_LOCALE_DIR;
+    environment.emplace_back("LOCPATH", directory.string());
+    // glibc's newlocale keeps the LOCPATH list it splits; the leak checker
+    // of sanitizer builds is told to let that one pass.
+    std::string leakOptions = "suppressions=" + std::string(LINKWRIGHT_TEST_LSAN_SUPPRESSIONS);
     if (const char* given = std::getenv("LSAN_OPTIONS")) leakOptions += ":" + std::string(given);
     environment.emplace_back("LSAN_OPTIONS", leakOptions);
     return environment;
   }
 
-  static inline TemporaryDirectory* directory_ = nullptr;
   static inline bool available_ = false;
 };
 

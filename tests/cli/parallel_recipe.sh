@@ -1,8 +1,8 @@
 #!/bin/sh
-# The README's GNU parallel recipe, run as it is written but on two local
+# The GNU parallel recipe of docs/studies.md, run as it is written but on two local
 # slots instead of its four machines: the merged shards must be the
 # unsharded study's bytes. Exits 77 (skipped) without GNU parallel.
-# usage: parallel_recipe.sh LINKWRIGHT_CLI README.md
+# usage: parallel_recipe.sh LINKWRIGHT_CLI docs/studies.md
 set -eu
 cli=$1
 readme=$2
@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 # The recipe is the code block after the marker.
 sed -n '/<!-- parallel-recipe -->/,/^```$/p' "$readme" | sed '1,2d;$d' > "$work/recipe.sh"
 if ! grep -q -- '-S m1,m2,m3,m4' "$work/recipe.sh"; then
-  echo "the README's recipe (after <!-- parallel-recipe -->) has no -S m1,m2,m3,m4:"
+  echo "the recipe (after <!-- parallel-recipe -->) has no -S m1,m2,m3,m4:"
   cat "$work/recipe.sh"
   exit 1
 fi

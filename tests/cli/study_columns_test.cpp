@@ -340,6 +340,46 @@ TEST(StudyColumns, BestNamesThePointAndThoseNotSignificantlyWorse) {
   EXPECT_EQ(csv.err, lines[5] + '\n' + lines[6] + '\n' + lines[7] + '\n' + lines[8] + '\n');
 }
 
+// A point without a jitter buffer pays no buffer delay and no discards, so
+// it often wins; --best says so once wherever a sweep reaches one, and only
+// there.
+TEST(StudyColumns, BestNotesWhatADisabledBufferIsCharged) {
+  const std::string note =
+      "jitterbuff=Disabled plays every packet on arrival: it is charged no jitter buffer delay "
+      "and no discards";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool noted;
+  };
+  const Case cases[] = {
+      {"every buffer", {"--sweep", "jitterbuff=*"}, true},
+      {"Disabled in a grid",
+       {"--sweep", "CoreLossRate=0,1", "--sweep", "jitterbuff=Disabled"},
+       true},
+      {"buffers only", {"--sweep", "jitterbuff=40mS,60mS"}, false},
+      {"Disabled but not swept",
+       {"--sweep", "CoreLossRate=0,1", "--set", "jitterbuff=Disabled"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto args = with(c.args, {"--runs", "2", "--seed", "1", "--set", "hscale=200",
+                                    "--figures", "MOSCQvalue", "--best", "MOSCQvalue"});
+    const auto lines = splitLines(run(args).out);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "note: " + note), c.noted ? 1 : 0);
+    if (c.noted) {
+      EXPECT_EQ(lines.back(), "note: " + note);
+    }
+    const auto jsonl = jsonlRows(run(with(args, {"--format", "jsonl"})).out);
+    const nlohmann::json best = nlohmann::json::parse(jsonl.back());
+    EXPECT_EQ(best.contains("note"), c.noted);
+    if (c.noted) {
+      EXPECT_EQ(best.at("note"), note);
+    }
+  }
+}
+
 TEST(StudyColumns, BadColumnRequestsAreUsageErrors) {
   struct Case {
     std::vector<std::string> args;
