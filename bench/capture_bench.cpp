@@ -38,7 +38,7 @@ const std::string& capturePath() {
     NullOutputs sinks;
     NullCanvas delay{kPlotWidthTwips, 2115};
     NullCanvas quality{kPlotWidthTwips, 2115};
-    CaptureFileWriter writer(file, 7111);
+    CaptureFileWriter writer(file, *findCodec(7111));
     RunOutputs outputs{sinks.log, delay, quality, sinks.fields, '.', &writer};
     RandomSource random(23);
     runSimulation(scenario, CallLength{kPlotWidthTwips}, random, outputs);

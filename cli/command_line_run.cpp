@@ -196,13 +196,6 @@ class CommandLineSinks final : public BatchSinks {
   BreakdownReport breakdown_;
 };
 
-// The codec a scenario selects, or 0 when its text names none (the run then
-// stops at set-up).
-int selectedCodecId(const Scenario& scenario) {
-  const auto& selected = scenario.codec.selected;
-  return selected && *selected < kCodecs.size() ? kCodecs[*selected].value : 0;
-}
-
 // Closes the --packets file; its failure is reported. Returns whether it closed.
 bool closePacketTable(std::optional<PacketTableFile>& packets) {
   if (!packets) return true;
@@ -236,7 +229,9 @@ int runAll(const Scenario& scenario, const CommandLineOptions& options, Standard
   std::optional<CaptureFileWriter> capture;
   if (options.pcapFile) {
     try {
-      capture.emplace(*options.pcapFile, selectedCodecId(scenario));
+      // A scenario naming no codec stops at set-up, before the file is made.
+      const CodecRow* codec = selectedCodecRow(scenario);
+      capture.emplace(*options.pcapFile, codec ? *codec : kCodecTable.front());
     } catch (const RunError& error) {
       report(describe(error));
       return kFailure;

@@ -22,20 +22,8 @@ constexpr std::size_t kUdpBytes = 8;
 constexpr std::size_t kRtpBytes = 12;
 constexpr std::size_t kHeaderBytes = kEthernetBytes + kIpv4Bytes + kUdpBytes + kRtpBytes;
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
-constexpr std::uint32_t kSamplesPerMs = 8;  // the 8 kHz RTP clock of G.711 and G.729
 // The latest time a pcap record's 32-bit seconds can hold.
 constexpr std::int64_t kLatestNs = std::int64_t{0xFFFFFFFF} * kNsPerSecond;
-
-struct PayloadFormat {
-  int payloadType = 0;
-  std::size_t bytes = 160;  // one 20 ms frame
-};
-
-// The static payload type and the frame size on the wire.
-PayloadFormat payloadOf(int codecId) {
-  if (codecId == 7291) return {18, 20};
-  return {0, 160};
-}
 
 void put16(std::uint8_t* p, std::uint32_t value) {
   p[0] = static_cast<std::uint8_t>(value >> 8);
@@ -57,10 +45,13 @@ std::uint16_t ipv4Checksum(const std::uint8_t* header) {
 
 }  // namespace
 
-CaptureFileWriter::CaptureFileWriter(std::string path, int codecId) : path_(std::move(path)) {
-  const PayloadFormat format = payloadOf(codecId);
-  payloadType_ = format.payloadType;
-  payloadBytes_ = format.bytes;
+CaptureFileWriter::CaptureFileWriter(std::string path, const CodecRow& codec)
+    : path_(std::move(path)) {
+  payloadType_ = codec.payloadType;
+  payloadBytes_ = static_cast<std::size_t>(codec.wirePayloadBytes());
+  rtpClockHz_ = codec.rtpClockHz;
+  // Silence, as the coder would send it: mu-law's is 0xFF.
+  fillByte_ = codec.encoding() == "PCMU" ? 0xFF : 0x00;
   nextRunStartNs_ = kStartSeconds * kNsPerSecond;
 
   // A name of our own beside the target, so the rename stays on one file system.
@@ -88,7 +79,7 @@ CaptureFileWriter::CaptureFileWriter(std::string path, int codecId) : path_(std:
   file_ = nullptr;  // the dumper owns it now
 
   // Everything but what changes from packet to packet.
-  frame_.assign(kHeaderBytes + payloadBytes_, payloadType_ == 0 ? 0xFF : 0x00);
+  frame_.assign(kHeaderBytes + payloadBytes_, fillByte_);
   std::uint8_t* f = frame_.data();
   const std::uint8_t receiverMac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x02};
   const std::uint8_t senderMac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
@@ -168,7 +159,7 @@ void CaptureFileWriter::writePacket(const Pending& packet) {
   std::uint8_t* rtp = udp + kUdpBytes;
   rtp[1] = static_cast<std::uint8_t>(payloadType_);
   put16(rtp + 2, static_cast<std::uint32_t>((kFirstSequence + packetIndex) & 0xFFFF));
-  const auto samples = static_cast<std::uint64_t>(intervalNs_ / 1'000'000) * kSamplesPerMs;
+  const auto samples = static_cast<std::uint64_t>(intervalNs_ * rtpClockHz_ / kNsPerSecond);
   put32(rtp + 4, static_cast<std::uint32_t>(samples * packetIndex));
   put32(rtp + 8, static_cast<std::uint32_t>(kFirstSsrc + runIndex));
 

@@ -9,6 +9,7 @@
 
 #include "engine/run_parameters.h"
 #include "engine/packet_observer.h"
+#include "scenario/codec_table.h"
 
 struct pcap;
 struct pcap_dumper;
@@ -38,8 +39,8 @@ class CaptureFileWriter final : public PacketObserver {
   // before it.
   static constexpr std::int64_t kStartSeconds = 1'767'225'600;
 
-  // codecId: the scenario's codec, which sets the payload type and size.
-  CaptureFileWriter(std::string path, int codecId);
+  // codec: the scenario's, which sets the payload type, size and clock.
+  CaptureFileWriter(std::string path, const CodecRow& codec);
   ~CaptureFileWriter() override;
 
   CaptureFileWriter(const CaptureFileWriter&) = delete;
@@ -77,6 +78,8 @@ class CaptureFileWriter final : public PacketObserver {
   ::pcap_dumper* dumper_ = nullptr;
   int payloadType_ = 0;
   std::size_t payloadBytes_ = 160;
+  std::int64_t rtpClockHz_ = 8000;
+  std::uint8_t fillByte_ = 0;
   std::int64_t run_ = 1;
   std::int64_t intervalNs_ = 20'000'000;
   std::int64_t runStartNs_ = 0;

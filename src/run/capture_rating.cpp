@@ -13,6 +13,7 @@
 #include "metrics/call_quality_model.h"
 #include "metrics/loss_run_counters.h"
 #include "metrics/planning_figures_recorder.h"
+#include "capture/rtp_payload_table.h"
 #include "scenario/codec_table.h"
 
 namespace linkwright {
@@ -93,15 +94,9 @@ RunParameters parametersOf(const CodecRow& codec, const CaptureRatingOptions& op
 }  // namespace
 
 std::optional<int> codecIdOfPayloadType(int payloadType) {
-  switch (payloadType) {
-    case 0:  // PCMU
-    case 8:  // PCMA
-      return 7111;
-    case 18:  // G729
-      return 7291;
-    default:
-      return std::nullopt;
-  }
+  const RtpPayloadRow* payload = findStaticPayloadType(payloadType);
+  const CodecRow* codec = payload ? findCodecRating(payload->encoding) : nullptr;
+  return codec ? std::optional(codec->id) : std::nullopt;
 }
 
 PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream) {

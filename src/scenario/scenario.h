@@ -64,4 +64,11 @@ struct Scenario {
   friend bool operator==(const Scenario&, const Scenario&) = default;
 };
 
+// The codec row a scenario selects, or nullptr when its text names none (a
+// run then stops at set-up).
+inline const CodecRow* selectedCodecRow(const Scenario& scenario) {
+  const auto& selected = scenario.codec.selected;
+  return selected && *selected < kCodecs.size() ? findCodec(kCodecs[*selected].value) : nullptr;
+}
+
 }  // namespace linkwright

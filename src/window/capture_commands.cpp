@@ -56,8 +56,7 @@ std::optional<int> ratingCodec(const Scenario& scenario, int payloadType) {
                                            : std::nullopt;
   const std::optional<int> ofPayload = codecIdOfPayloadType(payloadType);
   if (!ofPayload || !formCodec) return formCodec;
-  const auto family = [](int id) { return id == 7110 ? 7111 : id; };
-  return family(*formCodec) == family(*ofPayload) ? *formCodec : *ofPayload;
+  return shareEncoding(*findCodec(*formCodec), *findCodec(*ofPayload)) ? *formCodec : *ofPayload;
 }
 
 double jitterBufferMs(const Scenario& scenario) {

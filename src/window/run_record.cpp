@@ -61,8 +61,9 @@ void RunRecord::savePlots(const std::string& prefix) const {
 }
 
 void RunRecord::saveCapture(const std::string& path) const {
-  const auto& codec = scenario_.codec.selected;
-  CaptureFileWriter writer(path, codec && *codec < kCodecs.size() ? kCodecs[*codec].value : 0);
+  // The last good run selected a codec.
+  const CodecRow* codec = selectedCodecRow(scenario_);
+  CaptureFileWriter writer(path, codec ? *codec : kCodecTable.front());
   NullPacketLog log;
   NullCanvas delay(kDelayCanvasWidthTwips, kDelayCanvasHeightTwips);
   NullCanvas quality(kQualityCanvasWidthTwips, kQualityCanvasHeightTwips);

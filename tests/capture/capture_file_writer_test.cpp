@@ -24,7 +24,7 @@ std::string bytesOf(const fs::path& path) {
 // Two runs of five packets, the third of the first lost, delays of 40 ms
 // and more; the second run's second packet overtakes nothing.
 void writeTwoRuns(const fs::path& path, int codecId) {
-  CaptureFileWriter writer(path.string(), codecId);
+  CaptureFileWriter writer(path.string(), *findCodec(codecId));
   RunParameters parameters;
   parameters.packetInterval = 20;
   for (int run = 1; run <= 2; ++run) {
@@ -82,7 +82,7 @@ TEST(CaptureFileWriter, LeavesNothingWithoutCommit) {
   fs::remove_all(directory);
   fs::create_directories(directory);
   {
-    CaptureFileWriter writer((directory / "call.pcap").string(), 7111);
+    CaptureFileWriter writer((directory / "call.pcap").string(), *findCodec(7111));
     writer.runStarts(RunParameters{});
     writer.observe(PacketOutcome{.index = 1, .networkDelay = 40}, 0);
   }
@@ -93,7 +93,7 @@ TEST(CaptureFileWriter, RefusesADelayNoCaptureCanTime) {
   const fs::path directory = fs::path(::testing::TempDir()) / "writer-far";
   fs::remove_all(directory);
   fs::create_directories(directory);
-  CaptureFileWriter writer((directory / "call.pcap").string(), 7111);
+  CaptureFileWriter writer((directory / "call.pcap").string(), *findCodec(7111));
   writer.runStarts(RunParameters{});
   try {
     writer.observe(PacketOutcome{.index = 1, .networkDelay = 1e300}, 0);

@@ -12,6 +12,7 @@
 
 #include "cli_process.h"
 #include "support/capture_fixture.h"
+#include "scenario/codec_table.h"
 #include "support/unwritable_directory.h"
 
 namespace linkwright::testing {
@@ -311,6 +312,40 @@ TEST(Captures, ARatedStreamHasTheStandardRatingButNoLossBudget) {
   EXPECT_EQ(runsOf["MOSStandard"], "3");
   EXPECT_EQ(runsOf["BurstR"], "3");
   EXPECT_EQ(runsOf["LossCore"], "0");
+}
+
+// Every codec row travels through a written capture and back: its payload
+// type on the wire, the row that rates its encoding when none is named, and
+// the run's own rating when it is.
+TEST(Captures, EveryCodecRowComesBackFromItsCapture) {
+  for (const CodecRow& row : kCodecTable) {
+    SCOPED_TRACE(std::string(row.text));
+    const std::string codec = "codectype=" + std::string(row.text);
+    TemporaryDirectory directory;
+    const CliResult run =
+        runCli({"--set", codec, "--runs", "1", "--seed", "5", "--log", "none", "--json", "--pcap",
+                "call.pcap"},
+               directory.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const CliResult named =
+        runCli({"--rate", "call.pcap", "--set", codec, "--json"}, directory.path());
+    ASSERT_EQ(named.exitStatus, 0) << named.err;
+    const CliResult unnamed = runCli({"--rate", "call.pcap", "--json"}, directory.path());
+    ASSERT_EQ(unnamed.exitStatus, 0) << unnamed.err;
+
+    const nlohmann::json runLine = jsonLines(run.out).at(0);
+    const nlohmann::json namedLine = jsonLines(named.out).at(0);
+    const nlohmann::json unnamedLine = jsonLines(unnamed.out).at(0);
+    EXPECT_EQ(namedLine.at("stream").at("payloadType").get<int>(), row.payloadType);
+    EXPECT_EQ(namedLine.at("stream").at("codec").get<std::string>(), row.text);
+    const CodecRow* rating = findCodecRating(row.encoding());
+    ASSERT_NE(rating, nullptr);
+    EXPECT_EQ(unnamedLine.at("stream").at("codec").get<std::string>(), rating->text);
+    EXPECT_EQ(namedLine.at("capture").at("received").get<long long>(),
+              runLine.at("played").get<long long>() + runLine.at("discarded").get<long long>());
+    EXPECT_EQ(namedLine.at("rating").at("codecIe"), runLine.at("rating").at("codecIe"));
+    EXPECT_EQ(namedLine.at("rating").at("rLq"), runLine.at("rating").at("rLq"));
+  }
 }
 
 }  // namespace

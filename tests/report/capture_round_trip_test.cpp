@@ -71,7 +71,7 @@ void roundTrip(const Scenario& scenario, RandomSource& random, int runs, float p
   std::vector<FieldTexts> runFields;
   std::vector<RunSummary> runSummaries;
   {
-    CaptureFileWriter writer(file.string(), codecIdOf(scenario));
+    CaptureFileWriter writer(file.string(), *selectedCodecRow(scenario));
     for (int run = 1; run <= runs; ++run) {
       testing::RecordingPacketObserver observer;
       PacketObserverPair pair(observer, writer);
