@@ -11,11 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "capture/media_description.h"
 #include "engine/loss_stage.h"
 #include "engine/run_error.h"
 #include "metrics/delay_budget.h"
 #include "option_rule.h"
+#include "option_table.h"
+#include "option_texts.h"
+#include "option_values.h"
 #include "report/seed_text.h"
 #include "run/figure_catalogue.h"
 #include "scenario/setting_registry.h"
@@ -25,53 +27,6 @@
 namespace linkwright {
 
 namespace {
-
-bool isDigits(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A whole number written with digits only, or nothing when it is not one or
-// does not fit.
-std::optional<std::uint64_t> wholeNumber(std::string_view text) {
-  if (!isDigits(text)) return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-std::optional<std::int64_t> readRuns(std::string_view text) {
-  const auto runs = wholeNumber(text);
-  if (!runs || *runs < 1 || *runs > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
-  return static_cast<std::int64_t>(*runs);
-}
-
-// A plain decimal number: digits first, so no sign, "inf" or "nan".
-std::optional<double> readPlainNumber(std::string_view text) {
-  double value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  const bool plain = !text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) != 0);
-  if (!plain || error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-std::optional<std::uint16_t> readRtpPort(std::string_view text) {
-  const auto port = wholeNumber(text);
-  if (!port || *port < 1 || *port > 65535) return std::nullopt;
-  return static_cast<std::uint16_t>(*port);
-}
-
-std::optional<double> readBaseDelay(std::string_view text) {
-  const auto delay = readPlainNumber(text);
-  if (!delay || *delay > 1e9) return std::nullopt;
-  return delay;
-}
-
-bool notEmpty(std::string_view text) {
-  return !text.empty();
-}
 
 // The option's text passed its rule when the command line was read.
 template <typename Value>
@@ -172,53 +127,22 @@ std::string figuresHelp() {
   return text;
 }
 
+std::string studyHelpText() {
+  return "\nStudies: many points, each a batch of runs, on every core.\n" +
+         optionHelpBlock(OptionGroup::kStudies) +
+         "Every point starts the random sequence where --runs N [--seed S] starts it, so\n"
+         "a point's figures equal that command's --summary and points are paired.\n\n" +
+         optionHelpBlock(OptionGroup::kCallLength);
+}
+
 std::string helpText() {
   return usageText() + R"(
 Runs the simulation of one call without the window, as pressing Run does, and
 prints the twelve result fields of every run.
 
 Options:
-  --set NAME=VALUE     a setting by the window's control name (repeatable)
-  --scenario FILE      settings from a JSON file; --set overrides them
-  --strict             stop with a usage error where a setting would only
-                       be warned about (a number read in part, or outside
-                       the range where it means something)
-  --list-settings      every setting: its range, entries and what it does
-  --runs N             N runs in a row on one random sequence (default 1)
-  --seed N             start the generator as std::mt19937(N), N from 0 to
-                       4294967295 (default: its default state)
-  --plot-width TWIPS   the delay plot's width, which sets the packet count
-                       with hscale (default )" +
-         std::to_string(static_cast<int>(kDelayCanvasWidthTwips)) + R"(, the window's; at most
-                       1000000, and at least one packet's width)
-  --json               one JSON object per run instead of the table
-  --summary            statistics over the runs instead of one line per run
-                       (--figures LIST: only those figures, in that order)
-  --png PREFIX         PREFIX-delay.png and PREFIX-quality.png: the last
-                       run's plots as the window draws them
-  --svg PREFIX         PREFIX-delay.svg and PREFIX-quality.svg: the same as
-                       vector drawings, in twips
-  --breakdown          after the results, where the delay comes from, what
-                       each impairment costs R, the standard rating beside
-                       R-CQ and where the loss comes from (not with --json,
-                       whose "delay", "rating", "standard" and "loss" carry
-                       the same)
-  --packets FILE.csv   one CSV row for each packet of every run: its delay
-                       parts, mouth-to-ear and network delay, running R and
-                       the stage that lost it
-  --pcap FILE.pcap     every run's packets as the far end's network interface
-                       sees them: one RTP stream a run (see Captures below)
-  --rate FILE          rate the RTP streams of a packet capture instead of
-                       running the simulation (see Captures below)
-  --rtp-port N         with --rate: only UDP to or from port N, all of it RTP
-  --payload-type PT=ENCODING/CLOCK
-                       with --rate: what payload type PT carries where no SDP
-                       in the capture and no static type says (repeatable;
-                       as 96=opus/48000)
-  --base-delay MS      with --rate: the one-way delay of the fastest packet
-                       (default 0), which makes the capture's delays absolute
-  -h, --help           this text
-
+)" + optionHelpBlock(OptionGroup::kOptions) +
+         R"(
 Settings, with the window's opening value in brackets (a setting not given
 keeps it):
 )" + settingsHelp() +
@@ -364,171 +288,201 @@ Captures:
 }  // namespace
 
 std::string usageText() {
-  return "usage: linkwright-cli [--set NAME=VALUE]... [--scenario FILE] [--runs N] [--seed N]\n"
-         "                      [--plot-width TWIPS] [--json | --summary] [--png PREFIX]"
-         " [--svg PREFIX]\n"
-         "                      [--breakdown] [--packets FILE.csv] [--duration SECONDS]"
-         " [--log FILE|none]\n"
-         "                      [--strict] [--list-settings] [--pcap FILE.pcap]\n"
-         "       linkwright-cli (--sweep NAME=VALUES... | --compare NAME=A,B... |"
-         " --find NAME=LO:HI --until COND)\n"
-         "                      [--runs N] [--jobs N] [--shard K/N]"
-         " [--format tsv|csv|jsonl|table]\n"
-         "                      [--no-header] [--plot FILE]... [--plot-figure NAME]"
-         " [--plot-title TEXT]\n"
-         "                      [--plot-size WxH] [--figures LIST] [--best FIGURE]\n"
-         "                      [--precision FIGURE=HALFWIDTH [--max-runs N]]"
-         " [--manifest FILE.json]\n"
-         "       linkwright-cli --merge FILE...\n"
-         "       linkwright-cli --rate FILE [--rtp-port N] [--base-delay MS]"
-         " [--payload-type PT=ENCODING/CLOCK]..."
-         " [--set jitterbuff=...]\n"
-         "                      [--set codectype=...] [--json | --summary] [--breakdown]"
-         " [--packets FILE.csv]\n"
-         "                      [--sweep jitterbuff=*]\n";
+  return synopsisText("linkwright-cli", "usage: ");
 }
 
-ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
-  CLI::App app{"", "linkwright-cli"};
-  app.set_help_flag();  // help is ours, so its text and exit status are too
-  bool help = false;
-  std::vector<std::string> assignments;
-  std::string scenarioFile;
-  std::string runs;
-  std::string seed;
-  std::string plotWidth;
-  std::string pngPrefix;
-  std::string svgPrefix;
-  std::string packetsFile;
-  std::string pcapFile;
-  std::string rateFile;
-  std::string rtpPort;
-  std::vector<std::string> payloadTypes;
-  std::string baseDelay;
-  bool json = false;
-  bool summary = false;
-  bool breakdown = false;
-  app.add_flag("-h,--help", help);
-  bool listSettings = false;
-  bool strict = false;
-  app.add_flag("--list-settings", listSettings);
-  app.add_flag("--strict", strict);
-  app.add_option("--set", assignments)->allow_extra_args(false);
-  auto* scenarioOption = app.add_option("--scenario", scenarioFile);
-  // --rate first, so that what it excludes is named after it.
-  auto* rateOption = app.add_option("--rate", rateFile)->check(optionRule("a file name", notEmpty));
-  auto* rtpPortOption =
-      app.add_option("--rtp-port", rtpPort)
-          ->check(optionRule("a UDP port from 1 to 65535",
-                             [](auto text) { return readRtpPort(text).has_value(); }))
-          ->needs(rateOption);
-  auto* payloadTypeOption =
-      app.add_option("--payload-type", payloadTypes)
-          ->allow_extra_args(false)
-          ->check(optionRule("PT=ENCODING/CLOCK, as 96=opus/48000",
-                             [](auto text) {
-                               try {
-                                 parsePayloadTypeOption(std::string(text));
-                                 return true;
-                               } catch (const std::invalid_argument&) {
-                                 return false;
-                               }
-                             }))
-          ->needs(rateOption);
-  auto* baseDelayOption =
-      app.add_option("--base-delay", baseDelay)
-          ->check(optionRule("a delay in ms from 0 to 1000000000",
-                             [](auto text) { return readBaseDelay(text).has_value(); }))
-          ->needs(rateOption);
-  // A capture is rated once, as it was recorded, so nothing that makes runs goes with it.
-  auto* runsOption = app.add_option("--runs", runs)
-                         ->check(optionRule("a whole number of 1 or more",
-                                            [](auto text) { return readRuns(text).has_value(); }))
-                         ->excludes(rateOption);
-  auto* seedOption =
-      app.add_option("--seed", seed)
-          ->check(optionRule("a whole number from 0 to 4294967295",
-                             [](auto text) { return parseSeedText(text).has_value(); }))
-          ->excludes(rateOption);
-  auto* plotWidthOption = app.add_option("--plot-width", plotWidth)
-                              ->check(optionRule("a number of twips", [](auto text) {
-                                return readPlainNumber(text).has_value();
-                              }));
-  auto* jsonFlag = app.add_flag("--json", json);
-  auto* summaryFlag = app.add_flag("--summary", summary);
-  auto* pngOption = app.add_option("--png", pngPrefix)
-                        ->check(optionRule("a file name prefix", notEmpty))
-                        ->excludes(rateOption);
-  auto* svgOption = app.add_option("--svg", svgPrefix)
-                        ->check(optionRule("a file name prefix", notEmpty))
-                        ->excludes(rateOption);
-  auto* breakdownFlag = app.add_flag("--breakdown", breakdown);
-  auto* packetsOption =
-      app.add_option("--packets", packetsFile)->check(optionRule("a file name", notEmpty));
-  auto* pcapOption = app.add_option("--pcap", pcapFile)
-                         ->check(optionRule("a file name", notEmpty))
-                         ->excludes(rateOption);
-  jsonFlag->excludes(summaryFlag);
-  // The report is for people; --json's "delay" and "rating" carry it for programs.
-  jsonFlag->excludes(breakdownFlag);
-  StudyOptionTexts studyTexts;
-  studyTexts.addTo(app);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& error) {
-    if (help) return ParsedCommandLine{true, helpText(), {}};
-    throw UsageError(usageMessage(error));
+namespace {
+
+// Every option of the table declared to the parser, with its rule and the
+// options it needs or excludes; what it gives is read by name once parsed.
+std::vector<std::pair<const OptionInfo*, CLI::Option*>> declareOptions(CLI::App& app) {
+  std::vector<std::pair<const OptionInfo*, CLI::Option*>> declared;
+  for (const OptionInfo& info : optionTable()) {
+    const std::string names = info.shortName.empty() ? info.name : info.shortName + "," + info.name;
+    CLI::Option* option = nullptr;
+    if (info.count == ValueCount::kFlag) {
+      option = app.add_flag(names);
+    } else {
+      option = app.add_option(names);
+      // Each mention is kept, so a second one can be named as such.
+      option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+      if (info.count == ValueCount::kManyAfter) {
+        option->expected(1, CLI::detail::expected_max_vector_size)->allow_extra_args(true);
+      } else {
+        option->allow_extra_args(false);
+      }
+      if (info.rule) option->check(*info.rule);
+    }
+    declared.emplace_back(&info, option);
   }
-  ParsedCommandLine parsed;
-  if (help) {
-    parsed.helpRequested = true;
-    parsed.helpText = helpText();
-    return parsed;
+  const auto named = [&](const std::string& name) {
+    for (const auto& [info, option] : declared) {
+      if (info->name == name) return option;
+    }
+    throw std::logic_error("the option table names an option it does not hold: " + name);
+  };
+  for (const auto& [info, option] : declared) {
+    for (const std::string& needed : info->needs) option->needs(named(needed));
+    for (const std::string& excluded : info->excludes) option->excludes(named(excluded));
   }
-  if (listSettings) {
-    parsed.helpRequested = true;
-    parsed.helpText = settingsListing();
-    return parsed;
+  return declared;
+}
+
+// The parser's own error in the program's words: the option given twice,
+// or given without its text.
+std::string parserMessage(const CLI::ParseError& error) {
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+    const std::string what = error.what();
+    const OptionInfo* option = findOption(what.substr(0, what.find(':')));
+    if (option != nullptr && what.find("required") != std::string::npos &&
+        what.find("missing") != std::string::npos) {
+      return option->name + " needs " + option->takes;
+    }
   }
-  CommandLineOptions& options = parsed.options;
-  options.commandLine.assign(argv, argv + argc);
-  options.mergeFiles = studyTexts.takeMerge();
-  options.strict = strict;
-  options.assignments = std::move(assignments);
-  if (*scenarioOption) options.scenarioFile = scenarioFile;
-  if (*runsOption) options.runs = ruled(readRuns(runs));
-  if (*seedOption) options.seed = static_cast<std::uint32_t>(ruled(parseSeedText(seed)));
-  if (*plotWidthOption) {
-    options.plotWidthTwips = ruled(readPlainNumber(plotWidth));
-    options.plotWidthText = plotWidth;
+  return usageMessage(error);
+}
+
+OptionTexts givenTexts(const std::vector<std::pair<const OptionInfo*, CLI::Option*>>& declared) {
+  OptionTexts texts;
+  for (const auto& [info, option] : declared) {
+    if (option->count() == 0) continue;
+    if (info->count == ValueCount::kFlag) {
+      texts.add(info->name, std::vector<std::string>(option->count()));
+    } else {
+      texts.add(info->name, option->results());
+    }
   }
-  if (json) options.format = OutputFormat::kJson;
-  if (summary) options.format = OutputFormat::kSummary;
-  if (*pngOption) options.pngPrefix = pngPrefix;
-  if (*svgOption) options.svgPrefix = svgPrefix;
-  options.runsGiven = runsOption->count() > 0;
-  options.plotWidthGiven = plotWidthOption->count() > 0;
-  options.durationSeconds = studyTexts.takeDuration();
-  options.logFile = studyTexts.takeLog();
-  options.study = studyTexts.takeStudy();
-  options.figures = studyTexts.takeFigures();
-  if (!options.figures.empty() && !options.study && !summary) {
+  return texts;
+}
+
+// An option that takes one text and is given again: the first would be lost.
+void refuseRepeats(const OptionTexts& texts) {
+  for (const OptionInfo& info : optionTable()) {
+    if (info.count == ValueCount::kOnce && texts.all(info.name).size() > 1)
+      throw UsageError(info.name + " is given twice");
+  }
+}
+
+// The texts an informational option prints instead of running, if one is given.
+std::optional<std::string> informationRequested(const OptionTexts& texts) {
+  if (texts.given("--help")) return helpText();
+  if (texts.given("--version")) return versionText();
+  if (texts.given("--list-settings")) return settingsListing();
+  return std::nullopt;
+}
+
+void readRunOptions(const OptionTexts& texts, CommandLineOptions& options) {
+  options.assignments = texts.all("--set");
+  options.strict = texts.given("--strict");
+  if (texts.given("--scenario")) options.scenarioFile = texts.text("--scenario");
+  if (texts.given("--runs")) options.runs = ruled(readRuns(texts.text("--runs")));
+  if (texts.given("--seed"))
+    options.seed = static_cast<std::uint32_t>(ruled(parseSeedText(texts.text("--seed"))));
+  if (texts.given("--plot-width")) {
+    options.plotWidthTwips = ruled(readPlainNumber(texts.text("--plot-width")));
+    options.plotWidthText = texts.text("--plot-width");
+  }
+  if (texts.given("--json")) options.format = OutputFormat::kJson;
+  if (texts.given("--summary")) options.format = OutputFormat::kSummary;
+  if (texts.given("--png")) options.pngPrefix = texts.text("--png");
+  if (texts.given("--svg")) options.svgPrefix = texts.text("--svg");
+  options.runsGiven = texts.given("--runs");
+  options.plotWidthGiven = texts.given("--plot-width");
+  options.durationSeconds = takeDuration(texts);
+  options.logFile = takeLog(texts);
+  options.breakdown = texts.given("--breakdown");
+  if (texts.given("--packets")) options.packetsFile = texts.text("--packets");
+  if (texts.given("--pcap")) options.pcapFile = texts.text("--pcap");
+}
+
+void readCaptureOptions(const OptionTexts& texts, CommandLineOptions& options) {
+  if (texts.given("--rate")) options.rateFile = texts.text("--rate");
+  if (texts.given("--rtp-port")) options.rtpPort = ruled(readRtpPort(texts.text("--rtp-port")));
+  for (const std::string& text : texts.all("--payload-type")) {
+    options.payloadTypes.push_back(parsePayloadTypeOption(text));
+  }
+  if (texts.given("--base-delay"))
+    options.baseDelayMs = ruled(readBaseDelay(texts.text("--base-delay")));
+}
+
+void readStudyOptions(const OptionTexts& texts, CommandLineOptions& options) {
+  options.mergeFiles = texts.all("--merge");
+  options.study = takeStudy(texts);
+  options.figures = takeFigures(texts);
+  if (!options.figures.empty() && !options.study && options.format != OutputFormat::kSummary) {
     throw UsageError(
         "--figures picks the figures of --summary or of a study (--sweep, --compare, "
         "--find)");
   }
-  options.breakdown = breakdown;
-  if (*packetsOption) options.packetsFile = packetsFile;
-  if (*pcapOption) options.pcapFile = pcapFile;
-  if (*rateOption) options.rateFile = rateFile;
-  if (*rtpPortOption) options.rtpPort = ruled(readRtpPort(rtpPort));
-  if (*payloadTypeOption) {
-    for (const std::string& text : payloadTypes) {
-      options.payloadTypes.push_back(parsePayloadTypeOption(text));
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
+  CLI::App app{"", "linkwright-cli"};
+  app.set_help_flag();  // help is ours, so its text and exit status are too
+  const auto declared = declareOptions(app);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    for (const auto& [info, option] : declared) {
+      if (info->name == "--help" && option->count() > 0)
+        return ParsedCommandLine{true, helpText(), {}};
+    }
+    throw UsageError(parserMessage(error));
+  }
+  const OptionTexts texts = givenTexts(declared);
+  ParsedCommandLine parsed;
+  if (auto information = informationRequested(texts)) {
+    parsed.helpRequested = true;
+    parsed.helpText = std::move(*information);
+    return parsed;
+  }
+  refuseRepeats(texts);
+  CommandLineOptions& options = parsed.options;
+  options.commandLine.assign(argv, argv + argc);
+  for (const OptionInfo& info : optionTable()) {
+    if (texts.given(info.name)) options.givenOptions.push_back(info.name);
+  }
+  readRunOptions(texts, options);
+  readStudyOptions(texts, options);
+  readCaptureOptions(texts, options);
+  return parsed;
+}
+
+Command commandOf(const CommandLineOptions& options) {
+  if (!options.mergeFiles.empty()) return Command::kMerge;
+  if (options.rateFile) return options.study ? Command::kCaptureSweep : Command::kRate;
+  return options.study ? Command::kStudy : Command::kRun;
+}
+
+void refuseUnhonouredOptions(const CommandLineOptions& options) {
+  const Command command = commandOf(options);
+  for (const std::string& name : options.givenOptions) {
+    const OptionInfo& info = *findOption(name);
+    if (appliesTo(info.commands, command)) continue;
+    switch (command) {
+      case Command::kMerge:
+        throw UsageError(name + " excludes --merge");
+      case Command::kRate:
+        throw UsageError("--rate excludes " + name);
+      case Command::kCaptureSweep:
+        if (!appliesTo(info.commands, Command::kRate)) throw UsageError("--rate excludes " + name);
+        throw UsageError("--sweep over a capture excludes " + name +
+                         ": it prints the twelve fields of each value and stream");
+      case Command::kStudy:
+        if (appliesTo(info.commands, Command::kRate)) throw UsageError(name + " requires --rate");
+        throw UsageError(name + " goes with plain runs, not a study");
+      case Command::kRun:
+        if (appliesTo(info.commands, Command::kStudy))
+          throw UsageError(name + " needs a study: --sweep, --compare or --find");
+        throw UsageError(name + " requires --rate");
     }
   }
-  if (*baseDelayOption) options.baseDelayMs = ruled(readBaseDelay(baseDelay));
-  return parsed;
+}
+
+std::string versionText() {
+  return "linkwright-cli " LINKWRIGHT_VERSION "\n";
 }
 
 void checkPlotWidth(const CommandLineOptions& options, int hscale) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "capture/media_description.h"
-
+#include "option_table.h"
 #include "output/canvas_geometry.h"
 #include "study_options.h"
 
@@ -42,6 +42,7 @@ struct CommandLineOptions {
   std::optional<double> baseDelayMs;       // --base-delay: the fastest packet's delay
   std::vector<std::string> commandLine;    // argv, for a study's manifest
   std::vector<std::string> mergeFiles;     // --merge: shard outputs to join
+  std::vector<std::string> givenOptions;   // the long names given, in the table's order
 };
 
 // Either options to run with, or the help text (or --list-settings) to print.
@@ -58,6 +59,16 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
 
 // The synopsis printed with every usage error.
 std::string usageText();
+
+// "linkwright-cli VERSION" and a newline.
+std::string versionText();
+
+// What the options ask for: runs, a study, a capture rated or swept, a merge.
+Command commandOf(const CommandLineOptions& options);
+
+// Refuses, naming it, the first option given that the command does not
+// honour; more particular refusals say why before this one is reached.
+void refuseUnhonouredOptions(const CommandLineOptions& options);
 
 // The plot width in twips gives at least one packet at the zoom and stays
 // within what a canvas can hold; throws UsageError naming the option.

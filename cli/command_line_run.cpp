@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "capture/capture_file_writer.h"
 #include "command_line_options.h"
 #include "decimal_separator.h"
 #include "engine/run_error.h"
@@ -17,7 +18,6 @@
 #include "png_plots.h"
 #include "rate_command.h"
 #include "report/breakdown_report.h"
-#include "capture/capture_file_writer.h"
 #include "report/packet_table_file.h"
 #include "report/run_line_format.h"
 #include "report/summary_table.h"
@@ -68,9 +68,11 @@ bool warnSettings(const Scenario& scenario, const CommandLineOptions& options,
 }
 
 Scenario scenarioOf(const CommandLineOptions& options, std::vector<std::string>& fileWarnings) {
-  const SettingsLayer file = options.scenarioFile
-                                 ? readScenarioFile(*options.scenarioFile, &fileWarnings)
-                                 : SettingsLayer{};
+  const SettingsLayer file =
+      options.scenarioFile
+          ? readScenarioFile(*options.scenarioFile, &fileWarnings,
+                             options.strict ? UnknownKeys::kStopRun : UnknownKeys::kSkipped)
+          : SettingsLayer{};
   SettingsLayer commandLine;
   for (const std::string& assignment : options.assignments) {
     commandLine.set(parseSettingAssignment(assignment));
@@ -292,13 +294,17 @@ int runCommandLine(int argc, const char* const* argv) {
         return kSuccess;
       }
       options = parsed.options;
-      if (!options.mergeFiles.empty()) return runMergeCommand(options.mergeFiles, out);
+      if (!options.mergeFiles.empty()) {
+        refuseUnhonouredOptions(options);
+        return runMergeCommand(options.mergeFiles, out);
+      }
       checkRateCommand(options);
       checkOutputFiles(options);
       scenario = scenarioOf(options, fileWarnings);
       applyDuration(options, scenario.zoom);
       checkPlotWidth(options, scenario.zoom);
       checkStudy(options, scenario);
+      refuseUnhonouredOptions(options);
       if (options.pngPrefix && !PngPlots::isAvailable()) {
         throw UsageError("--png is not available: this build has no image export");
       }

@@ -13,9 +13,9 @@
 #include <type_traits>
 #include <variant>
 
-#include "scenario/entry_suggestion.h"
 #include "base/file_writing.h"
 #include "base/message_text.h"
+#include "scenario/entry_suggestion.h"
 #include "scenario/setting_error.h"
 
 namespace linkwright {
@@ -56,7 +56,8 @@ std::string shownNumber(const std::string& asWritten) {
 // setting's kind as it comes; stops at the first fault.
 class SettingsReader : public nlohmann::json_sax<Json> {
  public:
-  SettingsReader(std::string_view json, std::string_view source) : json_(json), source_(source) {}
+  SettingsReader(std::string_view json, std::string_view source, UnknownKeys unknownKeys)
+      : json_(json), source_(source), unknownKeys_(unknownKeys) {}
 
   bool null() override { return scalar(Value{Value::kOther, "null"}); }
   bool boolean(bool value) override {
@@ -101,9 +102,10 @@ class SettingsReader : public nlohmann::json_sax<Json> {
     current_ = info;
     if (info == nullptr) {
       // A setting of a later version, or a typo: its value is skipped.
-      warnings_.push_back(std::string(source_) + ": unknown setting " + quotedForMessage(name) +
-                          " is ignored; the nearest setting is \"" +
-                          std::string(nearestSettingName(name)) + "\"");
+      warnings_.push_back(
+          std::string(source_) + ": unknown setting " + quotedForMessage(name) +
+          (unknownKeys_ == UnknownKeys::kStopRun ? " stops the run" : " is ignored") +
+          "; the nearest setting is \"" + std::string(nearestSettingName(name)) + "\"");
       return true;
     }
     if (layer_.mentions(name)) return fail("setting " + quotedForMessage(name) + " is given twice");
@@ -198,6 +200,7 @@ class SettingsReader : public nlohmann::json_sax<Json> {
 
   std::string_view json_;
   std::string_view source_;
+  UnknownKeys unknownKeys_;
   int depth_ = 0;
   const SettingInfo* current_ = nullptr;
   SettingsLayer layer_;
@@ -222,8 +225,8 @@ nlohmann::ordered_json jsonValue(const Scenario& scenario, const SettingInfo& se
 }  // namespace
 
 SettingsLayer parseScenarioJson(std::string_view json, std::string_view source,
-                                std::vector<std::string>* warnings) {
-  SettingsReader reader(json, source);
+                                std::vector<std::string>* warnings, UnknownKeys unknownKeys) {
+  SettingsReader reader(json, source, unknownKeys);
   Json::sax_parse(json.begin(), json.end(), &reader);
   if (reader.error()) throw SettingError(*reader.error());
   if (warnings != nullptr) {
@@ -268,7 +271,8 @@ struct OpenFile {
 
 }  // namespace
 
-SettingsLayer readScenarioFile(const std::string& path, std::vector<std::string>* warnings) {
+SettingsLayer readScenarioFile(const std::string& path, std::vector<std::string>* warnings,
+                               UnknownKeys unknownKeys) {
   // Checked before opening, so that a pipe or a device is never read.
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) refuseFile(path, std::strerror(errno));
@@ -297,7 +301,7 @@ SettingsLayer readScenarioFile(const std::string& path, std::vector<std::string>
     refuseFile(path, "it holds more than 1 MiB (1048576 bytes), the most a scenario file holds");
   }
   contents.resize(got);
-  return parseScenarioJson(contents, path, warnings);
+  return parseScenarioJson(contents, path, warnings, unknownKeys);
 }
 
 std::string scenarioJson(const Scenario& scenario) {

@@ -10,6 +10,10 @@
 
 namespace linkwright {
 
+// What an unknown key does, as its warning says: skipped, or, where every
+// warning stops the command (--strict), stopping the run.
+enum class UnknownKeys { kSkipped, kStopRun };
+
 // The settings of a --scenario file: one JSON object whose keys are control
 // names. List and text settings take strings (a number is taken as the text
 // it is written with), checks true, false, 0 or 1, hscale a whole number from
@@ -19,14 +23,16 @@ namespace linkwright {
 // malformed JSON. A key that names no setting is skipped, with a warning
 // naming it and the nearest setting added to `warnings` when given.
 SettingsLayer readScenarioFile(const std::string& path,
-                               std::vector<std::string>* warnings = nullptr);
+                               std::vector<std::string>* warnings = nullptr,
+                               UnknownKeys unknownKeys = UnknownKeys::kSkipped);
 
 // Scenario files are about 1 KB; this bounds what a mistaken path costs.
 inline constexpr std::uintmax_t kMostScenarioFileBytes = std::uintmax_t{1} << 20;
 
 // The same for JSON text already read; `source` names it in messages.
 SettingsLayer parseScenarioJson(std::string_view json, std::string_view source,
-                                std::vector<std::string>* warnings = nullptr);
+                                std::vector<std::string>* warnings = nullptr,
+                                UnknownKeys unknownKeys = UnknownKeys::kSkipped);
 
 // Every setting of `scenario` as a scenario file holds it, by control name
 // in the window's order: lists and texts as strings, checks as true or

@@ -197,7 +197,7 @@ TEST(StudyProvenance, MistakesAreUsageErrorsThatWriteNothing) {
   const std::vector<Case> cases{
       {{"--merge", "a.tsv", "--sweep", "codectype=*"}, "--sweep excludes --merge"},
       {{"--seed", "1", "--merge", "a.tsv"}, "--seed excludes --merge"},
-      {{"--merge"}, "--merge: 1 required TEXT missing"},
+      {{"--merge"}, "--merge needs the file names of a study's shards"},
       {{"--manifest", "m.json"}, "--manifest needs a study: --sweep, --compare or --find"},
       {{"--sweep", "codectype=*", "--manifest", "no/such/dir/m.json"},
        "--manifest takes a file that can be written, not \"no/such/dir/m.json\""},

@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownKeyUnderStrict",
                   {"--scenario", "scenario.json", "--strict"},
                   "{\"Jitter\": \"5\", \"CoreLosRate\": \"5\"}",
-                  "scenario.json: unknown setting \"CoreLosRate\" is ignored; the nearest "
+                  "scenario.json: unknown setting \"CoreLosRate\" stops the run; the nearest "
                   "setting is \"CoreLossRate\""},
         UsageCase{"CheckAsString", kScenario, "{\"Check1\": \"1\"}",
                   "scenario.json: Local access MTU Size 500 (Check1) takes true, false, 0 or 1, "
