@@ -39,7 +39,11 @@ done
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
-files="usr/bin/linkwright-cli"
+files="usr/bin/linkwright-cli
+  usr/share/man/man1/linkwright-cli.1
+  usr/share/man/man1/linkwright.1
+  usr/share/bash-completion/completions/linkwright-cli
+  usr/share/zsh/vendor-completions/_linkwright-cli"
 if [ "$gui" = ON ]; then
   files="$files usr/bin/linkwright
     usr/share/applications/org.linkwright.Linkwright.desktop
@@ -67,11 +71,9 @@ cd "$work/run"
 head -n 1 run.tsv | grep -q '^JitterLevel	' || fail "unexpected output: $(cat run.tsv)"
 [ "$(wc -l < run.tsv)" -eq 2 ] || fail "expected a header and one run: $(cat run.tsv)"
 echo "installed linkwright-cli ran: $(tail -n 1 run.tsv)"
-if "$root/usr/bin/linkwright-cli" --help 2>&1 | grep -q -- '--version'; then
-  cli_version=$("$root/usr/bin/linkwright-cli" --version)
-  [ "$cli_version" = "linkwright-cli $version" ] || fail "linkwright-cli --version: $cli_version"
-  echo "$cli_version"
-fi
+cli_version=$("$root/usr/bin/linkwright-cli" --version)
+[ "$cli_version" = "linkwright-cli $version" ] || fail "linkwright-cli --version: $cli_version"
+echo "$cli_version"
 if [ "$gui" = ON ]; then
   window_version=$(env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/linkwright" --version)
   [ "$window_version" = "linkwright $version" ] || fail "linkwright --version: $window_version"
