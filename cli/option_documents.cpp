@@ -364,17 +364,17 @@ std::string zshCompletion() {
         action = " ";
         break;
     }
-    std::string spec = (repeatable ? "'*" : "'") + option.name + "[" + escaped + "]";
+    std::string argument = (repeatable ? "'*" : "'") + option.name + "[" + escaped + "]";
     if (option.count != ValueCount::kFlag) {
       std::string value = option.valueName;
       for (char& c : value) {
         if (c == ':') c = ' ';
       }
-      spec += ":" + value + ":" + action;
+      argument += ":" + value + ":" + action;
     }
     // A single quote cannot appear inside a single-quoted word.
     std::string safe;
-    for (const char c : spec.substr(1)) {
+    for (const char c : argument.substr(1)) {
       if (c == '\'') {
         safe += "'\\''";
       } else {
