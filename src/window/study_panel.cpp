@@ -4,6 +4,7 @@
 #include <QChartView>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -224,6 +225,9 @@ StudyPanel::~StudyPanel() {
 
 void StudyPanel::waitForStudy() {
   if (worker_.joinable()) worker_.join();
+  // The worker's last rows and its end are still queued: take them now, so
+  // the panel holds every row the study made and nothing arrives after.
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void StudyPanel::keyPressEvent(QKeyEvent* event) {

@@ -43,7 +43,8 @@ class StudyPanel : public QWidget {
   bool startStudy();
   // Stops the study between two runs; studyFinished follows.
   void cancelStudy();
-  // Waits for a cancelled study's threads: a run at most.
+  // Waits for a cancelled study's threads (a run at most) and takes the rows
+  // they made before they ended.
   void waitForStudy();
   bool isRunning() const { return worker_.joinable() && !finished_; }
 
