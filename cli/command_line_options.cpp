@@ -487,11 +487,12 @@ std::string versionText() {
 
 void checkPlotWidth(const CommandLineOptions& options, int hscale) {
   const float xStep = packetStepTwips(hscale);
-  const float packets = packetCount(CallLength{static_cast<float>(options.plotWidthTwips)}, hscale);
+  const double packets =
+      packetCount(CallLength{static_cast<float>(options.plotWidthTwips)}, hscale);
   if (options.plotWidthTwips > kMaximumPlotWidthTwips) {
     throw UsageError("--plot-width takes at most 1000000 twips, not " + options.plotWidthText);
   }
-  if (!(packets >= 1.0f)) {
+  if (!(packets >= 1.0)) {
     char step[32];
     std::snprintf(step, sizeof step, "%g", static_cast<double>(xStep));
     throw UsageError("--plot-width " + options.plotWidthText + " holds no packet at hscale " +

@@ -313,8 +313,8 @@ void applyDuration(CommandLineOptions& options, int hscale) {
   if (!options.durationSeconds) return;
   if (options.plotWidthGiven)
     throw UsageError("--duration and --plot-width both set the call length: give one");
-  const double width = static_cast<double>(
-      callLengthForDuration(*options.durationSeconds, hscale, kVoiceFrameMs).plotWidthTwips);
+  const double width =
+      static_cast<double>(callLengthForDuration(*options.durationSeconds, hscale).plotWidthTwips);
   char seconds[64];
   std::snprintf(seconds, sizeof seconds, "%g", *options.durationSeconds);
   if (!(width <= kMaximumPlotWidthTwips) || width / (hscale / 10.0) < 1) {

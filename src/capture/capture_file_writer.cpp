@@ -118,7 +118,7 @@ void CaptureFileWriter::closeQuietly() {
 void CaptureFileWriter::runStarts(const RunParameters& parameters) {
   runStartNs_ = nextRunStartNs_;
   lastArrivalNs_ = runStartNs_;
-  intervalNs_ = std::llround(parameters.packetInterval * 1e6);
+  intervalNs_ = std::llround(parameters.packetInterval.count() * 1e6);
 }
 
 void CaptureFileWriter::observe(const PacketOutcome& packet, double /*runningR*/) {

@@ -6,7 +6,9 @@ namespace linkwright {
 
 // An access link: serialization of the voice packet plus a smoothed queue of
 // data packets ahead of it, with two-state congestion. With QoS the voice
-// packet jumps the queue: no queue, no loss, no draw.
+// packet jumps the queue: no queue, no loss, no draw. Its probabilities and
+// the queue's smoothing are per packet, set for the classic 20 ms interval
+// (kClassicPacketInterval) and taken per packet at any other.
 class AccessSegmentModel {
  public:
   // occupancyPercent must not be -1 (it makes the recovery divisor zero; the

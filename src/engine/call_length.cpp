@@ -4,23 +4,38 @@
 
 namespace linkwright {
 
-float packetStepTwips(int hscale) {
-  return static_cast<float>(hscale) / 10.0f;
+namespace {
+
+// A call of `interval` packets against the classic ones: 1.5 at 30 ms.
+double intervalRatio(Milliseconds interval) {
+  return interval / kClassicPacketInterval;
 }
 
-float packetCount(CallLength length, int hscale) {
-  return length.plotWidthTwips / packetStepTwips(hscale);
+}  // namespace
+
+float packetStepTwips(int hscale, Milliseconds interval) {
+  const float classic = static_cast<float>(hscale) / 10.0f;
+  if (interval == kClassicPacketInterval) return classic;
+  return classic * static_cast<float>(intervalRatio(interval));
 }
 
-std::int64_t wholePackets(CallLength length, int hscale) {
-  const float count = packetCount(length, hscale);
-  if (!(count >= 1.0f)) return 0;
-  return static_cast<std::int64_t>(std::floor(static_cast<double>(count)));
+double packetCount(CallLength length, int hscale, Milliseconds interval) {
+  const float classic = length.plotWidthTwips / packetStepTwips(hscale);
+  if (interval == kClassicPacketInterval) return static_cast<double>(classic);
+  // The call's duration in ms over the interval, so that a whole number of
+  // them stays whole (1500 classic packets are 1000 of 30 ms, not 999.99...).
+  return static_cast<double>(classic) * kClassicPacketInterval.count() / interval.count();
 }
 
-CallLength callLengthForDuration(double seconds, int hscale, double frameMs) {
+std::int64_t wholePackets(CallLength length, int hscale, Milliseconds interval) {
+  const double count = packetCount(length, hscale, interval);
+  if (!(count >= 1.0)) return 0;
+  return static_cast<std::int64_t>(std::floor(count));
+}
+
+CallLength callLengthForDuration(double seconds, int hscale) {
   const float step = packetStepTwips(hscale);
-  const double packets = std::round(seconds * (1000 / frameMs));
+  const double packets = std::round(seconds * packetsPerSecond(kClassicPacketInterval));
   float width = static_cast<float>(packets) * step;
   // The run divides in single precision; the width must not fall a hair short.
   while (std::isfinite(width) && static_cast<double>(width / step) < packets) {
@@ -29,8 +44,8 @@ CallLength callLengthForDuration(double seconds, int hscale, double frameMs) {
   return CallLength{width};
 }
 
-double callSeconds(std::int64_t packets, double frameMs) {
-  return static_cast<double>(packets) * frameMs / 1000;
+Seconds callDuration(std::int64_t packets, Milliseconds interval) {
+  return static_cast<double>(packets) * interval;
 }
 
 }  // namespace linkwright

@@ -7,6 +7,7 @@ namespace linkwright {
 template <typename Random>
 bool duplexMismatchLoss(bool enabled, Random& random) {
   const float draw = random.draw();
+  // Per packet, at any interval.
   return enabled && draw < 0.15f;
 }
 

@@ -8,6 +8,8 @@ namespace linkwright {
 
 // The far endpoint's jitter buffer: follows a running average of the network
 // delay of arriving packets and, when enabled, discards those too far from it.
+// Its size and thresholds are in ms at any packet interval; its averages
+// weigh each packet 1/16, as RFC 3550's jitter does, whatever the interval.
 class JitterBufferEmulator {
  public:
   JitterBufferEmulator(double bufferSize, double earlyThreshold, double lateThreshold,

@@ -5,7 +5,9 @@
 namespace linkwright {
 
 // A LAN between an endpoint and its access link: two-state congestion that,
-// while congested, delays packets by up to maxDelay and loses some.
+// while congested, delays packets by up to maxDelay and loses some. Its
+// probabilities are per packet, set for the classic 20 ms interval
+// (kClassicPacketInterval) and taken per packet at any other.
 class LanSegmentModel {
  public:
   // rateMbps: the LAN type's rate (never 0 in the catalogue); hub: the type's

@@ -22,20 +22,13 @@ PacketCounters runPacketLoop(RunSetUp& setUp, Random& random, JitterBufferEmulat
                              Sink&& sink) {
   const RunParameters& p = setUp.parameters;
   PacketCounters counters;
-  double tickAccumulatorMs = 0;
   double previousQueueingDelayMs = 0;
+  const double intervalMs = p.packetInterval.count();
 
   // Compared as doubles: packetCount may be fractional, negative or beyond
   // any integer range.
-  const double packetCount = static_cast<double>(p.packetCount);
+  const double packetCount = p.packetCount;
   for (std::int64_t index = 1; static_cast<double>(index) <= packetCount; ++index) {
-    bool startsSecond = false;
-    tickAccumulatorMs += p.packetInterval;
-    if (tickAccumulatorMs == 1000) {
-      startsSecond = true;
-      tickAccumulatorMs = 0;
-    }
-
     // Every stage that loses the packet leaves its bit; the packet is lost
     // when any bit is left.
     LossStageMask stages = 0;
@@ -68,8 +61,8 @@ PacketCounters runPacketLoop(RunSetUp& setUp, Random& random, JitterBufferEmulat
     double queueingDelay = queueingSum;
     // Queues drain by at most one packet interval: no packet overtakes the
     // one sent before it.
-    if (queueingDelay < previousQueueingDelayMs - p.packetInterval) {
-      queueingDelay = previousQueueingDelayMs - p.packetInterval;
+    if (queueingDelay < previousQueueingDelayMs - intervalMs) {
+      queueingDelay = previousQueueingDelayMs - intervalMs;
     }
     const double drainHoldMs = queueingDelay - queueingSum;
     previousQueueingDelayMs = queueingDelay;
@@ -97,7 +90,7 @@ PacketCounters runPacketLoop(RunSetUp& setUp, Random& random, JitterBufferEmulat
     const PacketOutcome packet{
         .index = index,
         .fate = fate,
-        .startsSecond = startsSecond,
+        .startsSecond = startsSecond(index, p.packetInterval),
         .lossStages = stages,
         .discardReason = discardReason,
         .localLanMs = localLan.delayMs,

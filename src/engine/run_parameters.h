@@ -1,12 +1,15 @@
 #pragma once
 
+#include "engine/packet_timing.h"
+
 namespace linkwright {
 
 // The jitter buffer size that stands for no jitter buffer.
 inline constexpr double kNoJitterBuffer = 1;
 
 // The constants of one run, derived from a Scenario by setUpRun.
-// Delays in ms, link rates in kbit/s, counts and intervals in 20 ms packets.
+// Delays in ms, link rates in kbit/s, counts and intervals in packets of
+// packetInterval.
 struct RunParameters {
   // Endpoint
   double bufferSize = 0;  // kNoJitterBuffer means none
@@ -21,8 +24,7 @@ struct RunParameters {
 
   // Packet constants
   double voicePacketBytes = 256;
-  double packetInterval = 20;
-  double packetsPerSecond = 50;
+  Milliseconds packetInterval = kClassicPacketInterval;  // the voice one packet carries
 
   // Access links
   double localMtu = 1500;
@@ -51,9 +53,9 @@ struct RunParameters {
   double outageLength = 0;
   double initialFailureCounter = 0;
 
-  // Plot step and packet count, single precision as the plots compute them
-  float xStep = 0;        // twips per packet
-  float packetCount = 0;  // packets 1 .. floor(packetCount) are simulated
+  // Plot step, single precision as the plots compute it, and packet count
+  float xStep = 0;         // twips per packet
+  double packetCount = 0;  // packets 1 .. floor(packetCount) are simulated
 };
 
 }  // namespace linkwright

@@ -113,14 +113,11 @@ AccessSegmentModel buildAccess(const Scenario& s, const SideMembers& side,
 }
 
 template <typename Random>
-RunSetUp setUpAfterLogCreated(const Scenario& s, const CodecRow& codec, CallLength length,
-                              Random& random, RunParameters p, char separator) {
-  // 4. MTUs and packet constants; the packet's size and interval are the codec's.
+RunSetUp setUpAfterLogCreated(const Scenario& s, CallLength length, Random& random, RunParameters p,
+                              char separator) {
+  // 4. MTUs; the packet's size and interval came with the codec.
   p.localMtu = s.*sideMembers(Side::kLocal).mtu500 ? 500 : 1500;
   p.remoteMtu = s.*sideMembers(Side::kRemote).mtu500 ? 500 : 1500;
-  p.voicePacketBytes = codec.payloadBytes;
-  p.packetInterval = codec.frameMs;
-  p.packetsPerSecond = 1000 / codec.frameMs;
   p.localDuplexMismatch = s.*sideMembers(Side::kLocal).lanDuplexMismatch;
   p.remoteDuplexMismatch = s.*sideMembers(Side::kRemote).lanDuplexMismatch;
 
@@ -157,18 +154,19 @@ RunSetUp setUpAfterLogCreated(const Scenario& s, const CodecRow& codec, CallLeng
   LanSegmentModel remoteLan = buildLan(s, remote, separator);
 
   // 11. Route flaps; the first draw puts the first flap at a random phase.
-  p.flapInterval = p.packetsPerSecond * leadingNumber(s, &Scenario::routeFlapIntervalS);
+  const double perSecond = packetsPerSecond(p.packetInterval);
+  p.flapInterval = perSecond * leadingNumber(s, &Scenario::routeFlapIntervalS);
   requireFinite(p.flapInterval, s, &Scenario::routeFlapIntervalS);
   p.flapStep = selectedEntry(s, &Scenario::routeFlapStep, kRouteFlapSizes).value;
   const double u1 = static_cast<double>(random.draw());
   p.initialFlapCounter = 100 + std::floor(u1 * p.flapInterval);
 
   // 12. Link failures, phased by the second draw.
-  p.failureInterval = p.packetsPerSecond * leadingNumber(s, &Scenario::linkFailureIntervalS);
+  p.failureInterval = perSecond * leadingNumber(s, &Scenario::linkFailureIntervalS);
   requireFinite(p.failureInterval, s, &Scenario::linkFailureIntervalS);
   const double failureMs =
       selectedEntry(s, &Scenario::linkFailureDuration, kLinkFailureDurations).value;
-  p.outageLength = std::floor(failureMs * p.packetsPerSecond / 1000);
+  p.outageLength = std::floor(failureMs / p.packetInterval.count());
   const double u2 = static_cast<double>(random.draw());
   p.initialFailureCounter = 100 + std::floor(u2 * p.failureInterval);
 
@@ -178,8 +176,8 @@ RunSetUp setUpAfterLogCreated(const Scenario& s, const CodecRow& codec, CallLeng
   requireDelayInRange(p.nominalDelay, s, &Scenario::coreDelayMs);
 
   // 14. Plot step and packet count, in single precision as the plots place packets.
-  p.xStep = packetStepTwips(s.zoom);
-  p.packetCount = packetCount(length, s.zoom);
+  p.xStep = packetStepTwips(s.zoom, p.packetInterval);
+  p.packetCount = packetCount(length, s.zoom, p.packetInterval);
   if (!std::isfinite(p.packetCount)) {
     stop(RunErrorKind::kOverflow, &Scenario::zoom, std::to_string(s.zoom));
   }
@@ -214,6 +212,22 @@ void setJitterBufferSize(RunParameters& p, double bufferSizeMs) {
   p.lateThreshold = p.earlyThreshold;
 }
 
+Milliseconds packetIntervalOf(const Scenario& scenario) {
+  const CodecRow* codec = selectedCodecRow(scenario);
+  return codec != nullptr ? Milliseconds(codec->frameMs) : kClassicPacketInterval;
+}
+
+void setCodec(RunParameters& p, const CodecRow& codec, Milliseconds packetInterval) {
+  p.codecIe = codec.ie;
+  p.codecBpl = codec.bpl;
+  // Packetisation is part of the codec's delay: a longer packet waits longer.
+  p.codecDelay = codec.delayMs - codec.frameMs + packetInterval.count();
+  p.codecG113Ie = codec.g113Ie;
+  p.codecG113Bpl = codec.g113Bpl;
+  p.voicePacketBytes = codec.payloadBytes;
+  p.packetInterval = packetInterval;
+}
+
 template <typename Random>
 RunSetUp setUpRun(const Scenario& s, CallLength length, Random& random, const CreateLog& createLog,
                   char decimalSeparator) {
@@ -222,17 +236,13 @@ RunSetUp setUpRun(const Scenario& s, CallLength length, Random& random, const Cr
   // 1. Jitter buffer
   setJitterBufferSize(p, selectedEntry(s, &Scenario::jitterBuffer, kJitterBufferSizes).value);
 
-  // 2. Codec
+  // 2. Codec, at the codec's packet interval.
   const CodecRow& codec = selectedCodec(s);
-  p.codecIe = codec.ie;
-  p.codecBpl = codec.bpl;
-  p.codecDelay = codec.delayMs;
-  p.codecG113Ie = codec.g113Ie;
-  p.codecG113Bpl = codec.g113Bpl;
+  setCodec(p, codec, Milliseconds(codec.frameMs));
 
   // 3. The packet log, emptied before any other setting is read.
   createLog();
-  return setUpAfterLogCreated(s, codec, length, random, p, decimalSeparator);
+  return setUpAfterLogCreated(s, length, random, p, decimalSeparator);
 }
 
 template RunSetUp setUpRun<RandomSource>(const Scenario&, CallLength, RandomSource&,

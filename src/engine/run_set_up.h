@@ -8,6 +8,7 @@
 #include "engine/lan_segment_model.h"
 #include "engine/random_source.h"
 #include "engine/run_parameters.h"
+#include "scenario/codec_table.h"
 #include "scenario/scenario.h"
 
 namespace linkwright {
@@ -46,6 +47,16 @@ extern template RunSetUp setUpRun<DrawSource>(const Scenario&, CallLength, DrawS
 // The jitter buffer's size (ms; kNoJitterBuffer for none) and the thresholds
 // and delay that follow from it, as step 1 of set-up derives them.
 void setJitterBufferSize(RunParameters& parameters, double bufferSizeMs);
+
+// The codec's constants (its impairment, its delay with packetisation at
+// `packetInterval`, its packet) and the packet interval, as step 2 of set-up
+// derives them; a rated capture takes them at the stream's own interval.
+void setCodec(RunParameters& parameters, const CodecRow& codec, Milliseconds packetInterval);
+
+// The packet interval a run of `scenario` takes, for what is shown before a
+// run (the zoom's call length); the classic one where a setting it depends
+// on names nothing, which stops the run itself.
+Milliseconds packetIntervalOf(const Scenario& scenario);
 
 // Delay parameters beyond this magnitude (ms) stop a run with an overflow
 // error: larger ones would overflow the sums and running averages of the loop.

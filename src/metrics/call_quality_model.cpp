@@ -4,7 +4,9 @@ namespace linkwright {
 
 namespace {
 
-// The running average weighs the newest packet 1/64.
+// The running average weighs the newest packet 1/64: a memory of 64 packets,
+// 1.28 s at the classic 20 ms interval. It stays in packets at any interval;
+// it moves only the running R the quality plot draws, never a final score.
 constexpr double kAverageMemory = 63;
 
 }  // namespace

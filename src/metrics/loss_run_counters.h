@@ -16,6 +16,8 @@ struct LossRunResult {
 // length of the good runs between them. Constant work per packet.
 class LossRunCounters {
  public:
+  // Good packets that end a burst (the extended report's Gmin): counted in
+  // packets at any interval, 320 ms at the classic 20 ms.
   static constexpr std::int32_t kGapThreshold = 16;
 
   // Called once per packet, in packet order.

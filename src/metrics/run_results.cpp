@@ -20,9 +20,9 @@ RunFigures figuresOf(const RunResults& run) {
   figures.discardPct = sharePct(run.counters.discardedCount, packets);
   figures.peakJitterMs = run.peakJitterMs;
   figures.burstLossPct = 100 * run.lossRuns.burstLossFraction;
-  figures.burstLengthMs = (run.lossRuns.burstLengthPackets * 1000) / run.packetsPerSecond;
+  figures.burstLengthMs = packetsToMs(run.lossRuns.burstLengthPackets, run.packetInterval);
   figures.gapLossPct = 100 * run.lossRuns.gapLossFraction;
-  figures.gapLengthMs = (run.lossRuns.gapLengthPackets * 1000) / run.packetsPerSecond;
+  figures.gapLengthMs = packetsToMs(run.lossRuns.gapLengthPackets, run.packetInterval);
   figures.rLq = run.scores.rLq;
   figures.rCq = run.scores.rCq;
   figures.mosLq = run.scores.mosLq;
@@ -42,7 +42,7 @@ RunResults finishRun(const JitterBufferEmulator& jitterBuffer, const PacketCount
   run.peakJitterMs = jitterBuffer.peakJitter();
   run.averageDelayMs = jitterBuffer.averageDelay();
   run.jitterBufferDelayMs = parameters.jitterBufferDelay;
-  run.packetsPerSecond = parameters.packetsPerSecond;
+  run.packetInterval = parameters.packetInterval;
   run.lossRuns = lossRuns.finish(counters.lostCount);
   run.rating = quality.ratingTerms(counters, run.averageDelayMs, run.jitterBufferDelayMs);
   run.scores = CallQualityModel::scoresOf(run.rating);

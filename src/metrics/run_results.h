@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/packet_outcome.h"
+#include "engine/packet_timing.h"
 #include "metrics/call_quality_model.h"
 #include "metrics/loss_run_counters.h"
 #include "metrics/run_figures.h"
@@ -21,7 +22,7 @@ struct RunResults {
   double peakJitterMs = 0;
   double averageDelayMs = 0;  // the jitter buffer's final average network delay
   double jitterBufferDelayMs = 0;
-  double packetsPerSecond = 0;
+  Milliseconds packetInterval = kClassicPacketInterval;  // burst and gap lengths count in it
   LossRunResult lossRuns;
   RatingTerms rating;  // the terms behind scores.rLq and scores.rCq
   CallQualityScores scores;

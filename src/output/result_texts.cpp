@@ -28,8 +28,8 @@ std::string fractionText(double fraction, char separator) {
 }
 
 // Whole milliseconds, truncated.
-std::string lengthText(double packets, double packetsPerSecond, char separator) {
-  return plainNumberText(std::floor((packets * 1000) / packetsPerSecond), separator);
+std::string lengthText(double packets, Milliseconds interval, char separator) {
+  return plainNumberText(std::floor(packetsToMs(packets, interval)), separator);
 }
 
 std::string rText(double r, char separator) {
@@ -60,11 +60,11 @@ void fillResultFields(const RunResults& run, ResultFields& fields, char decimalS
   fields.setText(ResultField::PeakJitter, jitterText(run.peakJitterMs, sep));
 
   const LossRunResult& runs = run.lossRuns;
-  const double perSecond = run.packetsPerSecond;
+  const Milliseconds interval = run.packetInterval;
   fields.setText(ResultField::BurstLossRate, fractionText(runs.burstLossFraction, sep));
-  fields.setText(ResultField::BurstLength, lengthText(runs.burstLengthPackets, perSecond, sep));
+  fields.setText(ResultField::BurstLength, lengthText(runs.burstLengthPackets, interval, sep));
   fields.setText(ResultField::GapLossRate, fractionText(runs.gapLossFraction, sep));
-  fields.setText(ResultField::GapLength, lengthText(runs.gapLengthPackets, perSecond, sep));
+  fields.setText(ResultField::GapLength, lengthText(runs.gapLengthPackets, interval, sep));
 
   const CallQualityScores& scores = run.scores;
   fields.setText(ResultField::RLQvalue, rText(scores.rLq, sep));

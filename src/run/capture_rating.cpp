@@ -7,14 +7,12 @@
 #include <limits>
 #include <unordered_map>
 
+#include "capture/rtp_payload_table.h"
 #include "engine/jitter_buffer_emulator.h"
 #include "engine/packet_loop.h"
 #include "engine/run_error.h"
 #include "engine/run_set_up.h"
-#include "metrics/call_quality_model.h"
-#include "metrics/loss_run_counters.h"
-#include "metrics/planning_figures_recorder.h"
-#include "capture/rtp_payload_table.h"
+#include "metrics/packet_metrics.h"
 #include "scenario/codec_table.h"
 
 namespace linkwright {
@@ -95,16 +93,7 @@ RunParameters parametersOf(const CodecRow& codec, const CaptureRatingOptions& op
                            double nominalDelayMs, std::optional<double> intervalMs) {
   RunParameters p;
   setJitterBufferSize(p, options.jitterBufferMs);
-  const double interval = intervalMs.value_or(codec.frameMs);
-  p.codecIe = codec.ie;
-  p.codecBpl = codec.bpl;
-  // Packetisation is part of the codec's delay: a longer packet waits longer.
-  p.codecDelay = codec.delayMs - codec.frameMs + interval;
-  p.codecG113Ie = codec.g113Ie;
-  p.codecG113Bpl = codec.g113Bpl;
-  p.voicePacketBytes = codec.payloadBytes;
-  p.packetInterval = interval;
-  p.packetsPerSecond = 1000 / interval;
+  setCodec(p, codec, Milliseconds(intervalMs.value_or(codec.frameMs)));
   p.coreDelayMs = options.baseDelayMs;
   p.fixedDelay = options.baseDelayMs;
   p.nominalDelay = nominalDelayMs;
@@ -191,7 +180,8 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
   const std::int64_t firstSequence = packets[0].sequence;
   std::int64_t highest = firstSequence;  // extended
   // Per sequence step, learnt from the stream: 20 ms at 8 kHz until then.
-  std::int32_t timestampStep = static_cast<std::int32_t>(clockHz / 50);
+  std::int32_t timestampStep = static_cast<std::int32_t>(static_cast<double>(clockHz) /
+                                                         packetsPerSecond(kClassicPacketInterval));
   std::unordered_map<std::int32_t, std::int64_t> steps;  // timestamp step: how often
   bool voiceSeen = false;
   std::uint32_t highestTimestamp = packets[0].rtpTimestamp;
@@ -432,32 +422,21 @@ RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
 
   JitterBufferEmulator jitterBuffer(p.bufferSize, p.earlyThreshold, p.lateThreshold,
                                     p.nominalDelay);
-  LossRunCounters lossRuns;
-  CallQualityModel quality(p.codecIe, p.codecBpl);
-  PlanningFiguresRecorder planning;
+  PacketMetrics metrics(p, true, delayRecorder);
   PacketCounters counters;
-  const std::size_t firstRecorded = delayRecorder != nullptr ? delayRecorder->playedPackets() : 0;
   if (observer != nullptr) observer->runStarts(p);
 
   // A second mark at each whole second of packets played or lost.
-  const double intervalMs = p.packetInterval;
   std::int64_t index = 0;
-  const auto startsSecond = [&](std::int64_t at) {
-    return std::floor(static_cast<double>(at) * intervalMs / 1000) >
-           std::floor(static_cast<double>(at - 1) * intervalMs / 1000);
-  };
   const auto emit = [&](const PacketOutcome& packet) {
-    const double runningR = quality.recordPacket(packet.impaired());
-    lossRuns.recordPacket(packet.impaired());
-    planning.record(packet);
-    if (delayRecorder != nullptr) delayRecorder->record(packet, p);
+    const double runningR = metrics.record(packet);
     if (observer != nullptr) observer->observe(packet, runningR);
   };
   const auto emitLost = [&] {
     ++index;
     ++counters.lostCount;
     PacketOutcome lost{.index = index, .fate = PacketFate::kLost};
-    lost.startsSecond = startsSecond(index);
+    lost.startsSecond = startsSecond(index, p.packetInterval);
     lost.queueingDelay = kLostQueueingDelayMs;
     lost.loggedDelay = p.fixedDelay + kLostQueueingDelayMs + p.codecDelay + p.jitterBufferDelay;
     emit(lost);
@@ -473,7 +452,7 @@ RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
     ++index;
     const double networkDelay = delayOf(arrival);
     PacketOutcome packet{.index = index};
-    packet.startsSecond = startsSecond(index);
+    packet.startsSecond = startsSecond(index, p.packetInterval);
     if (jitterBuffer.receive(index, networkDelay)) {
       packet.fate = PacketFate::kDiscarded;
       ++counters.discardedCount;
@@ -489,11 +468,11 @@ RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
   for (std::int64_t i = 0; i < lostAfter; ++i) emitLost();
 
   rated.summary.packets = counters.packets();
-  rated.summary.results = finishRun(jitterBuffer, counters, lossRuns, quality, p);
-  if (delayRecorder != nullptr) rated.summary.delay = delayRecorder->figuresFrom(firstRecorded);
+  rated.summary.results = metrics.finish(jitterBuffer, counters);
+  rated.summary.delay = metrics.delayFigures();
   // The standard rating as a run computes it; no loss budget, since the
   // capture does not say where its lost packets went.
-  rated.summary.planning = PlanningFigures{planning.standard(p), std::nullopt};
+  rated.summary.planning = metrics.standardRatingOnly();
   return rated;
 }
 

@@ -3,8 +3,7 @@
 #include "engine/jitter_buffer_emulator.h"
 #include "engine/packet_loop.h"
 #include "engine/run_set_up.h"
-#include "metrics/call_quality_model.h"
-#include "metrics/loss_run_counters.h"
+#include "metrics/packet_metrics.h"
 #include "output/delay_plot.h"
 #include "output/quality_plot.h"
 #include "output/result_texts.h"
@@ -29,15 +28,10 @@ RunSummary runPackets(Random& random, RunOutputs& outputs, RunSetUp& setUp) {
 
   JitterBufferEmulator jitterBuffer(p.bufferSize, p.earlyThreshold, p.lateThreshold,
                                     p.nominalDelay);
-  LossRunCounters lossRuns;
-  CallQualityModel quality(p.codecIe, p.codecBpl);
+  PacketMetrics metrics(p, outputs.planningFigures, outputs.delayRecorder);
   // Plots on canvases that keep nothing are prepared but not traced.
   const bool traceDelay = delayPlot && !outputs.delayCanvas->discardsDrawing();
   const bool traceQuality = qualityPlot && !outputs.qualityCanvas->discardsDrawing();
-  DelayBudgetRecorder* const recorder = outputs.delayRecorder;
-  const std::size_t firstRecorded = recorder != nullptr ? recorder->playedPackets() : 0;
-  std::optional<PlanningFiguresRecorder> planning;
-  if (outputs.planningFigures || recorder != nullptr) planning.emplace();
   if (outputs.observer != nullptr) outputs.observer->runStarts(p);
 
   const PacketCounters counters =
@@ -45,20 +39,17 @@ RunSummary runPackets(Random& random, RunOutputs& outputs, RunSetUp& setUp) {
         if (packet.startsSecond && traceDelay) delayPlot->tick();
         outputs.log.writePacket(packet.loggedDelay, flagOf(packet.fate));
         if (traceDelay) delayPlot->plotPacket(packet);
-        const double runningR = quality.recordPacket(packet.impaired());
+        const double runningR = metrics.record(packet);
         if (traceQuality) qualityPlot->plotPacket(packet.index, runningR);
-        lossRuns.recordPacket(packet.impaired());
-        if (recorder != nullptr) recorder->record(packet, p);
-        if (planning) planning->record(packet);
         if (outputs.observer != nullptr) outputs.observer->observe(packet, runningR);
       });
 
   RunSummary summary;
   summary.packets = counters.packets();
-  summary.results = fillResultFields(jitterBuffer, counters, lossRuns, quality, p, outputs.fields,
-                                     outputs.decimalSeparator);
-  if (recorder != nullptr) summary.delay = recorder->figuresFrom(firstRecorded);
-  if (planning) summary.planning = planning->figures(p);
+  summary.results = metrics.finish(jitterBuffer, counters);
+  fillResultFields(summary.results, outputs.fields, outputs.decimalSeparator);
+  summary.delay = metrics.delayFigures();
+  summary.planning = metrics.planningFigures();
   return summary;
 }
 

@@ -6,9 +6,6 @@
 
 namespace linkwright {
 
-// Every codec carries this much voice in a packet; a call's seconds count in it.
-inline constexpr double kVoiceFrameMs = 20;
-
 // One codec the endpoint can use: its list entry, the constants a run takes
 // from it, and how it travels in RTP. Adding a codec is adding a row: the
 // window, `--set`, the help, captures written and captures rated read it.
@@ -17,8 +14,10 @@ struct CodecRow {
   int id = 0;                      // the entry's value
   double ie = 0;                   // equipment impairment factor
   double bpl = 0;                  // packet-loss robustness factor
-  double delayMs = 0;              // codec delay
-  double frameMs = kVoiceFrameMs;  // voice carried by one packet
+  double delayMs = 0;              // codec delay, with packetisation at frameMs
+  // The voice one packet carries, the run's packet interval: a run at
+  // another interval moves the delay by the difference.
+  double frameMs = 20;
   double payloadBytes = 256;       // the model's voice packet on every link
   // The standard rating's constants for the codec, from ITU-T G.113
   // Appendix I; the model keeps its own ie and bpl above.

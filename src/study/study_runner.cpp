@@ -96,10 +96,9 @@ StudyRow runStudyPoint(const StudyRequest& request, std::size_t point,
   const std::size_t figureCount = figureCatalogue().size();
   row.samples.resize(figureCount);
   const Scenario scenario = pointScenario(request, values);
-  const CallLength length =
-      request.durationSeconds
-          ? callLengthForDuration(*request.durationSeconds, scenario.zoom, kVoiceFrameMs)
-          : CallLength{static_cast<float>(request.plotWidthTwips)};
+  const CallLength length = request.durationSeconds
+                                ? callLengthForDuration(*request.durationSeconds, scenario.zoom)
+                                : CallLength{static_cast<float>(request.plotWidthTwips)};
   StudySinks sinks(request, point, row, cancel);
   std::optional<RandomSource> random;
   if (request.seed) {

@@ -207,7 +207,7 @@ void CaptureCommands::rateStream(Pending& pending, std::size_t index) {
   }
   for (const std::string& note : notes) text += QStringLiteral("\nNote: ") + fromStd(note) + '.';
   captureText_ = text;
-  plots_.showPackets(points.points,
+  plots_.showPackets(points.points, rated.parameters.packetInterval,
                      text + QStringLiteral("\nLost packets are marked along the foot."));
   if (auto* dock = window_.findChild<QDockWidget*>(QStringLiteral("plotView"))) dock->show();
   window_.statusBar()->showMessage(

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "engine/random_source.h"
+#include "engine/run_set_up.h"
 #include "output/canvas_geometry.h"
 #include "report/seed_text.h"
 #include "run/figure_catalogue.h"
@@ -464,6 +465,8 @@ void MainWindow::setSavedScenario(const Scenario& scenario) {
 
 void MainWindow::settingsChanged() {
   session_->setModified(form_->scenario() != savedScenario_);
+  // The call's packets follow the packet interval.
+  updateZoomReadout();
 }
 
 void MainWindow::updateWarningArea() {
@@ -735,7 +738,8 @@ QString MainWindow::runStatus() const {
   if (good == nullptr) return QStringLiteral("No run yet");
   return QStringLiteral("Run %1: %2 packets, %3, took %4 s")
       .arg(good->number())
-      .arg(groupedNumber(good->summary().packets), callLengthText(good->summary().packets),
+      .arg(groupedNumber(good->summary().packets),
+           callLengthText(good->summary().packets, good->packetInterval()),
            QString::number(static_cast<double>(good->elapsedMs()) / 1000.0, 'f', 2));
 }
 
@@ -762,7 +766,7 @@ void MainWindow::runEnded() {
 }
 
 void MainWindow::updateZoomReadout() {
-  zoomLabel_->setText(zoomReadoutText(zoom_->value()));
+  zoomLabel_->setText(zoomReadoutText(zoom_->value(), packetIntervalOf(form_->scenario())));
 }
 
 void MainWindow::updateLogStatus() {

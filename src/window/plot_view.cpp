@@ -16,7 +16,6 @@
 #include <cmath>
 #include <vector>
 
-#include "scenario/codec_table.h"
 #include "window/chart_navigation_view.h"
 #include "window/run_record.h"
 
@@ -24,8 +23,6 @@ namespace linkwright {
 
 namespace {
 
-// Packet n starts n frames into the call.
-constexpr double kSecondsPerPacket = kVoiceFrameMs / 1000;
 // Room above and below the delays, as a share of their range.
 constexpr double kMargin = 0.05;
 
@@ -216,12 +213,12 @@ QString PlotView::readout() const {
 
 void PlotView::readAt(double seconds, bool delay) {
   if (packets_.empty()) return;
-  const auto index = static_cast<std::int64_t>(std::llround(seconds / kSecondsPerPacket));
+  const auto index = static_cast<std::int64_t>(std::llround(seconds / secondsPerPacket_));
   auto at = std::lower_bound(
       packets_.begin(), packets_.end(), index,
       [](const PacketPoint& packet, std::int64_t wanted) { return packet.index < wanted; });
   if (at == packets_.end()) at = std::prev(at);
-  const double time = static_cast<double>(at->index) * kSecondsPerPacket;
+  const double time = static_cast<double>(at->index) * secondsPerPacket_;
   QString text = QStringLiteral("%1 s: ").arg(time, 0, 'f', 2);
   if (delay) {
     text +=
@@ -245,10 +242,10 @@ QChart& PlotView::qualityChart() {
 
 void PlotView::showRun(const RunRecord* run, bool stale) {
   if (run == nullptr) {
-    showPackets({}, QStringLiteral("No run yet"));
+    showPackets({}, kClassicPacketInterval, QStringLiteral("No run yet"));
     return;
   }
-  showPackets(run->packets(),
+  showPackets(run->packets(), run->packetInterval(),
               QStringLiteral("Run %1%2. Lost packets are marked along the foot.")
                   .arg(run->number())
                   .arg(stale ? QStringLiteral(" (a later run stopped: these are from run %1)")
@@ -256,7 +253,9 @@ void PlotView::showRun(const RunRecord* run, bool stale) {
                              : QString()));
 }
 
-void PlotView::showPackets(const std::vector<PacketPoint>& packets, const QString& caption) {
+void PlotView::showPackets(const std::vector<PacketPoint>& packets, Milliseconds interval,
+                           const QString& caption) {
+  secondsPerPacket_ = Seconds(interval).count();
   QList<QPointF> played;
   QList<QPointF> discarded;
   QList<QPointF> lost;
@@ -268,7 +267,7 @@ void PlotView::showPackets(const std::vector<PacketPoint>& packets, const QStrin
   {
     bool first = true;
     for (const PacketPoint& packet : packets) {
-      const double seconds = static_cast<double>(packet.index) * kSecondsPerPacket;
+      const double seconds = static_cast<double>(packet.index) * secondsPerPacket_;
       if (packet.runningR) runningR.append(QPointF(seconds, *packet.runningR));
       end = seconds;
       if (packet.fate == PacketFate::kLost) {

@@ -32,8 +32,10 @@ class PlotView : public QWidget {
 
   // Shows the run's packets; `stale` says a later run stopped.
   void showRun(const RunRecord* run, bool stale);
-  // Shows packets that are not a run's (a rated capture's) under `caption`.
-  void showPackets(const std::vector<PacketPoint>& packets, const QString& caption);
+  // Shows packets that are not a run's (a rated capture's), sent every
+  // `interval`, under `caption`.
+  void showPackets(const std::vector<PacketPoint>& packets, Milliseconds interval,
+                   const QString& caption);
 
   QChart& delayChart();
   QChart& qualityChart();
@@ -58,6 +60,7 @@ class PlotView : public QWidget {
   QLabel* readout_ = nullptr;
   std::vector<PacketPoint> packets_;
   double endSeconds_ = 0;
+  double secondsPerPacket_ = 0;  // packet n is sent n intervals into the call
   bool syncing_ = false;
 };
 

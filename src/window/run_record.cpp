@@ -24,6 +24,10 @@ ResultFields& RunRecord::fieldsTarget(ResultFields& shown) {
   return fields_;
 }
 
+void RunRecord::runStarts(const RunParameters& parameters) {
+  packetInterval_ = parameters.packetInterval;
+}
+
 void RunRecord::observe(const PacketOutcome& packet, double runningR) {
   packets_.push_back(PacketPoint{packet.index, packet.fate, packet.loggedDelay, runningR});
 }

@@ -37,6 +37,7 @@ class RunRecord final : public PacketObserver {
   // record's copy.
   ResultFields& fieldsTarget(ResultFields& shown);
 
+  void runStarts(const RunParameters& parameters) override;
   void observe(const PacketOutcome& packet, double runningR) override;
   void finish(const RunSummary& summary, qint64 elapsedMs);
 
@@ -45,6 +46,8 @@ class RunRecord final : public PacketObserver {
   const FieldTexts& fields() const { return fields_.copy; }
   qint64 elapsedMs() const { return elapsedMs_; }
   const std::vector<PacketPoint>& packets() const { return packets_; }
+  // The run's packet interval: packet n is sent n intervals into the call.
+  Milliseconds packetInterval() const { return packetInterval_; }
 
   // prefix-delay.png, prefix-quality.png, prefix-delay.svg and
   // prefix-quality.svg, drawn by running the same call again from the same
@@ -80,6 +83,7 @@ class RunRecord final : public PacketObserver {
   RunSummary summary_;
   qint64 elapsedMs_ = 0;
   std::vector<PacketPoint> packets_;
+  Milliseconds packetInterval_ = kClassicPacketInterval;
 };
 
 }  // namespace linkwright

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "output/canvas_geometry.h"
-#include "scenario/codec_table.h"
 
 namespace linkwright {
 
@@ -13,9 +12,9 @@ QString groupedNumber(std::int64_t value) {
   return value < 0 ? QLatin1Char('-') + digits : digits;
 }
 
-QString callLengthText(std::int64_t packets) {
+QString callLengthText(std::int64_t packets, Milliseconds interval) {
   // Whole milliseconds, so the seconds are exact and carry no trailing zeros.
-  const std::int64_t ms = packets * static_cast<std::int64_t>(kVoiceFrameMs);
+  const std::int64_t ms = std::llround(static_cast<double>(packets) * interval.count());
   QString text = groupedNumber(ms / 1000);
   if (const std::int64_t rest = ms % 1000; rest != 0) {
     QString fraction = QString::number(rest).rightJustified(3, QLatin1Char('0'));
@@ -25,13 +24,13 @@ QString callLengthText(std::int64_t packets) {
   return text + QStringLiteral(" s");
 }
 
-std::int64_t packetsAtZoom(int hscale) {
-  return wholePackets(kClassicCallLength, hscale);
+std::int64_t packetsAtZoom(int hscale, Milliseconds interval) {
+  return wholePackets(kClassicCallLength, hscale, interval);
 }
 
-QString zoomReadoutText(int hscale) {
-  const std::int64_t packets = packetsAtZoom(hscale);
-  return groupedNumber(packets) + QStringLiteral(" packets, ") + callLengthText(packets);
+QString zoomReadoutText(int hscale, Milliseconds interval) {
+  const std::int64_t packets = packetsAtZoom(hscale, interval);
+  return groupedNumber(packets) + QStringLiteral(" packets, ") + callLengthText(packets, interval);
 }
 
 }  // namespace linkwright

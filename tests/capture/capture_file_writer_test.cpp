@@ -26,7 +26,7 @@ std::string bytesOf(const fs::path& path) {
 void writeTwoRuns(const fs::path& path, int codecId) {
   CaptureFileWriter writer(path.string(), *findCodec(codecId));
   RunParameters parameters;
-  parameters.packetInterval = 20;
+  parameters.packetInterval = Milliseconds(20);
   for (int run = 1; run <= 2; ++run) {
     writer.setRun(run);
     writer.runStarts(parameters);

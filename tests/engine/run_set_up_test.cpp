@@ -60,8 +60,8 @@ TEST(SetUpRun, OpeningValues) {
   EXPECT_EQ(p.codecBpl, 34);
   EXPECT_EQ(p.codecDelay, 20);
   EXPECT_EQ(p.voicePacketBytes, 256);
-  EXPECT_EQ(p.packetInterval, 20);
-  EXPECT_EQ(p.packetsPerSecond, 50);
+  EXPECT_EQ(p.packetInterval, Milliseconds(20));
+  EXPECT_EQ(packetsPerSecond(p.packetInterval), 50);
   EXPECT_EQ(p.localMtu, 1500);
   EXPECT_EQ(p.remoteMtu, 1500);
   EXPECT_EQ(p.localVoiceSerializationDelay, 16);

@@ -62,7 +62,7 @@ void feedWorkedLossRuns(LossRunCounters& counters) {
 RunParameters parametersWithJitterBufferDelay(double delayMs) {
   RunParameters parameters;
   parameters.jitterBufferDelay = delayMs;
-  parameters.packetsPerSecond = 50;
+  parameters.packetInterval = Milliseconds(20);
   return parameters;
 }
 

@@ -70,10 +70,10 @@ void checkParts(const RecordingPacketObserver& observer, PartsCheck& check) {
   for (const PacketOutcome& packet : observer.packets) {
     const double sum = packet.localLanMs + packet.localAccessMs + packet.remoteAccessMs +
                        packet.remoteLanMs + packet.pathVariationMs;
-    const bool clamped = sum < previousQueueingMs - p.packetInterval;
+    const bool clamped = sum < previousQueueingMs - p.packetInterval.count();
     ASSERT_EQ(packet.drainHoldMs > 0, clamped) << "packet " << packet.index;
     ASSERT_GE(packet.drainHoldMs, 0);
-    previousQueueingMs = clamped ? previousQueueingMs - p.packetInterval : sum;
+    previousQueueingMs = clamped ? previousQueueingMs - p.packetInterval.count() : sum;
     if (clamped) ++check.held;
     if (packet.lost()) continue;
 
