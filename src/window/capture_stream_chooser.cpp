@@ -5,9 +5,19 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace linkwright {
+
+namespace {
+
+// An item's own margin either side of its text, beside the list's frame.
+constexpr int kTextMarginPixels = 4;
+
+}  // namespace
 
 CaptureStreamChooser::CaptureStreamChooser(const QString& fileName,
                                            const std::vector<Entry>& streams, QWidget* parent)
@@ -27,6 +37,14 @@ CaptureStreamChooser::CaptureStreamChooser(const QString& fileName,
     list_->addItem(QStringLiteral("%1 (%2 packets)").arg(stream.name, c.toString(stream.packets)));
   }
   list_->setCurrentRow(0);
+  // Each line whole, without scrolling sideways, as far as the screen allows.
+  int widest = 0;
+  for (int row = 0; row < list_->count(); ++row) {
+    widest = std::max(widest, list_->fontMetrics().horizontalAdvance(list_->item(row)->text()));
+  }
+  const int room = screen() != nullptr ? screen()->availableGeometry().width() * 9 / 10 : widest;
+  list_->setMinimumWidth(std::min(room, widest + 2 * list_->frameWidth() + 4 * kTextMarginPixels +
+                                            list_->verticalScrollBar()->sizeHint().width()));
   layout->addWidget(list_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Rate"));

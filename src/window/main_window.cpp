@@ -8,7 +8,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDockWidget>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -23,7 +22,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
@@ -32,7 +30,6 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTableWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -47,6 +44,7 @@
 #include "scenario/scenario_file.h"
 #include "scenario/settings_layer.h"
 #include "scenario/settings_listing.h"
+#include "window/batch_progress.h"
 #include "window/capture_commands.h"
 #include "window/classic_form.h"
 #include "window/decimal_separator.h"
@@ -70,8 +68,6 @@ const QString kGeometryKey = QStringLiteral("window/geometry");
 const QString kStateKey = QStringLiteral("window/state");
 const QString kLogFolderKey = QStringLiteral("packetLog/folder");
 const QString kLogOffKey = QStringLiteral("packetLog/off");
-// The progress box and the study's table follow the work this often.
-constexpr int kProgressIntervalMs = 200;
 // Title bar and borders, before the window manager has said: a guess that
 // errs on the large side.
 const QSize kFrameGuess(16, 40);
@@ -126,12 +122,6 @@ QString fileErrorText(const QString& verb, const QString& path, QString reason) 
   }
   if (reason.contains(path)) return verb + QStringLiteral(": ") + reason;
   return QStringLiteral("%1 %2: %3").arg(verb, shown, reason);
-}
-
-// "about 12 s", "about 3 min".
-QString durationText(double seconds) {
-  if (seconds < 90) return QStringLiteral("%1 s").arg(std::max(1, static_cast<int>(seconds + 0.5)));
-  return QStringLiteral("%1 min").arg(static_cast<int>(seconds / 60 + 0.5));
 }
 
 }  // namespace
@@ -322,7 +312,8 @@ void MainWindow::buildMenus() {
   QAction* several =
       run->addAction(QStringLiteral("Run &Several Times..."), this, &MainWindow::chooseRunSeveral);
   several->setObjectName(QStringLiteral("runSeveralAction"));
-  run->addAction(QStringLiteral("S&eed..."), this, &MainWindow::chooseSeed);
+  QAction* seed = run->addAction(QStringLiteral("S&eed..."), this, &MainWindow::chooseSeed);
+  seed->setObjectName(QStringLiteral("seedAction"));
 
   viewMenu_ = menuBar()->addMenu(QStringLiteral("&View"));
   viewMenu_->setObjectName(QStringLiteral("viewMenu"));
@@ -357,11 +348,17 @@ void MainWindow::buildStatusBar() {
                warningText_);
   });
   runLabel_->setMinimumWidth(120);
-  statusBar()->addWidget(runLabel_, 1);
-  statusBar()->addWidget(logLabel_);
-  statusBar()->addWidget(warningButton_);
+  // Every part permanent: a menu's status tip or a passing message hides
+  // neither the result nor the packet log's place.
+  statusBar()->addPermanentWidget(runLabel_, 1);
+  statusBar()->addPermanentWidget(logLabel_);
+  statusBar()->addPermanentWidget(warningButton_);
+  batchProgress_ = new BatchProgress;
+  connect(batchProgress_, &BatchProgress::cancelRequested, session_, &WindowSession::cancelBatch);
+  statusBar()->addPermanentWidget(batchProgress_);
   statusBar()->addPermanentWidget(new QLabel(QStringLiteral("Zoom:")));
   statusBar()->addPermanentWidget(zoomLabel_);
+  connect(captures_, &CaptureCommands::resultShown, this, &MainWindow::showResult);
 
   // The zoom joins the Tab chain; its readout says what a run there covers.
   zoom_ = form_->findChild<QScrollBar*>(QStringLiteral("hscale"));
@@ -410,7 +407,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   studyPanel_->cancelStudy();
   studyPanel_->waitForStudy();
   session_->stopBatch();
-  if (progress_ != nullptr) progress_->hide();
   form_->delayBudget().close();
   saveLayout();
   QMainWindow::closeEvent(event);
@@ -471,6 +467,8 @@ void MainWindow::updateWarningArea() {
   for (const QString* part : {&stopText_, &settingWarnings_, &workNote_}) {
     if (!part->isEmpty()) parts << *part;
   }
+  // A message said by two parts is shown once.
+  parts.removeDuplicates();
   const QString text = parts.join(QLatin1Char('\n'));
   warningText_ = text;
   const QString line = text.section(QLatin1Char('\n'), 0, 0);
@@ -600,58 +598,30 @@ void MainWindow::askAboutLog(const QString& message) {
 void MainWindow::reseed(std::optional<std::uint32_t> seed) {
   if (session_->isBusy()) return;
   session_->reseed(seed);
-  runLabel_->setText(seed ? QStringLiteral("Random sequence restarted with seed %1").arg(*seed)
-                          : QStringLiteral("Random sequence restarted as at start-up"));
+  showResult(seed ? QStringLiteral("Random sequence restarted with seed %1").arg(*seed)
+                  : QStringLiteral("Random sequence restarted as at start-up"));
 }
 
 void MainWindow::runSeveral(std::int64_t runs) {
   if (!session_->startRunSeveral(form_->scenario(), runs, decimalSeparatorOf())) return;
   const std::int64_t first = session_->runNumber() + 1;
-  // Window-modal: the form takes no run while the batch draws on the
-  // sequence, and the window goes on answering.
-  progress_ = new QProgressDialog(this);
-  progress_->setObjectName(QStringLiteral("runSeveralProgress"));
-  progress_->setWindowTitle(QStringLiteral("Run several times"));
-  progress_->setAttribute(Qt::WA_DeleteOnClose);
-  progress_->setAutoClose(false);
-  progress_->setAutoReset(false);
-  progress_->setMinimumDuration(0);
-  progress_->setRange(0, static_cast<int>(runs));
-  progress_->setLabelText(QStringLiteral("Runs %1 to %2").arg(first).arg(first + runs - 1));
-  connect(progress_, &QProgressDialog::canceled, session_, &WindowSession::cancelBatch);
-  auto* timer = new QTimer(progress_);
-  auto* clock = new QElapsedTimer;
-  clock->start();
-  connect(progress_, &QObject::destroyed, [clock] { delete clock; });
-  // The box, not progress_: a batch that ends clears progress_ before the
-  // box (and this timer) is deleted.
-  connect(timer, &QTimer::timeout, progress_,
-          [this, dialog = progress_, timer, clock, first, runs] {
-            const std::int64_t done = session_->batchRunsDone();
-            dialog->setValue(static_cast<int>(done));
-            QString text = QStringLiteral("Run %1 of %2 (runs %3 to %4)")
-                               .arg(done)
-                               .arg(runs)
-                               .arg(first)
-                               .arg(first + runs - 1);
-            if (done > 0) {
-              const double left = static_cast<double>(clock->elapsed()) / 1000.0 *
-                                  static_cast<double>(runs - done) / static_cast<double>(done);
-              text += QStringLiteral("\nabout %1 left").arg(durationText(left));
-            }
-            dialog->setLabelText(text);
-            timer->start();
-          });
-  timer->setSingleShot(true);
-  timer->start(kProgressIntervalMs);
-  progress_->open();
+  // In the status bar, not a box: the window can still be closed (which
+  // cancels), and a run or a new seed waits until the batch has ended.
+  setRunsAllowed(false);
+  batchProgress_->start(first, runs, [this] { return session_->batchRunsDone(); });
+}
+
+void MainWindow::setRunsAllowed(bool allowed) {
+  for (const char* name : {"runAction", "runSeveralAction", "seedAction"}) {
+    if (auto* action = findChild<QAction*>(QString::fromLatin1(name))) action->setEnabled(allowed);
+  }
+  if (auto* run = form_->findChild<QPushButton*>(QStringLiteral("Command1")))
+    run->setEnabled(allowed);
 }
 
 void MainWindow::batchFinished(const WindowSession::BatchOutcome& outcome) {
-  if (progress_ != nullptr) {
-    progress_->close();
-    progress_ = nullptr;
-  }
+  batchProgress_->finish();
+  setRunsAllowed(true);
   const std::int64_t first = outcome.firstRun;
   workNote_.clear();
   if (outcome.stop) {
@@ -725,9 +695,8 @@ QString MainWindow::currentFile() const {
 QString MainWindow::runStatus() const {
   const RunRecord* good = session_->lastGoodRun();
   if (!session_->lastFailure().isEmpty()) {
-    QString text = QStringLiteral("Run %1 stopped: %2")
-                       .arg(session_->runNumber())
-                       .arg(session_->lastFailure());
+    // Why is the warnings area's to say, once.
+    QString text = QStringLiteral("Run %1 stopped").arg(session_->runNumber());
     if (good != nullptr)
       text += QStringLiteral(" - figures and plot view from run %1").arg(good->number());
     return text;
@@ -748,9 +717,13 @@ QString MainWindow::zoomReadout() const {
   return zoomLabel_->text();
 }
 
+void MainWindow::showResult(const QString& text) {
+  runLabel_->setText(text);
+  runLabel_->setToolTip(text);
+}
+
 void MainWindow::runEnded() {
-  runLabel_->setText(runStatus());
-  runLabel_->setToolTip(runLabel_->text());
+  showResult(runStatus());
   // A stop stays in the warnings and stops area until a run ends normally.
   stopText_ = session_->lastFailure().isEmpty() ? QString()
                                                 : QStringLiteral("Run %1 stopped: %2")
