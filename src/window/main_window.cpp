@@ -63,16 +63,6 @@ namespace linkwright {
 
 namespace {
 
-const QString kRecentKey = QStringLiteral("recentFiles");
-const QString kGeometryKey = QStringLiteral("window/geometry");
-const QString kStateKey = QStringLiteral("window/state");
-const QString kLogFolderKey = QStringLiteral("packetLog/folder");
-const QString kLogOffKey = QStringLiteral("packetLog/off");
-// Title bar and borders, before the window manager has said: a guess that
-// errs on the large side.
-const QSize kFrameGuess(16, 40);
-constexpr qsizetype kRecentCount = 8;
-
 // A text in a fixed-pitch, read-only, copyable box, in a window-modal
 // dialog that is not exec()'d.
 QDialog* textDialog(QWidget* parent, const QString& name, const QString& title,
@@ -108,24 +98,7 @@ QString startDirectory() {
   return qEnvironmentVariable("PWD");
 }
 
-QString fromStd(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
-// "Cannot open PATH: REASON", naming the path once even when the reason
-// already starts with it.
-QString fileErrorText(const QString& verb, const QString& path, QString reason) {
-  const QString shown = QDir::toNativeSeparators(path);
-  for (const QString& prefix :
-       {path + QStringLiteral(": "), QFileInfo(path).absoluteFilePath() + QStringLiteral(": ")}) {
-    if (reason.startsWith(prefix)) reason = reason.mid(prefix.size());
-  }
-  if (reason.contains(path)) return verb + QStringLiteral(": ") + reason;
-  return QStringLiteral("%1 %2: %3").arg(verb, shown, reason);
-}
-
 }  // namespace
-
 MainWindow::MainWindow(RandomSource& random, QWidget* parent)
     : QMainWindow(parent), session_(new WindowSession(random, this)) {
   setObjectName(QStringLiteral("applicationWindow"));
@@ -175,81 +148,12 @@ MainWindow::MainWindow(RandomSource& random, QWidget* parent)
   restoreLayout();
 }
 
-QRect MainWindow::openingRect(const QRect& available) const {
-  // Wide and tall enough for the form without scroll bars where the screen
-  // allows; the scroll area, menu and status bar add their own room.
-  const QSize wanted(
-      std::max(form_->width() + 2 * scroll_->frameWidth(), scroll_->minimumWidth()) + 4,
-      form_->height() + 2 * scroll_->frameWidth() + menuBar()->sizeHint().height() +
-          statusBar()->sizeHint().height() + 4);
-  const QPoint topLeft(twipsToPixels(ClassicForm::kLeftTwips),
-                       twipsToPixels(ClassicForm::kTopTwips));
-  return openingGeometry(wanted, topLeft, available, kFrameGuess);
-}
-
-void MainWindow::fitToScreen() {
-  QScreen* shownOn = screen();
-  if (shownOn == nullptr) return;
-  const QRect available = shownOn->availableGeometry();
-  // The form keeps its size beside the panels where the screen has room for
-  // it; on a smaller screen it scrolls.
-  const QSize formRoom(form_->width() + 2 * scroll_->frameWidth(),
-                       form_->height() + 2 * scroll_->frameWidth());
-  // Each way on its own: a screen too low for the form still keeps its
-  // width, scrolling only up and down.
-  const bool wide = formRoom.width() + kFrameGuess.width() <= available.width();
-  const bool tall = formRoom.height() + kFrameGuess.height() + menuBar()->sizeHint().height() +
-                        statusBar()->sizeHint().height() <=
-                    available.height();
-  scroll_->setMinimumSize(
-      wide ? formRoom.width() + scroll_->verticalScrollBar()->sizeHint().width() * (tall ? 0 : 1)
-           : 0,
-      tall ? formRoom.height() : 0);
-  // Beyond the form's own size the room goes to the panels.
-  scroll_->setMaximumWidth(wide ? scroll_->minimumWidth() : QWIDGETSIZE_MAX);
-  setGeometry(openingRect(available));
-}
-
 MainWindow::~MainWindow() {
   // Closing hides the docks, whose toggles would otherwise call back into a
   // window that is half destroyed.
   for (QDockWidget* dock : findChildren<QDockWidget*>()) {
     disconnect(dock->toggleViewAction(), nullptr, this, nullptr);
   }
-}
-
-void MainWindow::placePanel(QDockWidget* dock, bool visible) {
-  if (!visible || dock->isFloating() || isMaximized() || isFullScreen() || screen() == nullptr) {
-    return;
-  }
-  // The panel's room comes from a wider window, never from the form; a
-  // screen without the room gets the panel floating beside the form.
-  const int extra = std::max(dock->widget()->sizeHint().width(), dock->minimumSizeHint().width());
-  const QRect available = screen()->availableGeometry();
-  // Panels share the room right of the form; only what they lack is added.
-  const int panelRoom =
-      width() - std::max(scroll_->minimumWidth(), form_->width() + 2 * scroll_->frameWidth());
-  const int growBy = std::max(0, extra - panelRoom);
-  if (growBy == 0) return;
-  if (const std::optional<QRect> grown = grownForPanel(frameGeometry(), growBy, available)) {
-    const QRect client = geometry().adjusted(grown->left() - frameGeometry().left(), 0,
-                                             grown->right() - frameGeometry().right(), 0);
-    setGeometry(client);
-    return;
-  }
-  dock->setFloating(true);
-  const QSize size(std::min(extra, available.width()), std::min(height(), available.height()));
-  dock->setGeometry(QRect(QPoint(available.right() + 1 - size.width(), available.top()), size));
-}
-
-QDockWidget* MainWindow::addPanel(QWidget* panel, const QString& title, const QString& name) {
-  auto* dock = new QDockWidget(title, this);
-  dock->setObjectName(name);
-  dock->setWidget(panel);
-  addDockWidget(Qt::RightDockWidgetArea, dock);
-  dock->hide();
-  viewMenu_->addAction(dock->toggleViewAction());
-  return dock;
 }
 
 void MainWindow::buildMenus() {
@@ -412,56 +316,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   QMainWindow::closeEvent(event);
 }
 
-void MainWindow::askToSave(const std::function<void()>& proceed) {
-  if (!session_->isModified()) {
-    proceed();
-    return;
-  }
-  const QString name = session_->currentFile().isEmpty()
-                           ? QStringLiteral("the new scenario")
-                           : QFileInfo(session_->currentFile()).fileName();
-  auto* box = new QMessageBox(QMessageBox::Question, windowTitle(),
-                              QStringLiteral("Save the changes to %1?").arg(name),
-                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-  box->setObjectName(QStringLiteral("unsavedChanges"));
-  box->setInformativeText(
-      QStringLiteral("Settings changed since the last save are lost if "
-                     "you do not save them."));
-  box->setDefaultButton(QMessageBox::Save);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  connect(box, &QMessageBox::finished, this, [this, box, proceed](int) {
-    const QMessageBox::StandardButton answer = box->standardButton(box->clickedButton());
-    if (answer == QMessageBox::Discard) {
-      proceed();
-    } else if (answer == QMessageBox::Save) {
-      if (session_->currentFile().isEmpty())
-        chooseSaveAs();
-      else
-        saveScenario(session_->currentFile());
-      if (!session_->isModified()) proceed();
-    }
-  });
-  box->open();
-}
-
-void MainWindow::updateTitle() {
-  const QString name = session_->currentFile().isEmpty()
-                           ? QStringLiteral("Untitled")
-                           : QFileInfo(session_->currentFile()).fileName();
-  setWindowTitle(name + QStringLiteral("[*] \u2014 ") + form_->windowTitle());
-  setWindowModified(session_->isModified());
-}
-
-void MainWindow::setSavedScenario(const Scenario& scenario) {
-  savedScenario_ = scenario;
-  session_->setModified(false);
-  updateTitle();
-}
-
-void MainWindow::settingsChanged() {
-  session_->setModified(form_->scenario() != savedScenario_);
-}
-
 void MainWindow::updateWarningArea() {
   QStringList parts;
   for (const QString* part : {&stopText_, &settingWarnings_, &workNote_}) {
@@ -483,215 +337,6 @@ void MainWindow::updateWarningArea() {
   warningButton_->setVisible(!text.isEmpty());
 }
 
-void MainWindow::newScenario() {
-  form_->setScenario(Scenario{});
-  session_->setCurrentFile({});
-  setSavedScenario(form_->scenario());
-}
-
-bool MainWindow::openScenario(const QString& path) {
-  try {
-    const Scenario scenario = resolveScenario(readScenarioFile(path.toStdString()), {});
-    form_->setScenario(scenario);
-  } catch (const std::exception& error) {
-    // The reader's message names the file; it is not named again.
-    showError(fileErrorText(QStringLiteral("Cannot open"), path, fromStd(error.what())));
-    return false;
-  }
-  session_->setCurrentFile(path);
-  setSavedScenario(form_->scenario());
-  rememberFile(path);
-  return true;
-}
-
-bool MainWindow::saveScenario(const QString& path) {
-  try {
-    writeScenarioFile(path.toStdString(), form_->scenario());
-  } catch (const std::exception& error) {
-    showError(fileErrorText(QStringLiteral("Cannot save"), path, fromStd(error.what())));
-    return false;
-  }
-  session_->setCurrentFile(path);
-  setSavedScenario(form_->scenario());
-  rememberFile(path);
-  return true;
-}
-
-bool MainWindow::exportPlots(const QString& prefix) {
-  const RunRecord* run = session_->lastGoodRun();
-  if (run == nullptr) {
-    showError(QStringLiteral("There are no plots to export before a run has ended."));
-    return false;
-  }
-  try {
-    run->savePlots(prefix.toStdString());
-  } catch (const std::exception& error) {
-    showError(fromStd(error.what()));
-    return false;
-  }
-  return true;
-}
-
-bool MainWindow::exportResults(const QString& path, bool json) {
-  const RunRecord* run = session_->lastGoodRun();
-  if (run == nullptr) {
-    showError(QStringLiteral("There are no results to export before a run has ended."));
-    return false;
-  }
-  const std::string text = json ? run->jsonText() : run->tableText();
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(text.data(), static_cast<qint64>(text.size())) !=
-          static_cast<qint64>(text.size()) ||
-      !file.commit()) {
-    showError(QStringLiteral("Cannot write %1: %2")
-                  .arg(QFileInfo(path).absoluteFilePath(), file.errorString()));
-    return false;
-  }
-  return true;
-}
-
-void MainWindow::copyResults() {
-  const RunRecord* run = session_->lastGoodRun();
-  if (run == nullptr) return;
-  QGuiApplication::clipboard()->setText(fromStd(run->tableText()));
-}
-
-void MainWindow::setLogFolder(const QString& folder) {
-  session_->setLogFolder(QDir(folder).absolutePath());
-  session_->setLogEnabled(true);
-  logOff_->setChecked(false);
-  QSettings settings;
-  settings.setValue(kLogFolderKey, session_->logFolder());
-  settings.setValue(kLogOffKey, false);
-  updateLogStatus();
-}
-
-void MainWindow::setLogOff() {
-  session_->setLogEnabled(false);
-  logOff_->setChecked(true);
-  QSettings().setValue(kLogOffKey, true);
-  updateLogStatus();
-}
-
-void MainWindow::askAboutLog(const QString& message) {
-  // The run's message names the file once; the choices are the window's.
-  auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
-                              QStringLiteral("The packet log cannot be written: %1").arg(message),
-                              QMessageBox::Cancel, this);
-  box->setObjectName(QStringLiteral("logError"));
-  box->setInformativeText(
-      QStringLiteral("Choose another folder for the packet log, or run "
-                     "without a packet log."));
-  QPushButton* folder = box->addButton(QStringLiteral("Choose Folder..."), QMessageBox::AcceptRole);
-  folder->setObjectName(QStringLiteral("chooseLogFolder"));
-  QPushButton* off = box->addButton(QStringLiteral("No Packet Log"), QMessageBox::DestructiveRole);
-  off->setObjectName(QStringLiteral("logOff"));
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  connect(box, &QMessageBox::finished, this, [this, box, folder, off](int) {
-    if (box->clickedButton() == folder) chooseLogFolder();
-    if (box->clickedButton() == off) setLogOff();
-  });
-  box->open();
-}
-
-void MainWindow::reseed(std::optional<std::uint32_t> seed) {
-  if (session_->isBusy()) return;
-  session_->reseed(seed);
-  showResult(seed ? QStringLiteral("Random sequence restarted with seed %1").arg(*seed)
-                  : QStringLiteral("Random sequence restarted as at start-up"));
-}
-
-void MainWindow::runSeveral(std::int64_t runs) {
-  if (!session_->startRunSeveral(form_->scenario(), runs, decimalSeparatorOf())) return;
-  const std::int64_t first = session_->runNumber() + 1;
-  // In the status bar, not a box: the window can still be closed (which
-  // cancels), and a run or a new seed waits until the batch has ended.
-  setRunsAllowed(false);
-  batchProgress_->start(first, runs, [this] { return session_->batchRunsDone(); });
-}
-
-void MainWindow::setRunsAllowed(bool allowed) {
-  for (const char* name : {"runAction", "runSeveralAction", "seedAction"}) {
-    if (auto* action = findChild<QAction*>(QString::fromLatin1(name))) action->setEnabled(allowed);
-  }
-  if (auto* run = form_->findChild<QPushButton*>(QStringLiteral("Command1")))
-    run->setEnabled(allowed);
-}
-
-void MainWindow::batchFinished(const WindowSession::BatchOutcome& outcome) {
-  batchProgress_->finish();
-  setRunsAllowed(true);
-  const std::int64_t first = outcome.firstRun;
-  workNote_.clear();
-  if (outcome.stop) {
-    stopText_ = QStringLiteral("Run %1 stopped: %2")
-                    .arg(first + outcome.stop->run - 1)
-                    .arg(fromStd(outcome.stop->detail));
-    updateWarningArea();
-    showError(stopText_, QStringLiteral("runError"));
-    return;
-  }
-  QStringList lines;
-  for (const std::string& line : outcome.table.lines(decimalSeparatorOf())) lines << fromStd(line);
-  showSummary(first, outcome.runsMade, lines);
-  if (outcome.cancelled) {
-    workNote_ =
-        QStringLiteral("Run several times cancelled after %1 of the runs").arg(outcome.runsMade);
-  }
-  updateWarningArea();
-}
-
-void MainWindow::showSummary(std::int64_t first, std::int64_t runs, const QStringList& lines) {
-  auto* dialog = new QDialog(this);
-  dialog->setObjectName(QStringLiteral("summaryDialog"));
-  dialog->setWindowTitle(
-      runs > 0 ? QStringLiteral("Summary of runs %1 to %2").arg(first).arg(first + runs - 1)
-               : QStringLiteral("Summary: no run ended"));
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  auto* table = new QTableWidget(dialog);
-  table->setObjectName(QStringLiteral("summaryTable"));
-  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table->setWordWrap(false);
-  table->verticalHeader()->hide();
-  const QStringList header = lines.value(0).split(QLatin1Char('\t'));
-  table->setColumnCount(static_cast<int>(header.size()));
-  table->setHorizontalHeaderLabels(header);
-  table->setRowCount(static_cast<int>(lines.size()) - 1);
-  const char separator = decimalSeparatorOf();
-  for (int row = 1; row < lines.size(); ++row) {
-    const QStringList cells = lines[row].split(QLatin1Char('\t'));
-    const FigureInfo* figure = findFigure(cells.value(0).toStdString());
-    const int decimals = figure != nullptr ? figure->decimals : 3;
-    for (int column = 0; column < cells.size() && column < header.size(); ++column) {
-      // The figure, its unit and the run count are words or counts.
-      table->setItem(row - 1, column,
-                     column < 2 ? new QTableWidgetItem(cells[column])
-                                : new SortableTableItem(cells[column], decimals, separator));
-    }
-  }
-  table->setSortingEnabled(true);
-  table->resizeColumnsToContents();
-  const QString text = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
-  copyFullText(*table, [text] { return text; });
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
-  QPushButton* copy = buttons->addButton(QStringLiteral("Copy"), QDialogButtonBox::ActionRole);
-  copy->setObjectName(QStringLiteral("copySummary"));
-  copy->setToolTip(QStringLiteral("Copies the table in full precision, tab-separated"));
-  connect(copy, &QPushButton::clicked, dialog,
-          [text] { QGuiApplication::clipboard()->setText(text); });
-  connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-  auto* layout = new QVBoxLayout(dialog);
-  layout->addWidget(table);
-  layout->addWidget(buttons);
-  dialog->resize(820, 520);
-  dialog->open();
-}
-
-QString MainWindow::currentFile() const {
-  return session_->currentFile();
-}
-
 QString MainWindow::runStatus() const {
   const RunRecord* good = session_->lastGoodRun();
   if (!session_->lastFailure().isEmpty()) {
@@ -706,11 +351,6 @@ QString MainWindow::runStatus() const {
       .arg(good->number())
       .arg(groupedNumber(good->summary().packets), callLengthText(good->summary().packets),
            QString::number(static_cast<double>(good->elapsedMs()) / 1000.0, 'f', 2));
-}
-
-QString MainWindow::logStatus() const {
-  if (!session_->logEnabled()) return QStringLiteral("Packet log: off");
-  return QStringLiteral("Packet log: ") + QDir::toNativeSeparators(session_->logPath());
 }
 
 QString MainWindow::zoomReadout() const {
@@ -738,137 +378,9 @@ void MainWindow::updateZoomReadout() {
   zoomLabel_->setText(zoomReadoutText(zoom_->value()));
 }
 
-void MainWindow::updateLogStatus() {
-  logLabel_->setText(logStatus());
-}
-
-void MainWindow::restoreLayout() {
-  QSettings settings;
-  if (settings.value(kLogOffKey, false).toBool()) {
-    setLogOff();
-  } else if (const QString folder = settings.value(kLogFolderKey).toString();
-             !folder.isEmpty() && QFileInfo(folder).isDir()) {
-    session_->setLogFolder(folder);
-    updateLogStatus();
-  }
-  const QByteArray geometry = settings.value(kGeometryKey).toByteArray();
-  if (geometry.isEmpty() || !restoreGeometry(geometry)) fitToScreen();
-  restoreState(settings.value(kStateKey).toByteArray());
-}
-
-void MainWindow::saveLayout() {
-  QSettings settings;
-  settings.setValue(kGeometryKey, saveGeometry());
-  settings.setValue(kStateKey, saveState());
-}
-
-QStringList MainWindow::recentFiles() const {
-  return QSettings().value(kRecentKey).toStringList();
-}
-
-void MainWindow::rememberFile(const QString& path) {
-  const QString full = QFileInfo(path).absoluteFilePath();
-  QStringList files = recentFiles();
-  files.removeAll(full);
-  files.prepend(full);
-  while (files.size() > kRecentCount) files.removeLast();
-  QSettings().setValue(kRecentKey, files);
-  updateRecentMenu();
-}
-
-void MainWindow::updateRecentMenu() {
-  recentMenu_->clear();
-  const QStringList files = recentFiles();
-  for (const QString& path : files) {
-    recentMenu_->addAction(path, this, [this, path] { openRecent(path); });
-  }
-  recentMenu_->setEnabled(!files.isEmpty());
-}
-
-void MainWindow::openRecent(const QString& path) {
-  if (!QFileInfo::exists(path)) {
-    QStringList files = recentFiles();
-    files.removeAll(path);
-    QSettings().setValue(kRecentKey, files);
-    updateRecentMenu();
-    showError(QStringLiteral("%1 no longer exists; it is taken off the recent files.")
-                  .arg(QDir::toNativeSeparators(path)));
-    return;
-  }
-  askToSave([this, path] { openScenario(path); });
-}
-
-void MainWindow::chooseOpen() {
-  const QString path = QFileDialog::getOpenFileName(
-      this, QStringLiteral("Open scenario"), {},
-      QStringLiteral("Scenarios (*.lwscenario *.json);;All files (*)"));
-  if (!path.isEmpty()) openScenario(path);
-}
-
-void MainWindow::chooseSaveAs() {
-  QString path =
-      QFileDialog::getSaveFileName(this, QStringLiteral("Save scenario"), session_->currentFile(),
-                                   QStringLiteral("Scenarios (*.json *.lwscenario)"));
-  if (path.isEmpty()) return;
-  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".json");
-  saveScenario(path);
-}
-
-void MainWindow::chooseExportPlots() {
-  const QString prefix = QFileDialog::getSaveFileName(
-      this, QStringLiteral("Export plots: file name prefix (-delay and -quality .png and .svg)"));
-  if (!prefix.isEmpty()) exportPlots(prefix);
-}
-
-void MainWindow::chooseExportResults() {
-  const QString tsv = QStringLiteral("Table, tab-separated (*.tsv)");
-  const QString json = QStringLiteral("JSON line (*.json)");
-  QString filter;
-  QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export results"), {},
-                                              tsv + QStringLiteral(";;") + json, &filter);
-  if (path.isEmpty()) return;
-  const bool asJson = filter == json || QFileInfo(path).suffix() == QStringLiteral("json");
-  if (QFileInfo(path).suffix().isEmpty()) path += asJson ? ".json" : ".tsv";
-  exportResults(path, asJson);
-}
-
-void MainWindow::chooseLogFolder() {
-  const QString folder = QFileDialog::getExistingDirectory(
-      this, QStringLiteral("Packet log folder"), session_->logFolder());
-  if (!folder.isEmpty()) setLogFolder(folder);
-}
-
-void MainWindow::chooseSeed() {
-  bool ok = false;
-  const QString text = QInputDialog::getText(
-      this, QStringLiteral("Seed"),
-      QStringLiteral("Restart the random sequence with a seed from 0 to 4294967295,\n"
-                     "or leave it empty to restart it as at start-up:"),
-      QLineEdit::Normal, {}, &ok);
-  if (!ok) return;
-  if (text.trimmed().isEmpty()) {
-    reseed(std::nullopt);
-    return;
-  }
-  const auto seed = parseSeedText(text.trimmed().toStdString());
-  if (!seed) {
-    showError(QStringLiteral("Seed: \"%1\" is no whole number from 0 to 4294967295").arg(text),
-              QStringLiteral("seedError"));
-    return;
-  }
-  reseed(*seed);
-}
-
-void MainWindow::chooseRunSeveral() {
-  bool ok = false;
-  const int runs = QInputDialog::getInt(this, QStringLiteral("Run several times"),
-                                        QStringLiteral("Number of runs:"), 10, 1, 100000, 1, &ok);
-  if (ok) runSeveral(runs);
-}
-
 void MainWindow::showSettingsReference() {
   textDialog(this, QStringLiteral("settingsReference"), QStringLiteral("Settings reference"),
-             fromStd(settingsListing()));
+             QString::fromStdString(settingsListing()));
 }
 
 void MainWindow::showAbout() {

@@ -110,6 +110,8 @@ class MainWindow : public QMainWindow {
   void showSummary(std::int64_t first, std::int64_t runs, const QStringList& lines);
   void placePanel(QDockWidget* dock, bool visible);
   void restoreLayout();
+  // The packet log's folder, or no log, as chosen in an earlier session.
+  void restoreLogChoice();
   void saveLayout();
   void buildMenus();
   void buildStatusBar();
