@@ -12,13 +12,6 @@
 
 namespace linkwright {
 
-namespace {
-
-// An item's own margin either side of its text, beside the list's frame.
-constexpr int kTextMarginPixels = 4;
-
-}  // namespace
-
 CaptureStreamChooser::CaptureStreamChooser(const QString& fileName,
                                            const std::vector<Entry>& streams, QWidget* parent)
     : QDialog(parent) {
@@ -37,13 +30,12 @@ CaptureStreamChooser::CaptureStreamChooser(const QString& fileName,
     list_->addItem(QStringLiteral("%1 (%2 packets)").arg(stream.name, c.toString(stream.packets)));
   }
   list_->setCurrentRow(0);
-  // Each line whole, without scrolling sideways, as far as the screen allows.
-  int widest = 0;
-  for (int row = 0; row < list_->count(); ++row) {
-    widest = std::max(widest, list_->fontMetrics().horizontalAdvance(list_->item(row)->text()));
-  }
-  const int room = screen() != nullptr ? screen()->availableGeometry().width() * 9 / 10 : widest;
-  list_->setMinimumWidth(std::min(room, widest + 2 * list_->frameWidth() + 4 * kTextMarginPixels +
+  // Each line whole, without scrolling sideways, as far as the screen allows:
+  // the widest item as the list draws it, its frame and a scroll bar.
+  ensurePolished();
+  const int room =
+      screen() != nullptr ? screen()->availableGeometry().width() * 9 / 10 : QWIDGETSIZE_MAX;
+  list_->setMinimumWidth(std::min(room, list_->sizeHintForColumn(0) + 2 * list_->frameWidth() +
                                             list_->verticalScrollBar()->sizeHint().width()));
   layout->addWidget(list_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

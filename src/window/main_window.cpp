@@ -124,7 +124,14 @@ MainWindow::MainWindow(RandomSource& random, QWidget* parent)
   QDockWidget* plots = addPanel(plotView_, QStringLiteral("Plot view"), QStringLiteral("plotView"));
   plots->toggleViewAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   studyPanel_ = new StudyPanel([this] { return form_->scenario(); });
-  QDockWidget* study = addPanel(studyPanel_, QStringLiteral("Study"), QStringLiteral("studyDock"));
+  // Its form, chart and table would not fit a small screen at their least:
+  // there it scrolls, so that a floating panel stays inside the screen.
+  auto* studyScroll = new QScrollArea;
+  studyScroll->setObjectName(QStringLiteral("studyScroll"));
+  studyScroll->setWidgetResizable(true);
+  studyScroll->setFrameShape(QFrame::NoFrame);
+  studyScroll->setWidget(studyPanel_);
+  QDockWidget* study = addPanel(studyScroll, QStringLiteral("Study"), QStringLiteral("studyDock"));
   study->toggleViewAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
   connect(form_, &ClassicForm::runEnded, this, &MainWindow::runEnded);
   connect(form_, &ClassicForm::settingsChanged, this, &MainWindow::settingsChanged);

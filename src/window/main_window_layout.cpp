@@ -69,7 +69,10 @@ void MainWindow::placePanel(QDockWidget* dock, bool visible) {
   }
   // The panel's room comes from a wider window, never from the form; a
   // screen without the room gets the panel floating beside the form.
-  const int extra = std::max(dock->widget()->sizeHint().width(), dock->minimumSizeHint().width());
+  QWidget* panel = dock->widget();
+  if (auto* scroll = qobject_cast<QScrollArea*>(panel); scroll != nullptr && scroll->widget())
+    panel = scroll->widget();
+  const int extra = std::max(panel->sizeHint().width(), dock->minimumSizeHint().width());
   const QRect available = screen()->availableGeometry();
   // Panels share the room right of the form; only what they lack is added.
   const int panelRoom =

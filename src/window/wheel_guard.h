@@ -9,8 +9,9 @@ namespace linkwright {
 
 // Keeps the mouse wheel from changing a control that the user has not
 // chosen: a slider, scroll bar, list or spin box takes the wheel only while
-// it has the focus; otherwise the wheel goes on to what holds it, so it
-// scrolls the form instead of changing the setting under the pointer.
+// it has the focus; otherwise the wheel goes to the scroll area that holds
+// it, so it scrolls the form instead of changing the setting under the
+// pointer.
 class WheelGuard : public QObject {
   Q_OBJECT
 

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 #include <memory>
 
 #include "engine/random_source.h"
@@ -34,14 +35,16 @@ QString valueOf(QWidget* control) {
   return QStringLiteral("<not a control>");
 }
 
-// One notch down over the middle of `control`, as the mouse sends it: a
-// spontaneous event, so that an ignored one goes on to the parents.
+// One notch down over the middle of `control`, as the mouse sends it: to
+// its window, which passes it to the widget under the pointer and on to its
+// parents while none takes it.
 void turnWheelOver(QWidget* control) {
-  const QPointF at = QRectF(control->rect()).center();
-  QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QWindow* window = control->window()->windowHandle();
+  const QPointF at = control->mapTo(control->window(), QRectF(control->rect()).center());
+  QWheelEvent wheel(at, control->mapToGlobal(QRectF(control->rect()).center()), QPoint(),
+                    QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QSpontaneKeyEvent::setSpontaneous(&wheel);
-  QApplication::sendEvent(control, &wheel);
+  QApplication::sendEvent(window, &wheel);
 }
 
 }  // namespace
@@ -72,20 +75,24 @@ class WheelGuardTest : public QObject {
     QFETCH(bool, inForm);
     linkwright::RandomSource random;
     MainWindow window(random);
+    linkwright::StudyPanel panel([] { return linkwright::Scenario{}; });
     // Low enough that the form scrolls.
     window.resize(900, 400);
-    window.findChild<QDockWidget*>(QStringLiteral("studyDock"))->show();
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    auto* control = window.findChild<QWidget*>(name);
+    QWidget& shown = inForm ? static_cast<QWidget&>(window) : panel;
+    shown.show();
+    shown.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&shown));
+    auto* control = shown.findChild<QWidget*>(name);
     QVERIFY(control != nullptr);
     QScrollBar* formScroll =
         window.findChild<QScrollArea*>(QStringLiteral("formScroll"))->verticalScrollBar();
     QVERIFY(formScroll->maximum() > 0);
+    // The focus elsewhere first: taking it scrolls its control into view.
+    (inForm ? window.form().findChild<QWidget*>(QStringLiteral("Command1"))
+            : panel.findChild<QWidget*>(QStringLiteral("runStudy")))
+        ->setFocus();
     formScroll->setValue(formScroll->maximum() / 2);
     const int scrolledTo = formScroll->value();
-    window.form().findChild<QPushButton*>(QStringLiteral("Command1"))->setFocus();
     const QString before = valueOf(control);
 
     turnWheelOver(control);
