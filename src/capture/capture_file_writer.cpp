@@ -57,10 +57,15 @@ CaptureFileWriter::CaptureFileWriter(std::string path, const CodecRow& codec)
   // A name of our own beside the target, so the rename stays on one file system.
   for (int attempt = 0; fd_ < 0; ++attempt) {
     temporaryPath_ = path_ + ".part" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    if (const int error = mark_.mark(temporaryPath_); error != 0) {
+      temporaryPath_.clear();
+      fail(error);
+    }
     fd_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0 && (errno != EEXIST || attempt >= 100)) {
       const int error = errno;
       temporaryPath_.clear();  // not ours
+      mark_.release();
       fail(error);
     }
   }
@@ -106,6 +111,7 @@ CaptureFileWriter::CaptureFileWriter(std::string path, const CodecRow& codec)
 CaptureFileWriter::~CaptureFileWriter() {
   closeQuietly();
   if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+  mark_.release();
 }
 
 void CaptureFileWriter::closeQuietly() {
@@ -183,6 +189,7 @@ void CaptureFileWriter::commit() {
   pcap_close(std::exchange(dead_, nullptr));
   if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) fail(errno);
   if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) fail(errno);
+  mark_.release();
   temporaryPath_.clear();
 }
 
@@ -193,6 +200,7 @@ void CaptureFileWriter::fail(int errorNumber) {
 void CaptureFileWriter::fail(const std::string& reason) {
   closeQuietly();
   if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+  mark_.release();
   temporaryPath_.clear();
   throw RunError(RunErrorKind::kFileError, "", path_, reason);
 }

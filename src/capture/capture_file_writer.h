@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/run_parameters.h"
+#include "base/partial_files.h"
 #include "engine/packet_observer.h"
+#include "engine/run_parameters.h"
 #include "scenario/codec_table.h"
 
 struct pcap;
@@ -72,6 +73,7 @@ class CaptureFileWriter final : public PacketObserver {
 
   std::string path_;
   std::string temporaryPath_;
+  PartialFileMark mark_;       // temporaryPath_, for an interrupt
   int fd_ = -1;                // the temporary file, made durable through it
   std::FILE* file_ = nullptr;  // a duplicate of fd_ that libpcap writes to
   ::pcap* dead_ = nullptr;     // the link type and precision the file declares
