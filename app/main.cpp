@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "base/partial_files.h"
 #include "engine/random_source.h"
 #include "window/classic_form.h"
 #include "window/delay_budget_panel.h"
@@ -103,6 +104,8 @@ int main(int argc, char* argv[]) {
   // A log that outgrows the file size limit is a file error the window shows,
   // not a signal that ends the program.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A session ended by a signal leaves no half-written log or export.
+  linkwright::removePartialFilesOnInterrupt();
   QApplication application(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Linkwright"));
   QApplication::setApplicationName(QStringLiteral("linkwright"));

@@ -45,6 +45,29 @@ class TemporaryDirectory {
   std::filesystem::path path_;
 };
 
+// linkwright-cli running on, as runCli starts it (standard output captured),
+// for a test that acts while it runs. The destructor kills one still
+// running.
+class RunningCli {
+ public:
+  RunningCli(const std::vector<std::string>& args, const std::filesystem::path& directory);
+  ~RunningCli();
+  RunningCli(const RunningCli&) = delete;
+  RunningCli& operator=(const RunningCli&) = delete;
+
+  // True while it has not ended.
+  bool running();
+  void sendSignal(int signalNumber);
+  // Waits for the end and gives what it printed.
+  CliResult wait();
+
+ private:
+  TemporaryDirectory captures_;
+  int child_ = -1;
+  int status_ = 0;
+  bool ended_ = false;
+};
+
 // The process's file size limit, lowered for the programs started while it
 // lives. A file that reaches the limit must give a write error, not end the
 // program by a signal.
