@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "base/partial_files.h"
 #include "engine/random_source.h"
 #include "window/main_window.h"
 
@@ -43,6 +44,8 @@ int main(int argc, char* argv[]) {
   // A log that outgrows the file size limit is a file error the window shows,
   // not a signal that ends the program.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A session ended by a signal leaves no half-written log or export.
+  linkwright::removePartialFilesOnInterrupt();
   QApplication application(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Linkwright"));
   QApplication::setApplicationName(QStringLiteral("linkwright"));
