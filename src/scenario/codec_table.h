@@ -6,6 +6,10 @@
 
 namespace linkwright {
 
+// The classic packet interval, for what has no run to ask (a run's own is
+// RunParameters::packetInterval).
+inline constexpr double kVoiceFrameMs = 20;
+
 // One codec the endpoint can use: its list entry, the constants a run takes
 // from it, and how it travels in RTP. Adding a codec is adding a row: the
 // window, `--set`, the help, captures written and captures rated read it.
@@ -17,7 +21,7 @@ struct CodecRow {
   double delayMs = 0;              // codec delay, with packetisation at frameMs
   // The voice one packet carries, the run's packet interval: a run at
   // another interval moves the delay by the difference.
-  double frameMs = 20;
+  double frameMs = kVoiceFrameMs;
   double payloadBytes = 256;       // the model's voice packet on every link
   // The standard rating's constants for the codec, from ITU-T G.113
   // Appendix I; the model keeps its own ie and bpl above.
