@@ -244,6 +244,45 @@ std::vector<OptionInfo> makeOptionTable() {
                  "the same)"}},
        .synopsis = "[--breakdown]",
        .example = {"--breakdown"}},
+      {.name = "--capacity",
+       .count = V::kFlag,
+       .commands = kRun,
+       .help = {{G::kOptions, "--capacity",
+                 "after the results, for each link of the path: its\n"
+                 "rate, framing, bytes of a voice packet on it, one\n"
+                 "call's bandwidth one way, the rate its occupancy\n"
+                 "leaves free, the calls that fit in that and in\n"
+                 "--voice-share PCT of the rate (default 100), and the\n"
+                 "traffic in erlangs they take at --blocking P %\n"
+                 "(default 1); with --erlangs A, the circuits A needs at\n"
+                 "P by Erlang B, their bandwidth and whether it fits\n"
+                 "(with --json: a \"capacity\" member last in each line)"}},
+       .synopsis = "[--capacity [--voice-share PCT] [--erlangs A] [--blocking P]]",
+       .example = {"--capacity"}},
+      {.name = "--voice-share",
+       .valueName = "PCT",
+       .takes = "a per cent above 0 and at most 100",
+       .rule = optionRule("a per cent above 0 and at most 100",
+                          [](auto text) { return readVoiceShare(text).has_value(); }),
+       .commands = kRun,
+       .needs = {"--capacity"},
+       .example = {"--capacity", "--voice-share", "33"}},
+      {.name = "--erlangs",
+       .valueName = "A",
+       .takes = "traffic from 0 to 100000 erlangs",
+       .rule = optionRule("traffic from 0 to 100000 erlangs",
+                          [](auto text) { return readErlangs(text).has_value(); }),
+       .commands = kRun,
+       .needs = {"--capacity"},
+       .example = {"--capacity", "--erlangs", "10"}},
+      {.name = "--blocking",
+       .valueName = "P",
+       .takes = "a per cent above 0 and below 100",
+       .rule = optionRule("a per cent above 0 and below 100",
+                          [](auto text) { return readBlocking(text).has_value(); }),
+       .commands = kRun,
+       .needs = {"--capacity"},
+       .example = {"--capacity", "--erlangs", "10", "--blocking", "0.1"}},
       {.name = "--packets",
        .valueName = "FILE.csv",
        .takes = "a file name",
