@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "base/partial_files.h"
 #include "command_line_run.h"
 
 namespace {
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
   // must give a write error and status 1, not end the process by a signal.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  // An interrupt leaves the old files as they were and no partial one.
+  linkwright::removePartialFilesOnInterrupt();
   const int status = linkwright::runCommandLine(argc, argv);
   if (status == linkwright::kOutputClosed) {
     // Every file is closed or discarded by now: end as a filter whose reader

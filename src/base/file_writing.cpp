@@ -107,10 +107,13 @@ int FileReplacement::open() {
     // by a killed process is found beside the file it was meant to replace.
     const std::string temporary = directory + "/." + name + "." + std::to_string(::getpid()) + "-" +
                                   std::to_string(temporaryCount++) + ".part";
+    if (const int error = mark_.mark(temporary); error != 0) return error;
     const int fd = openWithRetry(temporary, O_WRONLY | O_CREAT | O_EXCL);
     if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return errno;
+      const int error = errno;
+      mark_.release();
+      if (error == EEXIST) continue;
+      return error;
     }
     // The file it replaces keeps its permissions.
     if (exists) (void)::fchmod(fd, status.st_mode & 07777);
@@ -139,6 +142,7 @@ int FileReplacement::commit() {
   if (error != 0) {
     ::unlink(temporary_.c_str());
   }
+  mark_.release();
   temporary_.clear();
   return error;
 }
@@ -147,6 +151,7 @@ void FileReplacement::discard() noexcept {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
   if (!temporary_.empty()) {
     ::unlink(temporary_.c_str());
+    mark_.release();
     temporary_.clear();
   }
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/partial_files.h"
+
 namespace linkwright {
 
 // Writes all of `text`; 0, or the errno of the failure (ENOSPC for a write
@@ -23,6 +25,9 @@ std::string fileErrorReason(int errorNumber);
 // /dev/null, a pipe) cannot be replaced and is written in place; a directory
 // is refused with EISDIR. Every operation returns 0 or the errno of its
 // failure.
+//
+// The new file is entered in the list of partial files before it is made,
+// so an interrupt (removePartialFilesOnInterrupt) removes it too.
 class FileReplacement {
  public:
   // path: as messages name it; relative names resolve against the current
@@ -50,6 +55,7 @@ class FileReplacement {
   std::string path_;
   std::string target_;     // path_ with symbolic links followed
   std::string temporary_;  // beside target_; empty when writing in place
+  PartialFileMark mark_;   // temporary_, for an interrupt
   int fd_ = -1;
 };
 

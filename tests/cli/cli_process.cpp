@@ -1,6 +1,7 @@
 #include "cli_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,6 +103,70 @@ CliResult runCli(const std::vector<std::string>& args, const std::filesystem::pa
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   if (std::filesystem::exists(outPath)) result.out = readFile(outPath);
   result.err = readFile(errPath);
+  return result;
+}
+
+RunningCli::RunningCli(const std::vector<std::string>& args,
+                       const std::filesystem::path& directory) {
+  std::vector<std::string> argvTexts{LINKWRIGHT_CLI_PATH};
+  argvTexts.insert(argvTexts.end(), args.begin(), args.end());
+  std::vector<std::string> envTexts = childEnvironment({});
+  std::vector<char*> argv = pointers(argvTexts);
+  std::vector<char*> envp = pointers(envTexts);
+  const std::string outPath = (captures_.path() / "stdout").string();
+  const std::string errPath = (captures_.path() / "stderr").string();
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int devNull = open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || devNull < 0 || chdir(directory.c_str()) != 0) _exit(127);
+    dup2(devNull, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    // The test's own signal mask and dispositions are not the program's.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) signal(signalNumber, SIG_DFL);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  child_ = child;
+}
+
+RunningCli::~RunningCli() {
+  if (!ended_) {
+    kill(child_, SIGKILL);
+    wait();
+  }
+}
+
+bool RunningCli::running() {
+  if (ended_) return false;
+  const pid_t ended = waitpid(child_, &status_, WNOHANG);
+  if (ended == child_) ended_ = true;
+  return !ended_;
+}
+
+void RunningCli::sendSignal(int signalNumber) {
+  if (!ended_) kill(child_, signalNumber);
+}
+
+CliResult RunningCli::wait() {
+  while (!ended_) {
+    if (waitpid(child_, &status_, 0) == child_) {
+      ended_ = true;
+    } else if (errno != EINTR) {
+      throw std::runtime_error("waitpid failed");
+    }
+  }
+  CliResult result;
+  if (WIFEXITED(status_)) result.exitStatus = WEXITSTATUS(status_);
+  if (WIFSIGNALED(status_)) result.signal = WTERMSIG(status_);
+  result.out = readFile(captures_.path() / "stdout");
+  result.err = readFile(captures_.path() / "stderr");
   return result;
 }
 

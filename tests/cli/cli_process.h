@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -41,6 +43,48 @@ class TemporaryDirectory {
 
  private:
   std::filesystem::path path_;
+};
+
+// linkwright-cli running on, as runCli starts it (standard output captured),
+// for a test that acts while it runs. The destructor kills one still
+// running.
+class RunningCli {
+ public:
+  RunningCli(const std::vector<std::string>& args, const std::filesystem::path& directory);
+  ~RunningCli();
+  RunningCli(const RunningCli&) = delete;
+  RunningCli& operator=(const RunningCli&) = delete;
+
+  // True while it has not ended.
+  bool running();
+  void sendSignal(int signalNumber);
+  // Waits for the end and gives what it printed.
+  CliResult wait();
+
+ private:
+  TemporaryDirectory captures_;
+  int child_ = -1;
+  int status_ = 0;
+  bool ended_ = false;
+};
+
+// The process's file size limit, lowered for the programs started while it
+// lives. A file that reaches the limit must give a write error, not end the
+// program by a signal.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
 };
 
 std::string readFile(const std::filesystem::path& path);
