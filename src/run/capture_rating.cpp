@@ -126,16 +126,47 @@ int voicePayloadType(const std::array<std::int64_t, 128>& counts,
   return voice >= 0 ? voice : any;
 }
 
+// Where each sender report found the sender: the highest sequence number
+// sent by then. A sender whose RTP timestamps kept in step with its sequence
+// numbers (no silence left out, no jump) had sent the packets whose
+// timestamps are not past the report's, wherever the report came in the
+// capture; `atReport` then takes that. Otherwise, and for a report without a
+// time, it keeps the highest number captured before the report. Sequence
+// numbers are extended, numbered from `firstSequence` (packets hold them
+// offset by kSequenceOffset).
+void sequenceAtReports(const std::vector<RtcpSenderReport>& reports,
+                       const std::vector<CaptureArrival>& packets, int voiceType, std::int64_t step,
+                       std::int64_t firstSequence, std::vector<std::int64_t>& atReport) {
+  const auto isVoice = [voiceType](const CaptureArrival& a) { return a.payloadType == voiceType; };
+  const auto anchor = std::find_if(packets.begin(), packets.end(), isVoice);
+  if (anchor == packets.end() || step <= 0) return;
+  for (const CaptureArrival& packet : packets) {
+    if (!isVoice(packet)) continue;
+    const std::int64_t sequenceStep = std::int64_t{packet.sequence} - anchor->sequence;
+    const auto ticks = static_cast<std::uint32_t>(sequenceStep * step);
+    if (packet.rtpTimestamp - anchor->rtpTimestamp != ticks) return;
+  }
+  const std::int64_t anchorSequence =
+      std::int64_t{anchor->sequence} - kSequenceOffset + firstSequence;
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    if (!reports[i].rtpTimestamp) continue;
+    const auto ticks = static_cast<std::int32_t>(*reports[i].rtpTimestamp - anchor->rtpTimestamp);
+    std::int64_t steps = ticks / step;
+    if (ticks % step != 0 && ticks < 0) --steps;
+    atReport[i] = anchorSequence + steps;
+  }
+}
+
 // The loss before the first captured packet and after the last, from the
 // sender's reports: the first report fixes the sequence number the sender
 // began at, one after the last packet (or with the BYE) where it ended.
 void lossAtEdges(const std::vector<RtcpSenderReport>& reports,
-                 const std::vector<std::int64_t>& highestAtReport, std::int64_t firstReceived,
+                 const std::vector<std::int64_t>& sequenceAtReport, std::int64_t firstReceived,
                  std::int64_t lastReceived, std::int64_t arrivals, CaptureStreamFigures& figures) {
   std::optional<std::int64_t> firstSent;
   for (std::size_t i = 0; i < reports.size(); ++i) {
     if (reports[i].afterArrivals == 0) continue;
-    firstSent = highestAtReport[i] - reports[i].packetCount + 1;
+    firstSent = sequenceAtReport[i] - reports[i].packetCount + 1;
     break;
   }
   if (!firstSent) return;
@@ -301,6 +332,10 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
       return a.second != b.second ? a.second < b.second : a.first > b.first;
     });
     prepared.packetIntervalMs = static_cast<double>(most->first) * 1000.0 / static_cast<double>(clockHz);
+    if (!stream.rtcp.senderReports.empty() && !figures.restart) {
+      sequenceAtReports(stream.rtcp.senderReports, packets, voiceType, most->first, firstSequence,
+                        highestAtReport);
+    }
   } else if (prepared.media.ptimeMs) {
     prepared.packetIntervalMs = prepared.media.ptimeMs;
   }
