@@ -393,6 +393,12 @@ void readRunOptions(const OptionTexts& texts, CommandLineOptions& options) {
   options.breakdown = texts.given("--breakdown");
   if (texts.given("--packets")) options.packetsFile = texts.text("--packets");
   if (texts.given("--pcap")) options.pcapFile = texts.text("--pcap");
+  options.capacity = texts.given("--capacity");
+  if (texts.given("--voice-share"))
+    options.voiceSharePct = ruled(readVoiceShare(texts.text("--voice-share")));
+  if (texts.given("--erlangs")) options.erlangs = ruled(readErlangs(texts.text("--erlangs")));
+  if (texts.given("--blocking"))
+    options.blockingPct = ruled(readBlocking(texts.text("--blocking")));
 }
 
 void readCaptureOptions(const OptionTexts& texts, CommandLineOptions& options) {

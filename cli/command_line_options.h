@@ -36,6 +36,10 @@ struct CommandLineOptions {
   bool breakdown = false;                  // the delay budget and R terms report
   std::optional<std::string> packetsFile;  // --packets: one CSV row per packet
   std::optional<std::string> pcapFile;     // --pcap: the runs as a packet capture
+  bool capacity = false;                   // --capacity: the path's capacity after the runs
+  double voiceSharePct = 100;              // --voice-share
+  std::optional<double> erlangs;           // --erlangs
+  double blockingPct = 1;                  // --blocking
   std::optional<std::string> rateFile;     // --rate: a capture to rate instead of runs
   std::optional<std::uint16_t> rtpPort;    // --rtp-port: the capture's RTP port
   std::vector<PayloadTypeOption> payloadTypes;  // each --payload-type, in order

@@ -18,6 +18,7 @@
 #include "png_plots.h"
 #include "rate_command.h"
 #include "report/breakdown_report.h"
+#include "report/capacity_report.h"
 #include "report/packet_table_file.h"
 #include "report/run_line_format.h"
 #include "report/summary_table.h"
@@ -122,13 +123,15 @@ struct PlotTargets {
 class CommandLineSinks final : public BatchSinks {
  public:
   CommandLineSinks(const CommandLineOptions& options, char separator, StandardOutput& out,
-                   PacketTableFile* packets, CaptureFileWriter* capture = nullptr)
+                   PacketTableFile* packets, CaptureFileWriter* capture,
+                   const PathCapacity* capacity)
       : options_(options),
         separator_(separator),
         out_(out),
         plots_(options),
         packets_(packets),
         capture_(capture),
+        capacity_(capacity),
         recordDelay_(options.breakdown || options.format != OutputFormat::kTable) {
     if (options.logFile) fileLog_.emplace(*options.logFile, separator);
   }
@@ -153,7 +156,9 @@ class CommandLineSinks final : public BatchSinks {
         out_.writeLine(tableRunLine(fields_));
         break;
       case OutputFormat::kJson:
-        out_.writeLine(jsonRunLine(run, fields_, summary));
+        out_.writeLine(capacity_
+                           ? withCapacityMember(jsonRunLine(run, fields_, summary), *capacity_)
+                           : jsonRunLine(run, fields_, summary));
         break;
       case OutputFormat::kSummary:
         summaryTable_.addRun(summary);
@@ -188,6 +193,7 @@ class CommandLineSinks final : public BatchSinks {
 
   PacketTableFile* packets_;
   CaptureFileWriter* capture_;
+  const PathCapacity* capacity_;
   std::optional<PacketObserverPair> both_;
   // Only the outputs that show delay figures pay for them, and for the
   // standard rating and loss budget that come with them.
@@ -206,6 +212,17 @@ bool closePacketTable(std::optional<PacketTableFile>& packets) {
     return false;
   }
   return true;
+}
+
+// The capacity the options ask for, at the run's packet interval.
+CapacityRequest capacityRequest(const Scenario& scenario, const CommandLineOptions& options) {
+  const CodecRow* codec = selectedCodecRow(scenario);
+  CapacityRequest request;
+  request.packetIntervalMs = codec ? codec->frameMs : kVoiceFrameMs;
+  request.voiceSharePct = options.voiceSharePct;
+  request.erlangs = options.erlangs;
+  request.blockingPct = options.blockingPct;
+  return request;
 }
 
 int runAll(const Scenario& scenario, const CommandLineOptions& options, StandardOutput& out) {
@@ -237,8 +254,19 @@ int runAll(const Scenario& scenario, const CommandLineOptions& options, Standard
       return kFailure;
     }
   }
+  // Worked out before the runs, from the settings alone; a setting it cannot
+  // read stops the first run at set-up too, which reports it.
+  std::optional<PathCapacity> capacity;
+  std::optional<RunError> capacityError;
+  if (options.capacity) {
+    try {
+      capacity = pathCapacity(scenario, capacityRequest(scenario, options), separator);
+    } catch (const RunError& error) {
+      capacityError = error;
+    }
+  }
   CommandLineSinks sinks(options, separator, out, packets ? &*packets : nullptr,
-                         capture ? &*capture : nullptr);
+                         capture ? &*capture : nullptr, capacity ? &*capacity : nullptr);
 
   if (options.format == OutputFormat::kTable) out.writeLine(tableHeaderLine());
   if (const auto stop = runBatch(scenario, CallLength{static_cast<float>(options.plotWidthTwips)},
@@ -263,6 +291,14 @@ int runAll(const Scenario& scenario, const CommandLineOptions& options, Standard
   if (options.breakdown) {
     out.writeLine("");
     for (const std::string& line : sinks.breakdown().lines(separator)) out.writeLine(line);
+  }
+  if (capacityError) {
+    report(describe(*capacityError));
+    return kFailure;
+  }
+  if (capacity && options.format != OutputFormat::kJson) {
+    out.writeLine("");
+    for (const std::string& line : capacityReportLines(*capacity, separator)) out.writeLine(line);
   }
 
   PlotTargets& plots = sinks.plots();

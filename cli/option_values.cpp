@@ -50,6 +50,25 @@ std::optional<double> readBaseDelay(std::string_view text) {
   return delay;
 }
 
+std::optional<double> readVoiceShare(std::string_view text) {
+  const auto share = readPlainNumber(text);
+  if (!share || !(*share > 0) || *share > 100) return std::nullopt;
+  return share;
+}
+
+std::optional<double> readErlangs(std::string_view text) {
+  // The recursion walks every circuit: the bound keeps that short.
+  const auto erlangs = readPlainNumber(text);
+  if (!erlangs || *erlangs > 100000) return std::nullopt;
+  return erlangs;
+}
+
+std::optional<double> readBlocking(std::string_view text) {
+  const auto blocking = readPlainNumber(text);
+  if (!blocking || !(*blocking > 0) || !(*blocking < 100)) return std::nullopt;
+  return blocking;
+}
+
 std::optional<double> positiveNumber(std::string_view text) {
   double value = 0;
   const char* end = text.data() + text.size();

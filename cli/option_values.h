@@ -22,6 +22,12 @@ std::optional<double> readBaseDelay(std::string_view text);
 // A finite number above 0.
 std::optional<double> positiveNumber(std::string_view text);
 std::optional<std::int64_t> readMaxRuns(std::string_view text);
+// --voice-share: a per cent above 0 and at most 100.
+std::optional<double> readVoiceShare(std::string_view text);
+// --erlangs: traffic from 0 to 100000 erlangs.
+std::optional<double> readErlangs(std::string_view text);
+// --blocking: a per cent above 0 and below 100.
+std::optional<double> readBlocking(std::string_view text);
 
 // A file can be written there without first writing it: an existing file
 // that is writable, or a new name in a writable directory.

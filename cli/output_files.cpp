@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_writing.h"
 #include "usage_error.h"
 
 namespace linkwright {
@@ -20,7 +21,9 @@ struct NamedFile {
 };
 
 struct FileIdentity {
-  std::string canonicalPath;  // links followed as far as the path exists
+  // Links followed as writing follows them, to a file that may not exist yet,
+  // then the folders' links.
+  std::string canonicalPath;
   std::optional<std::pair<dev_t, ino_t>> node;
   bool device = false;  // many outputs may share a character device
 };
@@ -28,7 +31,8 @@ struct FileIdentity {
 FileIdentity identify(const std::string& path) {
   FileIdentity identity;
   std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  const std::filesystem::path absolute =
+      std::filesystem::absolute(finalLinkTarget(path).value_or(path), error);
   const std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
   identity.canonicalPath = (error ? absolute.lexically_normal() : canonical).string();
   struct stat status {};

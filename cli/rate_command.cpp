@@ -153,6 +153,9 @@ int rateStreams(CaptureContents& contents, const Scenario& scenario,
         break;
       case OutputFormat::kSummary:
         if (!rated.notRated) summary.addRun(rated.summary);
+        for (const CaptureFigure& figure : captureFigures()) {
+          summary.addSample(figure.key, figure.unit, figure.value(rated));
+        }
         break;
     }
   }

@@ -4,23 +4,23 @@
 #include <cstdio>
 #include <iostream>
 
+#include "base/file_writing.h"
+#include "base/message_text.h"
 #include "decimal_separator.h"
 #include "engine/call_length.h"
 #include "report/best_point_report.h"
 #include "report/comparison_table.h"
 #include "report/search_table.h"
 #include "report/study_description.h"
-#include "study/study_manifest.h"
-#include "study/study_merge.h"
-#include "study/best_point.h"
 #include "run/figure_catalogue.h"
-#include "study/study_runner.h"
-#include "study/threshold_search.h"
 #include "scenario/codec_table.h"
-#include "base/file_writing.h"
-#include "base/message_text.h"
 #include "scenario/setting_warning.h"
 #include "scenario/settings_layer.h"
+#include "study/best_point.h"
+#include "study/study_manifest.h"
+#include "study/study_merge.h"
+#include "study/study_runner.h"
+#include "study/threshold_search.h"
 #include "study_plot.h"
 #include "study_progress_bar.h"
 #include "usage_error.h"
@@ -96,6 +96,8 @@ StudyManifest manifestOf(const Scenario& scenario, const CommandLineOptions& opt
   }
   manifest.seed = request.seed;
   manifest.runs = request.runs;
+  manifest.plotWidthTwips = options.plotWidthTwips;
+  manifest.durationSeconds = options.durationSeconds;
   if (request.precision) {
     manifest.precision =
         StudyManifestPrecision{std::string(request.precision->figure->key),
@@ -424,14 +426,16 @@ int runStudyCommand(const Scenario& scenario, const CommandLineOptions& options,
 }
 
 int runMergeCommand(const std::vector<std::string>& files, StandardOutput& out) {
-  std::string merged;
   try {
-    merged = mergeStudyShards(readStudyShardFiles(files));
+    mergeStudyShardFiles(files, [&](std::string_view text) { out.write(text); });
   } catch (const StudyMergeError& error) {
     report(std::string("--merge: ") + error.what());
     return 1;
+  } catch (const std::bad_alloc&) {
+    // Not expected, as a merge holds one line a shard; said, not thrown at the user.
+    report("--merge: out of memory");
+    return 1;
   }
-  out.write(merged);
   return 0;
 }
 

@@ -24,6 +24,21 @@ namespace {
   throw UsageError(option + " takes " + what + ", not " + quotedForMessage(text));
 }
 
+// A title fits a figure on a line or two, and every byte of it may go into
+// an SVG: control characters are not XML.
+constexpr std::size_t kLongestPlotTitle = 200;
+constexpr char kPlotTitleRule[] = "a title of 1 to 200 characters without control characters";
+
+bool isPlotTitle(std::string_view title) {
+  std::size_t characters = 0;
+  for (const char c : title) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return false;
+    if ((byte & 0xC0) != 0x80) ++characters;  // a UTF-8 sequence's first byte
+  }
+  return characters >= 1 && characters <= kLongestPlotTitle;
+}
+
 bool endsWith(const std::string& text, std::string_view end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -277,9 +292,9 @@ void takePlot(const OptionTexts& texts, StudyOptions& study) {
     }
   }
   if (texts.given("--plot-title")) {
-    if (texts.text("--plot-title").empty())
-      refuse("--plot-title", texts.text("--plot-title"), "a title");
-    study.plotTitle = texts.text("--plot-title");
+    const std::string& title = texts.text("--plot-title");
+    if (!isPlotTitle(title)) refuse("--plot-title", title, kPlotTitleRule);
+    study.plotTitle = title;
   }
   if (texts.given("--plot-size")) {
     const std::size_t x = texts.text("--plot-size").find('x');

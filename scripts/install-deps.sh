@@ -17,6 +17,8 @@ packages=(
   # The desktop files are checked as desktops read them; the package test
   # builds and unpacks a .deb.
   appstream desktop-file-utils shared-mime-info dpkg-dev
+  # xmllint reads every SVG the command line's tests write.
+  libxml2-utils
 )
 
 missing=()

@@ -32,9 +32,9 @@ std::string nameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The file `path` names once its symbolic links are followed; none (errno
-// set) for a loop.
-std::optional<std::string> followLinks(std::string path) {
+}  // namespace
+
+std::optional<std::string> finalLinkTarget(std::string path) {
   for (int followed = 0; followed < kMostLinksFollowed; ++followed) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
@@ -47,6 +47,8 @@ std::optional<std::string> followLinks(std::string path) {
   errno = ELOOP;
   return std::nullopt;
 }
+
+namespace {
 
 int openWithRetry(const std::string& path, int flags) {
   int fd = -1;
@@ -87,7 +89,7 @@ FileReplacement::~FileReplacement() {
 
 int FileReplacement::open() {
   discard();
-  const std::optional<std::string> target = followLinks(path_);
+  const std::optional<std::string> target = finalLinkTarget(path_);
   if (!target) return errno;
   target_ = *target;
   struct stat status {};

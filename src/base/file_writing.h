@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,11 @@ int writeAll(int fd, std::string_view text);
 
 // The system's words for an errno, as messages show the reason.
 std::string fileErrorReason(int errorNumber);
+
+// The file `path` names once the symbolic links of its last part are
+// followed, as writing it would, whether that file exists yet or not; none
+// (errno ELOOP) for a loop.
+std::optional<std::string> finalLinkTarget(std::string path);
 
 // A file written for the user, complete or absent. The text goes to a new
 // file beside the target, which is synced, closed and renamed over the

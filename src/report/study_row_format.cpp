@@ -6,12 +6,11 @@
 #include "report/aligned_table.h"
 #include "report/fixed_decimals.h"
 #include "run/figure_catalogue.h"
+#include "study/study_columns.h"
 
 namespace linkwright {
 
 namespace {
-
-constexpr const char* kStatisticSuffixes[] = {"_mean", "_sd", "_ci95_low", "_ci95_high"};
 
 std::vector<std::optional<double>> statisticCells(const SampleStatistics& statistics) {
   const bool any = statistics.count > 0;
@@ -35,16 +34,12 @@ StudyRowFormat::StudyRowFormat(StudyFormat format, const std::vector<StudyAxis>&
 }
 
 std::vector<std::string> StudyRowFormat::columns() const {
-  std::vector<std::string> columns{"point"};
-  columns.insert(columns.end(), axisNames_.begin(), axisNames_.end());
-  columns.emplace_back("runs");
-  columns.emplace_back("stopped");
-  for (const std::size_t figure : figures_) {
-    for (const char* suffix : kStatisticSuffixes)
-      columns.push_back(std::string(figureCatalogue()[figure].key) + suffix);
-  }
-  columns.insert(columns.end(), extraColumns_.begin(), extraColumns_.end());
-  return columns;
+  std::vector<std::string> keys;
+  for (const std::size_t figure : figures_) keys.emplace_back(figureCatalogue()[figure].key);
+  std::vector<std::string> names;
+  for (StudyColumn& column : studyColumns(axisNames_, keys, extraColumns_))
+    names.push_back(std::move(column.name));
+  return names;
 }
 
 std::string StudyRowFormat::joined(const std::vector<std::string>& cells) const {

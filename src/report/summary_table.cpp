@@ -1,5 +1,6 @@
 #include "report/summary_table.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <optional>
@@ -47,6 +48,17 @@ void SummaryTable::addRun(const RunSummary& run) {
   }
 }
 
+void SummaryTable::addSample(std::string_view key, std::string_view unit,
+                             std::optional<double> value) {
+  auto figure = std::find_if(others_.begin(), others_.end(),
+                             [key](const OtherFigure& f) { return f.key == key; });
+  if (figure == others_.end()) {
+    others_.push_back(OtherFigure{std::string(key), std::string(unit), {}});
+    figure = others_.end() - 1;
+  }
+  if (value) figure->samples.push_back(*value);
+}
+
 std::vector<std::string> SummaryTable::lines(char decimalSeparator,
                                              const std::vector<std::size_t>& figures) const {
   std::vector<std::string> lines{"figure\tunit\truns\tmean\tsd\tmin\tmax\tci95_low\tci95_high"};
@@ -55,6 +67,11 @@ std::vector<std::string> SummaryTable::lines(char decimalSeparator,
   for (const std::size_t i : chosenFigures(figures)) {
     lines.push_back(figureLine(catalogue[i].key, catalogue[i].unit,
                                i < samples_.size() ? samples_[i] : none, decimalSeparator));
+  }
+  if (figures.empty()) {
+    for (const OtherFigure& figure : others_) {
+      lines.push_back(figureLine(figure.key, figure.unit, figure.samples, decimalSeparator));
+    }
   }
   return lines;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "output/result_fields.h"
@@ -17,13 +19,24 @@ namespace linkwright {
 class SummaryTable {
  public:
   void addRun(const RunSummary& run);
+  // A figure beyond the catalogue's (a captured stream's own count, say):
+  // its line follows the catalogue's, in the order first added, when no
+  // figures are picked. No value is no sample.
+  void addSample(std::string_view key, std::string_view unit, std::optional<double> value);
   // The header line and the figure lines: those of `figures` (catalogue
   // indices) in that order, or every figure when none is given.
   std::vector<std::string> lines(char decimalSeparator,
                                  const std::vector<std::size_t>& figures = {}) const;
 
  private:
+  struct OtherFigure {
+    std::string key;
+    std::string unit;
+    std::vector<double> samples;
+  };
+
   std::vector<std::vector<double>> samples_;  // per figure of the catalogue
+  std::vector<OtherFigure> others_;
 };
 
 // A value with three decimals and the given separator ("2.930", "0.000").

@@ -28,6 +28,10 @@ std::string precisionJson(const std::optional<StudyManifestPrecision>& precision
          ", \"maxRuns\": " + std::to_string(precision->maxRuns) + '}';
 }
 
+std::string durationJson(const std::optional<double>& seconds) {
+  return seconds ? studyNumberText(*seconds) : "null";
+}
+
 std::string axesJson(const std::vector<StudyManifestAxis>& axes) {
   std::string out = "[";
   for (std::size_t i = 0; i < axes.size(); ++i) {
@@ -95,6 +99,8 @@ std::string studyManifestJson(const StudyManifest& manifest) {
          ", \"commandLine\": " + stringArray(manifest.commandLine) +
          ", \"study\": " + jsonString(manifest.study) + ", \"settings\": " + settings +
          ", \"seed\": " + seedJson(manifest.seed) + ", \"runs\": " + std::to_string(manifest.runs) +
+         ", \"plotWidthTwips\": " + studyNumberText(manifest.plotWidthTwips) +
+         ", \"durationSeconds\": " + durationJson(manifest.durationSeconds) +
          ", \"precision\": " + precisionJson(manifest.precision) +
          ", \"axes\": " + axesJson(manifest.axes) + ", \"shard\": " +
          (manifest.shard ? jsonString(studyShardText(*manifest.shard)) : std::string("null")) +
@@ -132,6 +138,13 @@ StudyManifest readStudyManifest(std::string_view json) {
   }
   const Json& runs = member(root, "runs", Type::number_unsigned);
   manifest.runs = runs.get<std::int64_t>();
+  const Json& width = root.contains("plotWidthTwips") ? root.at("plotWidthTwips") : Json();
+  if (!width.is_number()) throw StudyManifestError("its \"plotWidthTwips\" is not a number");
+  manifest.plotWidthTwips = width.get<double>();
+  const Json& duration = root.contains("durationSeconds") ? root.at("durationSeconds") : Json();
+  if (!duration.is_number() && !duration.is_null())
+    throw StudyManifestError("its \"durationSeconds\" is not a number");
+  if (duration.is_number()) manifest.durationSeconds = duration.get<double>();
   const Json& precision = member(root, "precision", Type::object, true);
   if (!precision.is_null()) {
     const Json& halfWidth = precision.contains("halfWidth") ? precision.at("halfWidth") : Json();
@@ -181,6 +194,11 @@ std::optional<std::string> studyManifestDifference(const StudyManifest& a, const
   }
   if ((difference = differ("seed", seedJson(a.seed), seedJson(b.seed))) ||
       (difference = differ("runs", std::to_string(a.runs), std::to_string(b.runs))) ||
+      // The duration first: it sets the width too.
+      (difference = differ("durationSeconds", durationJson(a.durationSeconds),
+                           durationJson(b.durationSeconds))) ||
+      (difference = differ("plotWidthTwips", studyNumberText(a.plotWidthTwips),
+                           studyNumberText(b.plotWidthTwips))) ||
       (difference = differ("precision", precisionJson(a.precision), precisionJson(b.precision))) ||
       (difference = differ("axes", axesJson(a.axes), axesJson(b.axes))) ||
       (difference = differ("figures", stringArray(a.figures), stringArray(b.figures))) ||

@@ -31,7 +31,9 @@ struct StudyManifestPrecision {
 };
 
 // What made a study's output: enough to run it again, and to tell whether
-// two shards belong to one study.
+// two shards belong to one study. Every input that changes a number is here
+// by its value as used (a setting from a scenario file as much as one from
+// --set), not only inside the command line.
 struct StudyManifest {
   std::string version;                   // the program's, as About shows it
   std::vector<std::string> commandLine;  // argv, the program first
@@ -40,6 +42,10 @@ struct StudyManifest {
   std::vector<std::pair<std::string, std::string>> settings;
   std::optional<std::uint32_t> seed;
   std::int64_t runs = 0;  // per point, or the runs to start from under `precision`
+  // The call's length: the plot width that sets its packets at the zoom, or
+  // the duration that sets the width at each point's zoom.
+  double plotWidthTwips = 0;
+  std::optional<double> durationSeconds;
   std::optional<StudyManifestPrecision> precision;
   std::vector<StudyManifestAxis> axes;  // --find: its setting and the range's two ends
   std::optional<StudyShard> shard;

@@ -1,42 +1,129 @@
 #include "study/study_merge.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 #include <map>
-#include <string_view>
+#include <memory>
+#include <nlohmann/json.hpp>
 
-#include "study/study_manifest.h"
+#include "base/cell_quoting.h"
 #include "base/file_writing.h"
+#include "study/study_axis.h"
+#include "study/study_columns.h"
+#include "study/study_manifest.h"
 
 namespace linkwright {
 
 namespace {
 
 constexpr std::string_view kRecordOpening = "{\"manifest\": ";
+constexpr std::size_t kReadBlockBytes = 16 * 1024;
+constexpr std::size_t kWriteBlockBytes = 64 * 1024;
 
-struct Shard {
-  const StudyShardOutput* output = nullptr;
-  StudyManifest manifest;
-  std::string manifestLine;  // JSON lines: the record as written
-  std::vector<std::string_view> lines;
+// The lines of one shard, from memory or from a file, one at a time.
+class ShardLines {
+ public:
+  ShardLines(std::string name, std::string_view text) : name_(std::move(name)), text_(text) {}
+  ShardLines(std::string name, int fd)
+      : name_(std::move(name)), fd_(fd), block_(std::make_unique<char[]>(kReadBlockBytes)) {}
+  ~ShardLines() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ShardLines(const ShardLines&) = delete;
+  ShardLines& operator=(const ShardLines&) = delete;
+
+  const std::string& name() const { return name_; }
+  // The number of the line last read, the first 1.
+  std::size_t lineNumber() const { return lineNumber_; }
+
+  // The next line, without its newline; false at the end. Throws
+  // StudyMergeError for a line longer than any study writes, a last line
+  // cut short, or a file that cannot be read.
+  bool next(std::string& line) {
+    line.clear();
+    for (;;) {
+      const std::string_view available = pending();
+      const std::size_t newline = available.find('\n');
+      const std::size_t taken = newline == std::string_view::npos ? available.size() : newline;
+      if (line.size() + taken > kLongestShardLineBytes) {
+        throw StudyMergeError(name_ + " line " + std::to_string(lineNumber_ + 1) +
+                              " is longer than 1 MiB: no study writes such a line");
+      }
+      line.append(available.substr(0, taken));
+      consume(taken + (newline != std::string_view::npos ? 1 : 0));
+      if (newline != std::string_view::npos) {
+        ++lineNumber_;
+        return true;
+      }
+      if (!readMore()) {
+        if (line.empty()) return false;
+        throw StudyMergeError(name_ + " ends in the middle of a line: its study was cut short");
+      }
+    }
+  }
+
+  // Back to the first line.
+  void rewind() {
+    lineNumber_ = 0;
+    offset_ = 0;
+    begin_ = end_ = 0;
+    if (fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) < 0) fail(errno);
+  }
+
+ private:
+  std::string_view pending() const {
+    if (fd_ < 0) return text_.substr(offset_);
+    return {block_.get() + begin_, end_ - begin_};
+  }
+  void consume(std::size_t bytes) {
+    if (fd_ < 0) {
+      offset_ += bytes;
+    } else {
+      begin_ += bytes;
+    }
+  }
+  bool readMore() {
+    if (fd_ < 0) return false;
+    for (;;) {
+      const ::ssize_t got = ::read(fd_, block_.get(), kReadBlockBytes);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) fail(errno);
+      begin_ = 0;
+      end_ = static_cast<std::size_t>(got);
+      return got > 0;
+    }
+  }
+  [[noreturn]] void fail(int error) const {
+    throw StudyMergeError(name_ + " cannot be read: " + fileErrorReason(error));
+  }
+
+  std::string name_;
+  std::string_view text_;   // from memory
+  std::size_t offset_ = 0;  // into text_
+  int fd_ = -1;             // from a file
+  std::unique_ptr<char[]> block_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  std::size_t lineNumber_ = 0;
 };
 
-std::vector<std::string_view> linesOf(const StudyShardOutput& output) {
-  std::vector<std::string_view> lines;
-  std::string_view text = output.text;
-  if (!text.empty() && text.back() != '\n') {
-    throw StudyMergeError(output.name + " ends in the middle of a line: its study was cut short");
-  }
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    lines.push_back(text.substr(0, end));
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
+// A shard to merge: its lines and its place in the study.
+struct Shard {
+  std::unique_ptr<ShardLines> lines;
+  StudyShard place;
+  bool record = false;  // its manifest is its first line
+  // The line read ahead, while `has`.
+  std::string line;
+  bool has = false;
+
+  void advance() { has = lines->next(line); }
+};
 
 StudyManifest manifestOf(const std::string& name, std::string_view text) {
   try {
@@ -46,61 +133,186 @@ StudyManifest manifestOf(const std::string& name, std::string_view text) {
   }
 }
 
-Shard readShard(const StudyShardOutput& output) {
-  Shard shard;
-  shard.output = &output;
-  shard.lines = linesOf(output);
-  const bool record = !shard.lines.empty() && shard.lines.front().starts_with(kRecordOpening) &&
-                      shard.lines.front().ends_with('}');
+// The manifest of a shard whose first line is `first`: that line when it is
+// a manifest record, else the side manifest (none when there is none).
+StudyManifest shardManifest(const std::string& name, const std::string& first, bool& record,
+                            const std::optional<std::string>& sideName,
+                            const std::optional<std::string>& sideText) {
+  record = first.starts_with(kRecordOpening) && first.ends_with('}');
   if (record) {
-    shard.manifestLine = std::string(shard.lines.front());
-    std::string_view inner = shard.lines.front();
+    std::string_view inner = first;
     inner.remove_prefix(kRecordOpening.size());
     inner.remove_suffix(1);
-    shard.manifest = manifestOf("in " + output.name, inner);
-    shard.lines.erase(shard.lines.begin());
-  } else if (output.manifestText) {
-    shard.manifest = manifestOf(output.manifestName.value_or(""), *output.manifestText);
-  } else {
-    throw StudyMergeError(output.name +
-                          " has no manifest: neither a {\"manifest\": ...} first line nor " +
-                          output.manifestName.value_or("a --manifest file") + " beside it");
+    return manifestOf("in " + name, inner);
   }
-  if (shard.manifest.study != "sweep") {
-    throw StudyMergeError("--merge joins the shards of a --sweep; " + output.name + " is a --" +
-                          shard.manifest.study);
-  }
-  if ((shard.manifest.format == "jsonl") != record) {
-    throw StudyMergeError(output.name + " is not the " + shard.manifest.format +
-                          " its manifest says");
-  }
-  return shard;
+  if (sideText) return manifestOf(sideName.value_or(""), *sideText);
+  throw StudyMergeError(name + " has no manifest: neither a {\"manifest\": ...} first line nor " +
+                        sideName.value_or("a --manifest file") + " beside it");
 }
 
 std::size_t gridSize(const StudyManifest& manifest) {
   std::size_t points = 1;
-  for (const StudyManifestAxis& axis : manifest.axes) points *= axis.values.size();
+  for (const StudyManifestAxis& axis : manifest.axes) {
+    // Past the most a study has is as good as infinite.
+    points = std::min(points * axis.values.size(), kMaximumStudyPoints + 1);
+  }
   return points;
 }
 
-// The point index a row starts with, or none when the line is not a row.
-std::optional<std::size_t> rowPoint(std::string_view line, const std::string& format) {
-  std::string_view rest = line;
-  if (format == "jsonl") {
-    constexpr std::string_view kOpening = "{\"point\": ";
-    if (!rest.starts_with(kOpening)) return std::nullopt;
-    rest.remove_prefix(kOpening.size());
-  }
-  std::size_t point = 0;
-  std::size_t digits = 0;
-  while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9' && digits < 12) {
-    point = point * 10 + static_cast<std::size_t>(rest[digits] - '0');
-    ++digits;
-  }
-  const char after = format == "jsonl" ? ',' : format == "csv" ? ',' : '\t';
-  if (digits == 0 || digits >= rest.size() || rest[digits] != after) return std::nullopt;
-  return point;
+// What a merge checks its shards against, from the first shard's manifest.
+struct MergedStudy {
+  StudyManifest manifest;
+  std::size_t points = 0;
+  std::size_t shardCount = 1;
+  std::vector<StudyColumn> columns;
+  std::string header;  // tsv and csv
+  char separator = '\t';
+};
+
+std::string pointValue(const MergedStudy& study, std::size_t point, std::size_t axis) {
+  for (std::size_t i = study.manifest.axes.size(); i-- > axis + 1;)
+    point /= study.manifest.axes[i].values.size();
+  const std::vector<std::string>& values = study.manifest.axes[axis].values;
+  return values[point % values.size()];
 }
+
+// Splits a tsv or csv row into its cells, csv quotes undone.
+std::vector<std::string> cellsOf(std::string_view line, char separator) {
+  std::vector<std::string> cells(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (separator == ',' && c == '"') {
+      if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+        cells.back() += '"';
+        ++i;
+      } else {
+        quoted = !quoted;
+      }
+    } else if (c == separator && !quoted) {
+      cells.emplace_back();
+    } else {
+      cells.back() += c;
+    }
+  }
+  return cells;
+}
+
+bool isNumber(std::string_view text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+bool isWholeNumber(std::string_view text) {
+  return !text.empty() && text.size() <= 18 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+class RowChecker {
+ public:
+  RowChecker(const MergedStudy& study, const Shard& shard, std::size_t point)
+      : study_(study), shard_(shard), point_(point) {}
+
+  void check() const {
+    if (study_.manifest.format == "jsonl") {
+      checkJson();
+    } else {
+      checkCells();
+    }
+  }
+
+ private:
+  std::string where() const {
+    return shard_.lines->name() + " line " + std::to_string(shard_.lines->lineNumber());
+  }
+  [[noreturn]] void notThePoint() const {
+    throw StudyMergeError(where() + " is not the row of point " + std::to_string(point_) +
+                          " that shard " + studyShardText(shard_.place) + " of " +
+                          std::to_string(study_.points) + " points writes there");
+  }
+  [[noreturn]] void badCell(const StudyColumn& column, const std::string& text,
+                            const std::string& wanted) const {
+    throw StudyMergeError(where() + ": column \"" + column.name + "\" holds " +
+                          quotedForMessage(text) + ", not " + wanted);
+  }
+  [[noreturn]] void columnCount(std::size_t found) const {
+    throw StudyMergeError(where() + " has " + std::to_string(found) +
+                          " columns; the study's rows have " +
+                          std::to_string(study_.columns.size()));
+  }
+  static std::string quotedForMessage(const std::string& text) {
+    return text.size() > 60 ? jsonString(text.substr(0, 60)) + "..." : jsonString(text);
+  }
+
+  void checkCell(std::size_t c, const std::string& text) const {
+    const StudyColumn& column = study_.columns[c];
+    switch (column.kind) {
+      case StudyColumnKind::kPoint:
+        if (text != std::to_string(point_)) notThePoint();
+        break;
+      case StudyColumnKind::kAxis: {
+        const std::string wanted = pointValue(study_, point_, c - 1);
+        if (text != wanted)
+          badCell(column, text, "point " + std::to_string(point_) + "'s " + jsonString(wanted));
+        break;
+      }
+      case StudyColumnKind::kRuns:
+        if (!isWholeNumber(text)) badCell(column, text, "a whole number");
+        break;
+      case StudyColumnKind::kStatistic:
+        if (!text.empty() && !isNumber(text)) badCell(column, text, "a number");
+        break;
+      case StudyColumnKind::kText:
+        break;
+    }
+  }
+
+  void checkCells() const {
+    const std::vector<std::string> cells = cellsOf(shard_.line, study_.separator);
+    // The point first, so a row out of place is named as such.
+    if (cells.front() != std::to_string(point_)) notThePoint();
+    if (cells.size() != study_.columns.size()) columnCount(cells.size());
+    for (std::size_t c = 0; c < cells.size(); ++c) checkCell(c, cells[c]);
+  }
+
+  void checkJson() const {
+    using Json = nlohmann::ordered_json;
+    Json row;
+    try {
+      row = Json::parse(shard_.line);
+    } catch (const nlohmann::json::exception&) {
+      notThePoint();
+    }
+    if (!row.is_object() || !row.contains("point") || !row.at("point").is_number_unsigned() ||
+        row.at("point").get<std::uint64_t>() != point_) {
+      notThePoint();
+    }
+    if (row.size() != study_.columns.size()) columnCount(row.size());
+    std::size_t c = 0;
+    for (const auto& [key, value] : row.items()) {
+      const StudyColumn& column = study_.columns[c];
+      if (key != column.name) {
+        throw StudyMergeError(where() + " has \"" + key + "\" where the study has \"" +
+                              column.name + "\"");
+      }
+      const bool text =
+          column.kind == StudyColumnKind::kAxis || column.kind == StudyColumnKind::kText;
+      if (text && !value.is_string() && !(column.kind == StudyColumnKind::kText && value.is_null()))
+        badCell(column, value.dump(), "a text");
+      if (column.kind == StudyColumnKind::kAxis) checkCell(c, value.get<std::string>());
+      if (column.kind == StudyColumnKind::kRuns && !value.is_number_unsigned())
+        badCell(column, value.dump(), "a whole number");
+      if (column.kind == StudyColumnKind::kStatistic && !value.is_number() && !value.is_null())
+        badCell(column, value.dump(), "a number");
+      ++c;
+    }
+  }
+
+  const MergedStudy& study_;
+  const Shard& shard_;
+  std::size_t point_;
+};
 
 bool isHeader(std::string_view line, const std::string& format) {
   if (format == "jsonl") return false;
@@ -122,133 +334,224 @@ std::vector<std::string> withoutShard(std::vector<std::string> commandLine) {
   return commandLine;
 }
 
-}  // namespace
+// A side manifest, read whole: it is one short line.
+std::optional<std::string> readSideManifest(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw StudyMergeError(path + " cannot be read: " + fileErrorReason(errno));
+  }
+  ShardLines lines(path, fd);
+  std::string text;
+  std::string line;
+  while (lines.next(line)) {
+    if (text.size() + line.size() > kLongestShardLineBytes)
+      throw StudyMergeError(path + " is longer than 1 MiB: no manifest is");
+    text += line + '\n';
+  }
+  return text;
+}
 
-std::string mergeStudyShards(const std::vector<StudyShardOutput>& outputs) {
-  if (outputs.empty()) throw StudyMergeError("no shard to merge");
-  std::vector<Shard> shards;
-  for (const StudyShardOutput& output : outputs) shards.push_back(readShard(output));
-  const Shard& first = shards.front();
-  for (const Shard& shard : shards) {
-    if (const auto difference = studyManifestDifference(first.manifest, shard.manifest)) {
-      throw StudyMergeError("the manifests of " + first.output->name + " and " +
-                            shard.output->name + " differ in " + *difference);
+// The shards in their order in the study, each placed and checked against
+// the first's manifest; nothing is allocated by what a manifest claims.
+std::vector<Shard*> placed(std::vector<Shard>& shards, const MergedStudy& study) {
+  std::map<std::size_t, Shard*> byIndex;
+  for (Shard& shard : shards) {
+    const auto [at, added] = byIndex.emplace(shard.place.index, &shard);
+    if (!added) {
+      throw StudyMergeError(at->second->lines->name() + " and " + shard.lines->name() +
+                            " are both shard " + studyShardText(shard.place));
     }
   }
-  const std::size_t count = first.manifest.shard ? first.manifest.shard->count : 1;
-  std::vector<const Shard*> byIndex(count, nullptr);
-  for (const Shard& shard : shards) {
-    const std::size_t index = shard.manifest.shard ? shard.manifest.shard->index : 0;
-    if (byIndex[index] != nullptr) {
-      throw StudyMergeError(byIndex[index]->output->name + " and " + shard.output->name +
-                            " are both shard " + studyShardText({index, count}));
-    }
-    byIndex[index] = &shard;
+  std::size_t index = 0;
+  for (const auto& [given, shard] : byIndex) {
+    if (given != index) break;
+    ++index;
   }
-  for (std::size_t index = 0; index < count; ++index) {
-    if (byIndex[index] == nullptr) {
-      throw StudyMergeError("shard " + studyShardText({index, count}) + " is missing");
-    }
+  if (index < study.shardCount) {
+    throw StudyMergeError("shard " + studyShardText({index, study.shardCount}) + " is missing");
   }
+  std::vector<Shard*> ordered;
+  for (const auto& [given, shard] : byIndex) ordered.push_back(shard);
+  return ordered;
+}
 
-  const std::string& format = first.manifest.format;
-  const std::size_t grid = gridSize(first.manifest);
-  std::optional<std::string_view> header;  // shard 0's, which the whole study has too
-  std::optional<std::pair<std::string, std::string_view>> seenHeader;
-  std::map<std::size_t, std::string_view> rows;
-  for (std::size_t index = 0; index < count; ++index) {
-    const Shard& shard = *byIndex[index];
-    std::size_t line = 0;
-    if (!shard.lines.empty() && isHeader(shard.lines.front(), format)) {
-      if (seenHeader && shard.lines.front() != seenHeader->second) {
-        throw StudyMergeError("the header of " + shard.output->name + " differs from " +
-                              seenHeader->first + "'s");
-      }
-      seenHeader.emplace(shard.output->name, shard.lines.front());
-      if (index == 0) header = shard.lines.front();
-      line = 1;
-    }
-    const std::size_t expected = index < grid ? (grid - index + count - 1) / count : 0;
-    const std::size_t found = shard.lines.size() - line;
-    for (std::size_t k = 0; line < shard.lines.size(); ++line, ++k) {
-      const auto point = rowPoint(shard.lines[line], format);
-      const std::size_t wanted = index + k * count;
-      if (!point || *point != wanted || k >= expected) {
-        throw StudyMergeError(shard.output->name + " line " +
-                              std::to_string(line + 1 + (format == "jsonl")) +
-                              " is not the row of point " + std::to_string(wanted) +
-                              " that shard " + studyShardText({index, count}) + " of " +
-                              std::to_string(grid) + " points writes there");
-      }
-      rows.emplace(*point, shard.lines[line]);
-    }
-    if (found < expected) {
-      throw StudyMergeError(shard.output->name + " holds " + std::to_string(found) + " of the " +
-                            std::to_string(expected) + " rows of shard " +
-                            studyShardText({index, count}) + ": its study was cut short");
-    }
+[[noreturn]] void headerDiffers(const MergedStudy& study, const Shard& shard) {
+  const std::string where = "the header of " + shard.lines->name();
+  const std::vector<std::string> names = cellsOf(shard.line, study.separator);
+  if (names.size() != study.columns.size()) {
+    throw StudyMergeError(where + " has " + std::to_string(names.size()) +
+                          " columns; the study's rows have " +
+                          std::to_string(study.columns.size()));
   }
+  std::size_t c = 0;
+  while (c + 1 < names.size() && names[c] == study.columns[c].name) ++c;
+  throw StudyMergeError(where + " has " + jsonString(names[c].substr(0, 60)) +
+                        " where the study has " + jsonString(study.columns[c].name));
+}
 
-  std::string merged;
-  if (format == "jsonl") {
-    StudyManifest whole = byIndex[0]->manifest;
+// One pass over every shard's rows in point order, checking each; with a
+// writer, the merged text goes to it.
+void mergePass(const MergedStudy& study, const std::vector<Shard*>& shards,
+               const StudyMergeWriter* write) {
+  std::string out;
+  const auto emit = [&](std::string_view text) {
+    if (write == nullptr) return;
+    out += text;
+    if (out.size() >= kWriteBlockBytes) {
+      (*write)(out);
+      out.clear();
+    }
+  };
+  if (study.manifest.format == "jsonl" && write != nullptr) {
+    StudyManifest whole = study.manifest;
     whole.shard.reset();
     whole.commandLine = withoutShard(whole.commandLine);
-    merged += studyManifestRecord(whole) + '\n';
+    emit(studyManifestRecord(whole) + '\n');
   }
-  if (header) merged += std::string(*header) + '\n';
-  for (const auto& [point, row] : rows) merged += std::string(row) + '\n';
+  for (Shard* shard : shards) {
+    shard->lines->rewind();
+    if (shard->record) shard->advance();  // the manifest
+    shard->advance();
+    if (shard->has && isHeader(shard->line, study.manifest.format)) {
+      if (shard->line != study.header) headerDiffers(study, *shard);
+      if (shard->place.index == 0) emit(shard->line + '\n');
+      shard->advance();
+    }
+  }
+  const std::size_t count = study.shardCount;
+  for (std::size_t point = 0; point < study.points; ++point) {
+    Shard& shard = *shards[point % count];
+    if (!shard.has) {
+      const std::size_t index = shard.place.index;
+      throw StudyMergeError(
+          shard.lines->name() + " holds " + std::to_string(point / count) + " of the " +
+          std::to_string((study.points - index + count - 1) / count) + " rows of shard " +
+          studyShardText(shard.place) + ": its study was cut short");
+    }
+    RowChecker(study, shard, point).check();
+    emit(shard.line);
+    emit("\n");
+    shard.advance();
+  }
+  for (Shard* shard : shards) {
+    if (!shard->has) continue;
+    const std::size_t index = shard->place.index;
+    const std::size_t point = index + ((study.points - index + count - 1) / count) * count;
+    throw StudyMergeError(shard->lines->name() + " line " +
+                          std::to_string(shard->lines->lineNumber()) + " is not the row of point " +
+                          std::to_string(point) + " that shard " + studyShardText(shard->place) +
+                          " of " + std::to_string(study.points) + " points writes there");
+  }
+  if (write != nullptr && !out.empty()) (*write)(out);
+}
+
+struct ShardSource {
+  std::unique_ptr<ShardLines> lines;
+  std::optional<std::string> sideName;
+  std::function<std::optional<std::string>()> sideText;  // read only when needed
+};
+
+void mergeSources(std::vector<ShardSource> sources, const StudyMergeWriter& write) {
+  if (sources.empty()) throw StudyMergeError("no shard to merge");
+  std::vector<Shard> shards;
+  MergedStudy study;
+  for (ShardSource& source : sources) {
+    Shard shard;
+    shard.lines = std::move(source.lines);
+    const std::string& name = shard.lines->name();
+    std::string first;
+    shard.lines->next(first);
+    const bool maybeRecord = first.starts_with(kRecordOpening);
+    const std::optional<std::string> side = maybeRecord ? std::nullopt : source.sideText();
+    StudyManifest manifest = shardManifest(name, first, shard.record, source.sideName, side);
+    if (manifest.study != "sweep") {
+      throw StudyMergeError("--merge joins the shards of a --sweep; " + name + " is a --" +
+                            manifest.study);
+    }
+    if ((manifest.format == "jsonl") != shard.record) {
+      throw StudyMergeError(name + " is not the " + manifest.format + " its manifest says");
+    }
+    if (manifest.format != "tsv" && manifest.format != "csv" && manifest.format != "jsonl") {
+      throw StudyMergeError("--merge joins tsv, csv and jsonl shards; " + name + " is " +
+                            jsonString(manifest.format));
+    }
+    shard.place = manifest.shard.value_or(StudyShard{});
+    if (shards.empty()) {
+      study.manifest = std::move(manifest);
+    } else if (const auto difference = studyManifestDifference(study.manifest, manifest)) {
+      throw StudyMergeError("the manifests of " + shards.front().lines->name() + " and " + name +
+                            " differ in " + *difference);
+    }
+    shards.push_back(std::move(shard));
+  }
+  const std::string& firstName = shards.front().lines->name();
+  study.points = gridSize(study.manifest);
+  if (study.points > kMaximumStudyPoints) {
+    throw StudyMergeError("the manifest of " + firstName + " describes more than " +
+                          std::to_string(kMaximumStudyPoints) + " points, more than a study has");
+  }
+  study.shardCount = study.manifest.shard ? study.manifest.shard->count : 1;
+  if (study.shardCount > study.points) {
+    throw StudyMergeError("the manifest of " + firstName + " claims " +
+                          std::to_string(study.shardCount) + " shards of a study of " +
+                          std::to_string(study.points) + " points");
+  }
+  std::vector<std::string> axisNames;
+  for (const StudyManifestAxis& axis : study.manifest.axes) axisNames.push_back(axis.setting);
+  study.columns = studyColumns(axisNames, study.manifest.figures);
+  study.separator = study.manifest.format == "csv" ? ',' : '\t';
+  for (std::size_t c = 0; c < study.columns.size(); ++c) {
+    if (c > 0) study.header += study.separator;
+    study.header += study.separator == ',' ? csvCell(study.columns[c].name) : study.columns[c].name;
+  }
+  const std::vector<Shard*> ordered = placed(shards, study);
+  // Checked whole before the first byte is written, so a refused merge
+  // writes nothing.
+  mergePass(study, ordered, nullptr);
+  mergePass(study, ordered, &write);
+}
+
+}  // namespace
+
+void mergeStudyShards(const std::vector<StudyShardOutput>& outputs, const StudyMergeWriter& write) {
+  std::vector<ShardSource> sources;
+  for (const StudyShardOutput& output : outputs) {
+    sources.push_back({std::make_unique<ShardLines>(output.name, output.text), output.manifestName,
+                       [&output] { return output.manifestText; }});
+  }
+  mergeSources(std::move(sources), write);
+}
+
+std::string mergeStudyShards(const std::vector<StudyShardOutput>& outputs) {
+  std::string merged;
+  mergeStudyShards(outputs, [&](std::string_view text) { merged += text; });
   return merged;
+}
+
+void mergeStudyShardFiles(const std::vector<std::string>& paths, const StudyMergeWriter& write) {
+  std::vector<ShardSource> sources;
+  for (const std::string& path : paths) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw StudyMergeError(path + " cannot be read: " + fileErrorReason(errno));
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+      ::close(fd);
+      throw StudyMergeError(path + " cannot be read: " + fileErrorReason(EISDIR));
+    }
+    std::string side = studyManifestPathBeside(path);
+    if (side == path) {
+      ::close(fd);
+      throw StudyMergeError(path + " is a manifest, not a shard's output");
+    }
+    sources.push_back(
+        {std::make_unique<ShardLines>(path, fd), side, [side] { return readSideManifest(side); }});
+  }
+  mergeSources(std::move(sources), write);
 }
 
 std::string studyManifestPathBeside(const std::string& path) {
   return std::filesystem::path(path).replace_extension(".json").string();
-}
-
-namespace {
-
-// The whole file, or none when it does not exist; throws for any other failure.
-std::optional<std::string> readWhole(const std::string& path, bool mayBeAbsent) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (mayBeAbsent && errno == ENOENT) return std::nullopt;
-    throw StudyMergeError(path + " cannot be read: " + fileErrorReason(errno));
-  }
-  std::string text;
-  char buffer[65536];
-  while (true) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(fd);
-      throw StudyMergeError(path + " cannot be read: " + fileErrorReason(error));
-    }
-    if (got == 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return text;
-}
-
-}  // namespace
-
-std::vector<StudyShardOutput> readStudyShardFiles(const std::vector<std::string>& paths) {
-  std::vector<StudyShardOutput> shards;
-  for (const std::string& path : paths) {
-    StudyShardOutput shard;
-    shard.name = path;
-    shard.text = *readWhole(path, false);
-    if (!shard.text.starts_with(kRecordOpening)) {
-      shard.manifestName = studyManifestPathBeside(path);
-      if (*shard.manifestName == path) {
-        throw StudyMergeError(path + " is a manifest, not a shard's output");
-      }
-      shard.manifestText = readWhole(*shard.manifestName, true);
-    }
-    shards.push_back(std::move(shard));
-  }
-  return shards;
 }
 
 }  // namespace linkwright

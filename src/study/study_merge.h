@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace linkwright {
@@ -18,27 +21,40 @@ struct StudyShardOutput {
 };
 
 // Shards that do not make one study, or a file that is not a shard; the
-// message names the files and what differs.
+// message names the file and what is wrong with it.
 class StudyMergeError : public std::runtime_error {
  public:
   explicit StudyMergeError(const std::string& reason) : std::runtime_error(reason) {}
 };
 
-// The bytes the unsharded sweep writes: the rows of every shard in point
-// order, under shard 0's header if it has one; JSON lines start with shard
-// 0's manifest record, its shard null and its --shard taken out of the
-// command line. Throws StudyMergeError for manifests that differ in
-// anything but the shard and the command line, a shard missing or given
-// twice, and rows missing, foreign or cut short.
+// The longest line a shard or a manifest may hold: far above any study's
+// row, and the most a merge holds of one shard at a time.
+inline constexpr std::size_t kLongestShardLineBytes = 1024 * 1024;
+
+// Takes the merged text in pieces, in order.
+using StudyMergeWriter = std::function<void(std::string_view)>;
+
+// Writes the bytes the unsharded sweep writes: the rows of every shard in
+// point order, under shard 0's header if it has one; JSON lines start with
+// shard 0's manifest record, its shard null and its --shard taken out of
+// the command line. Everything is checked before the first byte is written,
+// holding one line of each shard at a time. Throws StudyMergeError for
+// manifests that differ in anything but the shard and the command line, a
+// shard count above the study's points, a shard missing or given twice, a
+// header other than the study's, and rows missing, foreign, cut short, with
+// another column count, a point out of order, a swept value other than the
+// point's, or text where a number belongs.
+void mergeStudyShards(const std::vector<StudyShardOutput>& shards, const StudyMergeWriter& write);
+// The same, as one text.
 std::string mergeStudyShards(const std::vector<StudyShardOutput>& shards);
+
+// The same for the shards at those paths, each with its side manifest when
+// its output does not carry one, read as they are merged. Throws
+// StudyMergeError naming a file that cannot be read.
+void mergeStudyShardFiles(const std::vector<std::string>& paths, const StudyMergeWriter& write);
 
 // The side manifest of a tsv or csv shard: the name with its extension
 // replaced by .json ("shard-3.tsv" -> "shard-3.json").
 std::string studyManifestPathBeside(const std::string& path);
-
-// The shards at those paths, each with its side manifest when its output
-// does not carry one. Throws StudyMergeError naming a file that cannot be
-// read.
-std::vector<StudyShardOutput> readStudyShardFiles(const std::vector<std::string>& paths);
 
 }  // namespace linkwright

@@ -440,6 +440,7 @@ void ClassicForm::run() {
     shownSettings_ = settings;
     fields.show();
     delayBudget_->showRun(*outcome.summary, separator);
+    delayBudget_->showCapacity(settings, separator);
   }
   markStale(!outcome.failure.isEmpty() && session_.lastGoodRun() != nullptr);
   // Whatever the run drew stays on the canvases, also after an error.
@@ -466,6 +467,7 @@ void ClassicForm::showRatedCapture(const FieldTexts& fields, const RunSummary& s
   graph_->setStaleNote(plotNote);
   callquality_->setStaleNote(plotNote);
   delayBudget_->showRun(summary, decimalSeparator);
+  delayBudget_->clearCapacity(QStringLiteral("A capture has no path to size."));
 }
 
 void ClassicForm::markStale(bool stale) {

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "engine/run_error.h"
 #include "report/loss_budget_rows.h"
 #include "report/standard_rating_rows.h"
 #include "base/shortest_number_text.h"
@@ -135,6 +136,7 @@ DelayBudgetPanel::DelayBudgetPanel(QWidget* parent) : QWidget(parent, Qt::Window
   tabs->addTab(buildDelayTab(), QStringLiteral("Delay budget"));
   tabs->addTab(buildRatingTab(), QStringLiteral("Rating"));
   tabs->addTab(buildLossTab(), QStringLiteral("Loss"));
+  tabs->addTab(buildCapacityTab(), QStringLiteral("Capacity"));
   layout->addWidget(tabs);
   resize(std::max(760, sizeHint().width()), sizeHint().height());
 }
@@ -235,6 +237,78 @@ QWidget* DelayBudgetPanel::buildLossTab() {
   layout->addWidget(note);
   layout->addStretch(1);
   return page;
+}
+
+QWidget* DelayBudgetPanel::buildCapacityTab() {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("capacityTab"));
+  auto* layout = new QVBoxLayout(page);
+  capacityHeadline_ = new QLabel(QStringLiteral("No run yet: press Run."), page);
+  capacityHeadline_->setObjectName(QStringLiteral("capacityHeadline"));
+  capacityHeadline_->setWordWrap(true);
+  layout->addWidget(capacityHeadline_);
+  capacityLinks_ = addTable(page, "capacityLinks",
+                            {QStringLiteral("Link"), QStringLiteral("Type"),
+                             QStringLiteral("Framing"), QStringLiteral("Rate (kbit/s)"),
+                             QStringLiteral("Free (kbit/s)"), QStringLiteral("Bytes"),
+                             QStringLiteral("Call (kbit/s)"), QStringLiteral("Calls"),
+                             QStringLiteral("Calls in the rate"), QStringLiteral("Erlangs at 1 %")},
+                            4);
+  layout->addWidget(capacityLinks_);
+  capacityNote_ = new QLabel(
+      QStringLiteral("One call, one direction. Bytes: one voice packet on the link with its "
+                     "framing (Ethernet without preamble and gap). Free: the rate the link's "
+                     "occupancy leaves. Calls: whole calls in the free rate; in the rate: in "
+                     "the whole rate, as if voice went first. Erlangs: the busy-hour traffic "
+                     "those calls take at 1 % blocking (Erlang B)."),
+      page);
+  capacityNote_->setObjectName(QStringLiteral("capacityNote"));
+  capacityNote_->setWordWrap(true);
+  layout->addWidget(capacityNote_);
+  layout->addStretch(1);
+  return page;
+}
+
+void DelayBudgetPanel::showCapacity(const Scenario& scenario, char separator) {
+  try {
+    CapacityRequest request;
+    if (const CodecRow* codec = selectedCodecRow(scenario)) {
+      request.packetIntervalMs = codec->frameMs;
+    }
+    capacity_ = pathCapacity(scenario, request, separator);
+  } catch (const RunError& error) {
+    clearCapacity(QString::fromStdString(error.detail()));
+    return;
+  }
+  const PathCapacity& c = *capacity_;
+  const auto exact = [separator](double value) {
+    return constantText(value, separator);
+  };
+  capacityHeadline_->setText(
+      QStringLiteral("%1 in %2 ms packets: %3 bytes of voice and %4 bytes of %5. The path fits "
+                     "%6 %7 in its free rates.")
+          .arg(latin1(c.codec), exact(c.packetIntervalMs), exact(c.payloadBytes),
+               exact(c.headerBytes), latin1(c.header))
+          .arg(c.callsThatFit())
+          .arg(c.callsThatFit() == 1 ? QStringLiteral("call") : QStringLiteral("calls")));
+  for (std::size_t i = 0; i < c.links.size(); ++i) {
+    const LinkCapacity& link = c.links[i];
+    setRow(capacityLinks_, static_cast<int>(i),
+           {latin1(link.label), latin1(link.type), latin1(link.framing.name),
+            exact(link.rateKbps), panelNumberText(link.freeKbps, 1, separator),
+            exact(link.packetBytes), panelNumberText(link.callKbps, 1, separator),
+            QString::number(link.callsAtFree), QString::number(link.callsAtShare),
+            panelNumberText(link.offeredErlangs, 2, separator)});
+  }
+}
+
+void DelayBudgetPanel::clearCapacity(const QString& reason) {
+  capacity_.reset();
+  capacityHeadline_->setText(reason);
+  for (int row = 0; row < capacityLinks_->rowCount(); ++row) {
+    for (int column = 0; column < capacityLinks_->columnCount(); ++column)
+      capacityLinks_->item(row, column)->setText({});
+  }
 }
 
 void DelayBudgetPanel::showRun(const RunSummary& summary, char decimalSeparator) {

@@ -6,6 +6,7 @@
 
 #include "metrics/call_quality_model.h"
 #include "metrics/delay_budget.h"
+#include "metrics/path_capacity.h"
 #include "metrics/planning_figures_recorder.h"
 #include "run/run_simulation.h"
 
@@ -31,7 +32,14 @@ class DelayBudgetPanel : public QWidget {
   // computed them, its planning figures.
   void showRun(const RunSummary& summary, char decimalSeparator);
 
+  // The capacity of the path a run took, worked out from its settings; a
+  // setting it cannot read shows as the run would name it.
+  void showCapacity(const Scenario& scenario, char decimalSeparator);
+  // No path to size (a rated capture).
+  void clearCapacity(const QString& reason);
+
   const std::optional<DelayFigures>& delay() const { return delay_; }
+  const std::optional<PathCapacity>& capacity() const { return capacity_; }
   const std::optional<RatingTerms>& rating() const { return rating_; }
   const std::optional<PlanningFigures>& planning() const { return planning_; }
 
@@ -39,6 +47,7 @@ class DelayBudgetPanel : public QWidget {
   QWidget* buildDelayTab();
   QWidget* buildRatingTab();
   QWidget* buildLossTab();
+  QWidget* buildCapacityTab();
   void showParts(char decimalSeparator);
   void showRating(char decimalSeparator);
   void showStandard(char decimalSeparator);
@@ -53,6 +62,10 @@ class DelayBudgetPanel : public QWidget {
   QLabel* standardNote_ = nullptr;
   QLabel* lossHeadline_ = nullptr;
   QTableWidget* loss_ = nullptr;
+  QLabel* capacityHeadline_ = nullptr;
+  QTableWidget* capacityLinks_ = nullptr;
+  QLabel* capacityNote_ = nullptr;
+  std::optional<PathCapacity> capacity_;
   std::optional<DelayFigures> delay_;
   std::optional<RatingTerms> rating_;
   double mosCq_ = 0;

@@ -322,6 +322,18 @@ TEST(Captures, ARatedStreamHasTheStandardRatingButNoLossBudget) {
                      100 * impaired / line.at("packets").get<double>());
   }
 
+  // The table's last columns: what the sender's reports said.
+  const CliResult table = runCli({"--rate", "call.pcap"}, directory.path());
+  ASSERT_EQ(table.exitStatus, 0) << table.err;
+  const auto rows = splitLines(table.out);
+  ASSERT_EQ(rows.size(), 4u);
+  const auto header = splitTabs(rows[0]);
+  const auto column = std::find(header.begin(), header.end(), "RtcpSenderPackets") - header.begin();
+  ASSERT_LT(static_cast<std::size_t>(column), header.size());
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    EXPECT_EQ(splitTabs(rows[k]).at(static_cast<std::size_t>(column)), "2055");
+  }
+
   const CliResult breakdown = runCli({"--rate", "call.pcap", "--breakdown"}, directory.path());
   ASSERT_EQ(breakdown.exitStatus, 0) << breakdown.err;
   EXPECT_NE(breakdown.out.find("\nStandard rating (ITU-T G.107) beside R-CQ, each the mean over 3 "
@@ -332,10 +344,19 @@ TEST(Captures, ARatedStreamHasTheStandardRatingButNoLossBudget) {
   const CliResult summary = runCli({"--rate", "call.pcap", "--summary"}, directory.path());
   ASSERT_EQ(summary.exitStatus, 0) << summary.err;
   std::map<std::string, std::string> runsOf;
+  std::map<std::string, std::string> meanOf;
   for (const std::string& row : splitLines(summary.out)) {
     const auto cells = splitTabs(row);
     runsOf[cells.at(0)] = cells.at(2);
+    meanOf[cells.at(0)] = cells.at(3);
   }
+  // The capture's own figures follow the run's, over every stream.
+  EXPECT_EQ(runsOf["Expected"], "3");
+  EXPECT_EQ(meanOf["Expected"], "2055.000");
+  EXPECT_EQ(meanOf["RtcpSenderPackets"], "2055.000");
+  EXPECT_EQ(runsOf["LostBefore"], "3");
+  EXPECT_EQ(runsOf["LostAfter"], "3");
+  EXPECT_EQ(runsOf["RtcpFractionLost"], "0");  // no receiver report
   EXPECT_EQ(runsOf["RStandard"], "3");
   EXPECT_EQ(runsOf["MOSStandard"], "3");
   EXPECT_EQ(runsOf["BurstR"], "3");

@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -176,7 +179,45 @@ TemporaryDirectory::TemporaryDirectory() {
   path_ = pattern;
 }
 
+namespace {
+
+// Every SVG the program wrote in `directory` must parse as XML, whatever the
+// test that made it checks: xmllint reads each (its complaint goes to the
+// test's output).
+void expectWellFormedSvgs(const std::filesystem::path& directory) {
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator entry(directory, error), end;
+       !error && entry != end; entry.increment(error)) {
+    if (entry->path().extension() != ".svg" || !entry->is_regular_file(error) ||
+        entry->is_symlink(error)) {
+      continue;
+    }
+    // Only what the program wrote: a test's own stand-in text is no figure.
+    std::ifstream file(entry->path(), std::ios::binary);
+    if (file.peek() != '<') continue;
+    const std::string path = entry->path().string();
+    const pid_t child = fork();
+    if (child == 0) {
+      const int devNull = open("/dev/null", O_WRONLY);
+      dup2(devNull, 1);
+      execlp("xmllint", "xmllint", "--noout", "--nonet", path.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+      ADD_FAILURE() << "xmllint is missing (scripts/install-deps.sh installs libxml2-utils)";
+    } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      ADD_FAILURE() << path << " is not well-formed XML";
+    }
+  }
+}
+
+}  // namespace
+
 TemporaryDirectory::~TemporaryDirectory() {
+  expectWellFormedSvgs(path_);
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }

@@ -180,6 +180,26 @@ std::vector<WriteFault> faults() {
        },
        2,
        "--log logfile.dat and --packets alias.csv name one file: give each output its own"},
+      {"PacketsThroughALinkToALogNotWrittenYet",
+       {"--packets", "l.csv", "--log", "lg.dat"},
+       [](const fs::path& directory, std::string&) {
+         fs::create_symlink("lg.dat", directory / "l.csv");
+         return true;
+       },
+       2,
+       "--log lg.dat and --packets l.csv name one file: give each output its own"},
+      {"SvgThroughLinksToALogNotWrittenYet",
+       {"--svg", "p", "--log", "logs/lg.dat"},
+       [](const fs::path& directory, std::string&) {
+         // A link to a link, through a linked folder, to a file not there.
+         fs::create_directory(directory / "real");
+         fs::create_directory_symlink("real", directory / "logs");
+         fs::create_symlink("hop", directory / "p-quality.svg");
+         fs::create_symlink("real/lg.dat", directory / "hop");
+         return true;
+       },
+       2,
+       "--log logs/lg.dat and --svg p-quality.svg name one file: give each output its own"},
       {"PacketsAsAHardLinkOfTheLog",
        {"--packets", "hard.csv", "--log", "run.log"},
        [](const fs::path& directory, std::string&) {

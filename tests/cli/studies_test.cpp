@@ -305,6 +305,16 @@ TEST(Studies, BadStudiesAreUsageErrorsNamingTheOptionAndText) {
       {{"--sweep", "codectype=*", "--plot", "x.gif"}, "ending in .svg or .png"},
       {{"--sweep", "codectype=*", "--plot", "x.svg", "--plot-figure", "Nope"},
        "--plot-figure takes a figure's field name, not \"Nope\""},
+      {{"--sweep", "codectype=*", "--plot", "x.svg", "--plot-title", std::string(201, 'T')},
+       "--plot-title takes a title of 1 to 200 characters without control characters, not "
+       "\"TTTTTTTTTT"},
+      {{"--sweep", "codectype=*", "--plot", "x.svg", "--plot-title", "bell\a"},
+       "--plot-title takes a title of 1 to 200 characters without control characters, not "
+       "\"bell\\x07\""},
+      {{"--sweep", "codectype=*", "--plot", "x.svg", "--plot-title", "tab\there"},
+       "without control characters, not \"tab\\there\""},
+      {{"--sweep", "codectype=*", "--plot", "x.svg", "--plot-title", ""},
+       "--plot-title takes a title of 1 to 200 characters"},
       {{"--find", "CoreLossRate=0:5", "--until", "MOSCQvalue<3", "--tolerance", "0"},
        "--tolerance takes a number above 0"},
       {{"--sweep", "codectype=*", "--tolerance", "1"}, "--tolerance requires --find"},

@@ -56,6 +56,21 @@ TEST(StudyPlot, EveryPlotFileIsDrawnFromTheOneStudy) {
   EXPECT_EQ(svg.find("font-family=\"Sans Serif\""), std::string::npos);
 }
 
+// The longest title, of characters that are markup in XML and of more than
+// one byte, is drawn and escaped; the SVG stays well-formed (every SVG the
+// tests write is read by xmllint when its folder goes).
+TEST(StudyPlot, TheLongestTitleOfMarkupCharactersStaysXml) {
+  TemporaryDirectory directory;
+  std::string title;
+  for (int i = 0; i < 40; ++i) title += "<é&\"'";  // 200 characters, 240 bytes
+  const CliResult result =
+      runCli(with(kSmallSweep, {"--plot", "t.svg", "--plot-title", title}), directory.path());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const std::string svg = readFile(directory.path() / "t.svg");
+  EXPECT_NE(svg.find("&lt;é&amp;"), std::string::npos);
+  EXPECT_EQ(svg.find("<é"), std::string::npos);
+}
+
 TEST(StudyPlot, FindDrawsItsPointsThresholdCrossingAndBracket) {
   TemporaryDirectory directory;
   const std::vector<std::string> find{
@@ -91,7 +106,9 @@ TEST(StudyPlot, BadPlotOptionsAreRefusedBeforeAnyRun) {
       {{"--plot-size", "800x600x2"}, size + "\"800x600x2\""},
       {{"--plot-size", "-800x600"}, size + "\"-800x600\""},
       {{"--plot-size", "800.5x600"}, size + "\"800.5x600\""},
-      {{"--plot-title", ""}, "--plot-title takes a title, not \"\""},
+      {{"--plot-title", ""},
+       "--plot-title takes a title of 1 to 200 characters without control characters, not "
+       "\"\""},
       {{"--plot", "./a.png"}, "--plot a.png and --plot ./a.png name one file"},
   };
   for (const Case& c : cases) {

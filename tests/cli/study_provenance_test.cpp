@@ -3,6 +3,7 @@
 // refused when they are not one study's whole set.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -41,9 +42,9 @@ TEST(StudyManifest, HoldsWhatMadeTheStudyMemberByMember) {
   const auto manifest = nlohmann::ordered_json::parse(text);
   std::vector<std::string> keys;
   for (const auto& [key, value] : manifest.items()) keys.push_back(key);
-  EXPECT_EQ(keys,
-            (std::vector<std::string>{"version", "commandLine", "study", "settings", "seed", "runs",
-                                      "precision", "axes", "shard", "figures", "format"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"version", "commandLine", "study", "settings", "seed",
+                                            "runs", "plotWidthTwips", "durationSeconds",
+                                            "precision", "axes", "shard", "figures", "format"}));
   EXPECT_EQ(manifest.at("version"), LINKWRIGHT_TEST_VERSION);
   EXPECT_EQ(manifest.at("commandLine"), with({LINKWRIGHT_CLI_PATH}, args));
   EXPECT_EQ(manifest.at("study"), "compare");
@@ -60,6 +61,8 @@ TEST(StudyManifest, HoldsWhatMadeTheStudyMemberByMember) {
   EXPECT_EQ(settings.at("Check1"), "0");
   EXPECT_TRUE(manifest.at("seed").is_null());
   EXPECT_EQ(manifest.at("runs"), 2);
+  EXPECT_EQ(manifest.at("plotWidthTwips"), 10275);
+  EXPECT_TRUE(manifest.at("durationSeconds").is_null());
   EXPECT_TRUE(manifest.at("precision").is_null());
   EXPECT_EQ(manifest.at("axes"),
             nlohmann::ordered_json::parse(
@@ -156,6 +159,19 @@ TEST(Merge, RefusesShardsOfDifferentStudiesAndIncompleteSets) {
        {"--set", "Jitter=3"},
        {"s-0.tsv", "s-1.tsv"},
        "the manifests of s-0.tsv and s-1.tsv differ in settings.Jitter: \"5\" and \"3\""},
+      {"call length by duration",
+       {"--runs", "3", "--seed", "1", "--duration", "120"},
+       {"s-0.tsv", "s-1.tsv"},
+       "the manifests of s-0.tsv and s-1.tsv differ in durationSeconds: null and 120"},
+      {"call length by width",
+       {"--runs", "3", "--seed", "1", "--plot-width", "20000"},
+       {"s-0.tsv", "s-1.tsv"},
+       "the manifests of s-0.tsv and s-1.tsv differ in plotWidthTwips: 10275 and 20000"},
+      {"setting from a scenario file",
+       {"--runs", "3", "--seed", "1", "--scenario", "busy.json"},
+       {"s-0.tsv", "s-1.tsv"},
+       "the manifests of s-0.tsv and s-1.tsv differ in settings.LocalLink: \"128k\" and "
+       "\"ADSL\""},
       {"missing", {}, {"s-1.tsv"}, "shard 0/2 is missing"},
       {"twice", {}, {"s-0.tsv", "s-1.tsv", "s-1.tsv"}, "s-1.tsv and s-1.tsv are both shard 1/2"},
       {"no manifest",
@@ -171,6 +187,7 @@ TEST(Merge, RefusesShardsOfDifferentStudiesAndIncompleteSets) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TemporaryDirectory directory;
+    writeFile(directory.path() / "busy.json", R"({"LocalLink": "ADSL"})");
     for (const char* shard : {"0", "1"}) {
       auto args = with(kGrid, {"--shard", std::string(shard) + "/2", "--manifest",
                                std::string("s-") + shard + ".json"});
@@ -186,6 +203,66 @@ TEST(Merge, RefusesShardsOfDifferentStudiesAndIncompleteSets) {
     EXPECT_EQ(merged.exitStatus, 1);
     EXPECT_EQ(merged.out, "");
     EXPECT_EQ(merged.err, "linkwright-cli: --merge: " + c.error + "\n");
+  }
+}
+
+std::string header(const std::filesystem::path& file) {
+  return splitLines(readFile(file)).front() + '\n';
+}
+
+// Shard files changed after they were written: each is named with the
+// reason, and nothing is merged.
+TEST(Merge, RefusesTamperedShardFilesWritingNothing) {
+  struct Case {
+    const char* name;
+    void (*tamper)(const std::filesystem::path& directory);
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {"bogus row",
+       [](const std::filesystem::path& directory) {
+         const auto file = directory / "s-1.tsv";
+         writeFile(file, header(file) + "1\tbogus\n");
+       },
+       "s-1.tsv line 2 has 2 columns; the study's rows have COLUMNS"},
+      {"extra long column",
+       [](const std::filesystem::path& directory) {
+         const auto file = directory / "s-1.tsv";
+         std::string row = splitLines(readFile(file))[1];
+         writeFile(file, header(file) + row + std::string(4 * 1024 * 1024, '9') + "\n");
+       },
+       "s-1.tsv line 2 is longer than 1 MiB: no study writes such a line"},
+      {"forged shard count",
+       [](const std::filesystem::path& directory) {
+         for (const char* name : {"s-0.json", "s-1.json"}) {
+           std::string manifest = readFile(directory / name);
+           const std::size_t shard = manifest.find("\"shard\": \"");
+           manifest.replace(manifest.find("/2\"", shard), 3, "/1000000000\"");
+           writeFile(directory / name, manifest);
+         }
+       },
+       "the manifest of s-0.tsv claims 1000000000 shards of a study of 6 points"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory directory;
+    for (const char* shard : {"0", "1"}) {
+      const auto args = with(kStudy, {"--shard", std::string(shard) + "/2", "--manifest",
+                                      std::string("s-") + shard + ".json"});
+      const CliResult part = runCli(args, directory.path());
+      ASSERT_EQ(part.exitStatus, 0) << part.err;
+      writeFile(directory.path() / (std::string("s-") + shard + ".tsv"), part.out);
+    }
+    const std::size_t columns =
+        splitTabs(splitLines(readFile(directory.path() / "s-0.tsv"))[0]).size();
+    c.tamper(directory.path());
+    std::string error = c.error;
+    if (const auto at = error.find("COLUMNS"); at != std::string::npos)
+      error.replace(at, 7, std::to_string(columns));
+    const CliResult merged = runCli({"--merge", "s-0.tsv", "s-1.tsv"}, directory.path());
+    EXPECT_EQ(merged.exitStatus, 1);
+    EXPECT_EQ(merged.out, "");
+    EXPECT_EQ(merged.err, "linkwright-cli: --merge: " + error + "\n");
   }
 }
 

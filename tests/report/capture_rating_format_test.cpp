@@ -33,12 +33,14 @@ TEST(CaptureRatingFormat, WritesTheTableLineExactly) {
             "Expected\tReceived\tLost\tDuplicated\tOutOfOrder\tRtpJitterMs\tRtpMaxJitterMs\t"
             "DelayMinMs\tDelayMeanMs\tDelayP95Ms\tDelayMaxMs\tEncoding\tClockRate\t"
             "PacketIntervalMs\tMediaFrom\tRated\tNotRated\tEventPackets\tComfortNoisePackets\t"
-            "Segments\tLostBefore\tLostAfter");
+            "Segments\tLostBefore\tLostAfter\tRtcpSenderReports\tRtcpSenderPackets\t"
+            "RtcpSenderOctets\tRtcpReceiverReports\tRtcpFractionLost\tRtcpCumulativeLost\t"
+            "RtcpJitterMs");
   EXPECT_EQ(captureTableLine(rated, fields, ','),
             "192.0.2.1:7000 > [2001:db8::2]:7002 SSRC 0xabcdef01 PT 0\tG.711PLC\t"
             ",1mS\t10,%\t,%\t,mS\t0\t0\t0\t200\t71\t71\t3,5\t3,5\t"
             "10\t9\t1\t0\t0\t0,319\t0,363\t30,000\t30,333\t33,000\t33,000\t"
-            "PCMU\t8000\t20,000\tpayload type\tyes\t\t0\t0\t1\t\t");
+            "PCMU\t8000\t20,000\tpayload type\tyes\t\t0\t0\t1\t\t\t\t\t\t\t\t\t");
 }
 
 TEST(CaptureRatingFormat, LeadsTheJsonLineWithTheStreamAndTheCapture) {

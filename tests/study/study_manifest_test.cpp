@@ -17,6 +17,7 @@ StudyManifest smallManifest() {
   manifest.settings = {{"LocalLan", "say \"hi\""}, {"Check1", "1"}};
   manifest.seed = 7;
   manifest.runs = 4;
+  manifest.plotWidthTwips = 10275;
   manifest.axes = {{"codectype", {"G.711PLC", "G.729A"}}};
   manifest.shard = StudyShard{1, 3};
   manifest.figures = {"MOSCQvalue", "MouthToEar"};
@@ -29,7 +30,7 @@ TEST(StudyManifest, WritesOneLineWithEveryMemberInOrder) {
             R"({"version": "1.2", "commandLine": ["linkwright-cli", "--sweep", )"
             R"("codectype=G.711PLC,G.729A", "--set", "LocalLan=say \"hi\""], "study": "sweep", )"
             R"("settings": {"LocalLan": "say \"hi\"", "Check1": "1"}, "seed": 7, "runs": 4, )"
-            R"("precision": null, )"
+            R"("plotWidthTwips": 10275, "durationSeconds": null, "precision": null, )"
             R"("axes": [{"setting": "codectype", "values": ["G.711PLC", "G.729A"]}], )"
             R"("shard": "1/3", "figures": ["MOSCQvalue", "MouthToEar"], "format": "tsv"})");
   StudyManifest whole = smallManifest();
@@ -49,6 +50,7 @@ TEST(StudyManifest, ReadsBackWhatItWrites) {
       manifest.seed.reset();
       manifest.shard.reset();
       manifest.precision = StudyManifestPrecision{"MOSCQvalue", 0.025, 200};
+      manifest.durationSeconds = 120.5;
     }
     const std::string json = studyManifestJson(manifest);
     EXPECT_EQ(studyManifestJson(readStudyManifest(json)), json);
@@ -73,6 +75,10 @@ TEST(StudyManifest, NamesWhatIsWrongWithATextItCannotRead) {
       {replaced(R"("seed": 7)", R"("seed": "7")"), R"(its "seed" is not a whole number)"},
       {replaced(R"("seed": 7)", R"("seed": 4294967296)"), R"(its "seed" is too big)"},
       {replaced(R"("shard": "1/3")", R"("shard": "3/3")"), R"(its "shard" is not K/N)"},
+      {replaced(R"("plotWidthTwips": 10275)", R"("plotWidthTwips": "wide")"),
+       R"(its "plotWidthTwips" is not a number)"},
+      {replaced(R"("durationSeconds": null)", R"("durationSeconds": "1")"),
+       R"(its "durationSeconds" is not a number)"},
       {replaced(R"("Check1": "1")", R"("Check1": true)"),
        R"(its setting "Check1" is not a string)"},
   };
@@ -103,6 +109,14 @@ TEST(StudyManifest, TheFirstDifferenceLeavesOutTheShardAndTheCommandLine) {
       {"seed", [](StudyManifest& m) { m.seed = 8; }, "seed: 7 and 8"},
       {"no seed", [](StudyManifest& m) { m.seed.reset(); }, "seed: 7 and null"},
       {"runs", [](StudyManifest& m) { m.runs = 5; }, "runs: 4 and 5"},
+      {"call length by width", [](StudyManifest& m) { m.plotWidthTwips = 20000; },
+       "plotWidthTwips: 10275 and 20000"},
+      {"call length by duration",
+       [](StudyManifest& m) {
+         m.durationSeconds = 120;
+         m.plotWidthTwips = 20000;
+       },
+       "durationSeconds: null and 120"},
       {"setting", [](StudyManifest& m) { m.settings[1].second = "0"; },
        R"(settings.Check1: "1" and "0")"},
       {"axes", [](StudyManifest& m) { m.axes[0].values.pop_back(); },

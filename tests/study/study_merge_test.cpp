@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "study/study_manifest.h"
@@ -21,6 +22,7 @@ StudyManifest shardManifest(std::size_t index, const std::string& format) {
   manifest.settings = {{"LocalAccOccup", "0"}};
   manifest.seed = 1;
   manifest.runs = 3;
+  manifest.plotWidthTwips = 10275;
   manifest.axes = {{"LocalAccOccup", {"0", "10", "20", "30", "40"}}};
   manifest.shard = StudyShard{index, 2};
   manifest.figures = {"MOSCQvalue"};
@@ -29,12 +31,14 @@ StudyManifest shardManifest(std::size_t index, const std::string& format) {
 }
 
 std::string tsvRow(std::size_t point) {
-  return std::to_string(point) + '\t' + std::to_string(point * 10) + "\t3\t\t4.1\n";
+  return std::to_string(point) + '\t' + std::to_string(point * 10) + "\t3\t\t4.1\t0.1\t3.9\t4.3\n";
 }
 
 std::string jsonRow(std::size_t point) {
   return "{\"point\": " + std::to_string(point) + ", \"LocalAccOccup\": \"" +
-         std::to_string(point * 10) + "\", \"runs\": 3}\n";
+         std::to_string(point * 10) +
+         "\", \"runs\": 3, \"stopped\": null, \"MOSCQvalue_mean\": 4.1, \"MOSCQvalue_sd\": null, "
+         "\"MOSCQvalue_ci95_low\": 3.9, \"MOSCQvalue_ci95_high\": 4.3}\n";
 }
 
 StudyShardOutput tsvShard(std::size_t index, const std::string& rows,
@@ -43,7 +47,9 @@ StudyShardOutput tsvShard(std::size_t index, const std::string& rows,
           "shard-" + std::to_string(index) + ".json", studyManifestJson(manifest) + '\n'};
 }
 
-const std::string kHeader = "point\tLocalAccOccup\truns\tstopped\tMOSCQvalue_mean\n";
+const std::string kHeader =
+    "point\tLocalAccOccup\truns\tstopped\tMOSCQvalue_mean\tMOSCQvalue_sd\tMOSCQvalue_ci95_low\t"
+    "MOSCQvalue_ci95_high\n";
 
 std::string mergeError(const std::vector<StudyShardOutput>& shards) {
   try {
@@ -125,11 +131,108 @@ TEST(StudyMerge, RefusesShardsThatAreNotOneWholeStudy) {
        "shard-1.tsv is not the jsonl its manifest says"},
       {{shard0, tsvShard(1, kHeader.substr(1) + second, shardManifest(1, "tsv"))},
        "shard-1.tsv line 1 is not the row of point 1 that shard 1/2 of 5 points writes there"},
+      {{tsvShard(0, kHeader.substr(kHeader.find('\t')) + tsvRow(0), shardManifest(0, "tsv")),
+        shard1},
+       "shard-0.tsv line 1 is not the row of point 0 that shard 0/2 of 5 points writes there"},
+      {{tsvShard(0, "point\tLocalAccOccup\n" + tsvRow(0), shardManifest(0, "tsv")), shard1},
+       "the header of shard-0.tsv has 2 columns; the study's rows have 8"},
+      {{shard0, tsvShard(1,
+                         "point\tLocalAccOccup\truns\tstopped\tMOSCQvalue_mean\tMOSCQvalue_sd\t"
+                         "MOSCQvalue_ci95_lo\tMOSCQvalue_ci95_high\n" +
+                             second,
+                         shardManifest(1, "tsv"))},
+       "the header of shard-1.tsv has \"MOSCQvalue_ci95_lo\" where the study has "
+       "\"MOSCQvalue_ci95_low\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
     EXPECT_EQ(mergeError(c.shards), c.error);
   }
+}
+
+// Shards as an attacker or a slip would make them: every row is checked
+// against the study's columns, nothing is allocated by what a manifest
+// claims, and no line is held past 1 MiB.
+TEST(StudyMerge, RefusesHostileShardsNamingTheShardAndTheReason) {
+  const std::string first = kHeader + tsvRow(0) + tsvRow(2) + tsvRow(4);
+  const auto shard0 = tsvShard(0, first, shardManifest(0, "tsv"));
+  const auto withRows = [](const std::string& rows) {
+    return tsvShard(1, rows, shardManifest(1, "tsv"));
+  };
+  const auto forged = [&](std::size_t index, std::size_t count, const std::string& rows) {
+    StudyManifest manifest = shardManifest(index, "tsv");
+    manifest.shard = StudyShard{index, count};
+    return tsvShard(index, rows, manifest);
+  };
+  std::string row3 = tsvRow(3);
+  std::string widened = row3;
+  widened.insert(widened.size() - 1, std::string(2 * 1024 * 1024, '7'));
+  std::string lettered = row3;
+  lettered.replace(lettered.find("4.1"), 3, "4.x");
+  std::string jsonText = studyManifestRecord(shardManifest(1, "jsonl")) + '\n' + jsonRow(1);
+  const std::string json3 = jsonRow(3);
+  struct Case {
+    const char* name;
+    std::vector<StudyShardOutput> shards;
+    std::string error;
+  };
+  const std::vector<StudyShardOutput> jsonShard0{
+      {"shard-0.jsonl",
+       studyManifestRecord(shardManifest(0, "jsonl")) + '\n' + jsonRow(0) + jsonRow(2) + jsonRow(4),
+       {},
+       {}}};
+  const auto jsonShards = [&](const std::string& row) {
+    std::vector<StudyShardOutput> shards = jsonShard0;
+    shards.push_back({"shard-1.jsonl", jsonText + row, {}, {}});
+    return shards;
+  };
+  std::string jsonLettered = json3;
+  jsonLettered.replace(jsonLettered.find("4.1"), 3, "\"4.1\"");
+  std::string jsonRenamed = json3;
+  jsonRenamed.replace(jsonRenamed.find("runs"), 4, "rums");
+  const std::vector<Case> cases{
+      {"bogus row",
+       {shard0, withRows("1\tbogus\n" + row3)},
+       "shard-1.tsv line 1 has 2 columns; the study's rows have 8"},
+      {"text where a number belongs",
+       {shard0, withRows(tsvRow(1) + lettered)},
+       "shard-1.tsv line 2: column \"MOSCQvalue_mean\" holds \"4.x\", not a number"},
+      {"another point's value",
+       {shard0, withRows("1\t20" + tsvRow(1).substr(4) + row3)},
+       "shard-1.tsv line 1: column \"LocalAccOccup\" holds \"20\", not point 1's \"10\""},
+      {"runs not a count",
+       {shard0, withRows("1\t10\t-3" + tsvRow(1).substr(6) + row3)},
+       "shard-1.tsv line 1: column \"runs\" holds \"-3\", not a whole number"},
+      {"extra long column",
+       {shard0, withRows(tsvRow(1) + widened)},
+       "shard-1.tsv line 2 is longer than 1 MiB: no study writes such a line"},
+      {"forged shard count",
+       {forged(0, 100000000, first), forged(1, 100000000, tsvRow(1) + row3)},
+       "the manifest of shard-0.tsv claims 100000000 shards of a study of 5 points"},
+      {"forged shard count of two",
+       {forged(0, 1000000000, first), forged(999999999, 1000000000, tsvRow(1) + row3)},
+       "the manifest of shard-0.tsv claims 1000000000 shards of a study of 5 points"},
+      {"json text where a number belongs", jsonShards(jsonLettered),
+       "shard-1.jsonl line 3: column \"MOSCQvalue_mean\" holds \"\\\"4.1\\\"\", not a number"},
+      {"json key renamed", jsonShards(jsonRenamed),
+       "shard-1.jsonl line 3 has \"rums\" where the study has \"runs\""},
+      {"json not an object", jsonShards("[3]\n"),
+       "shard-1.jsonl line 3 is not the row of point 3 that shard 1/2 of 5 points writes there"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(mergeError(c.shards), c.error);
+  }
+}
+
+TEST(StudyMerge, WritesNothingUntilEveryShardIsChecked) {
+  const std::string first = kHeader + tsvRow(0) + tsvRow(2) + tsvRow(4);
+  std::string written;
+  EXPECT_THROW(mergeStudyShards({tsvShard(0, first, shardManifest(0, "tsv")),
+                                 tsvShard(1, tsvRow(1) + "3\tbogus\n", shardManifest(1, "tsv"))},
+                                [&](std::string_view text) { written += text; }),
+               StudyMergeError);
+  EXPECT_EQ(written, "");
 }
 
 TEST(StudyMerge, RefusesAComparison) {

@@ -298,6 +298,57 @@ class DelayBudgetPanelTest : public QObject, linkwright::testing::WindowFixture 
     QCOMPARE(table("lossStages")->item(10, 3)->text(), QStringLiteral("100.0 %"));
   }
 
+  // The Capacity tab sizes the run's path as --capacity does, and says why
+  // where it cannot.
+  void capacityTabShowsTheCommandLinesCapacity() {
+    const QStringList settings{QStringLiteral("LocalLink=ADSL"), QStringLiteral("LocalAccOccup=60"),
+                               QStringLiteral("RemoteLink=512k"),
+                               QStringLiteral("codectype=G.729A")};
+    linkwright::Scenario scenario;
+    QStringList arguments{QStringLiteral("--capacity")};
+    for (const QString& assignment : settings) {
+      linkwright::setSettingText(scenario, assignment.section(QLatin1Char('='), 0, 0).toStdString(),
+                                 assignment.section(QLatin1Char('='), 1).toStdString());
+      arguments << QStringLiteral("--set") << assignment;
+    }
+    window().setScenario(scenario);
+    pressRun();
+    QVERIFY(panel().capacity().has_value());
+    const nlohmann::json run = commandLineRun(arguments);
+    QVERIFY(!run.is_null());
+    const nlohmann::json& links = run.at("capacity").at("links");
+    QTableWidget* shown = table("capacityLinks");
+    QCOMPARE(shown->rowCount(), static_cast<int>(links.size()));
+    for (int row = 0; row < shown->rowCount(); ++row) {
+      const linkwright::LinkCapacity& mine =
+          panel().capacity()->links.at(static_cast<std::size_t>(row));
+      const nlohmann::json& link = links.at(std::string(mine.key));
+      QCOMPARE(mine.callKbps, link.at("callKbps").get<double>());
+      QCOMPARE(shown->item(row, 2)->text(),
+               QString::fromStdString(link.at("framing").get<std::string>()));
+      QCOMPARE(shown->item(row, 7)->text(),
+               QString::number(link.at("callsAtFree").get<long long>()));
+    }
+    // ADSL: 600 kbit/s free, 42.4 kbit/s a call.
+    QCOMPARE(shown->item(1, 0)->text(), QStringLiteral("Local access link"));
+    QCOMPARE(shown->item(1, 4)->text(), QStringLiteral("600.0"));
+    QCOMPARE(shown->item(1, 5)->text(), QStringLiteral("106"));
+    QCOMPARE(shown->item(1, 6)->text(), QStringLiteral("42.4"));
+    QCOMPARE(shown->item(1, 7)->text(), QStringLiteral("14"));
+    QCOMPARE(shown->item(1, 8)->text(), QStringLiteral("35"));
+    auto* headline = panel().findChild<QLabel*>(QStringLiteral("capacityHeadline"));
+    QCOMPARE(headline->text(),
+             QStringLiteral("G.729A in 20 ms packets: 20 bytes of voice and 40 bytes of "
+                            "IP/UDP/RTP. The path fits 14 calls in its free rates."));
+
+    // A setting it cannot read leaves no figures, and names it.
+    linkwright::setSettingText(scenario, "RemoteAccOccup", "busy");
+    panel().showCapacity(scenario, '.');
+    QVERIFY(!panel().capacity().has_value());
+    QVERIFY(headline->text().contains(QStringLiteral("RemoteAccOccup")));
+    QCOMPARE(shown->item(1, 6)->text(), QString());
+  }
+
   void numberTexts_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<int>("decimals");
