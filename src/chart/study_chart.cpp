@@ -49,6 +49,36 @@ QString fromStd(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A list entry that is a quantity in milliseconds ("20mS", as the classic
+// lists write it): its number. "Disabled", "None", "Auto" and names are none.
+std::optional<double> millisecondsOf(const std::string& entry) {
+  constexpr std::string_view kUnit = "mS";
+  if (entry.size() <= kUnit.size() ||
+      entry.compare(entry.size() - kUnit.size(), kUnit.size(), kUnit) != 0) {
+    return std::nullopt;
+  }
+  return numberOf(entry.substr(0, entry.size() - kUnit.size()));
+}
+
+// A list entry as a figure writes it: "20mS" as "20 ms".
+QString entryText(const std::string& entry) {
+  if (const auto ms = millisecondsOf(entry)) return fromStd(studyNumberText(*ms)) + " ms";
+  return fromStd(entry);
+}
+
+// A list whose swept entries are all quantities: drawn at their values.
+bool quantityList(const StudyAxis& axis) {
+  return axis.setting->kind == SettingKind::kList && !axis.values.empty() &&
+         std::all_of(axis.values.begin(), axis.values.end(),
+                     [](const std::string& v) { return millisecondsOf(v).has_value(); });
+}
+
+// Where a value of a number axis lies: the number, or a list entry's quantity.
+std::optional<double> axisNumberOf(const std::string& value) {
+  if (const auto ms = millisecondsOf(value)) return ms;
+  return numberOf(value);
+}
+
 QString settingLabelWithUnit(const SettingInfo& setting) {
   QString text = fromStd(setting.label);
   if (!setting.unit.empty()) text += " (" + fromStd(setting.unit) + ")";
@@ -63,10 +93,12 @@ QString inSentence(std::string_view label) {
 }
 
 QString caption(const StudyChartContext& context) {
-  const QString runs = QString::number(context.runs) + (context.runs == 1 ? " run" : " runs");
   const QString seed =
       context.seed ? "seed " + QString::number(*context.seed) : QStringLiteral("default seed");
-  return "Means of " + runs + " a point, " + seed + "; bars: 95 % confidence intervals (Student t)";
+  // One run a point has no interval to draw.
+  if (context.runs == 1) return "1 run a point, " + seed;
+  return "Means of " + QString::number(context.runs) + " runs a point, " + seed +
+         "; bars: 95 % confidence intervals (Student t)";
 }
 
 QString conditionLabel(const FigureCondition& condition) {
@@ -87,20 +119,30 @@ std::vector<StudyReferenceLine> referencesOf(const FigureInfo& figure,
   return {};
 }
 
-// A list or a check has entries, not a scale: its values are categories.
+// A check, or a list of names, has entries, not a scale: its values are
+// categories. A list of quantities is drawn at their values.
 bool categorical(const StudyAxis& axis) {
+  if (quantityList(axis)) return false;
   if (axis.setting->kind == SettingKind::kList || axis.setting->kind == SettingKind::kCheck)
     return true;
   return !std::all_of(axis.values.begin(), axis.values.end(),
                       [](const std::string& v) { return numberOf(v).has_value(); });
 }
 
-// How a value reads as a category or a legend entry: a list's entry as it
-// is, anything else with the setting's label and unit.
-QString valueName(const SettingInfo& setting, const std::string& value) {
-  if (setting.kind == SettingKind::kList) return fromStd(value);
+// How a value reads under its axis, which names the setting: a list's
+// entry ("20 ms"), a check's "off" or "on", a number with its label and unit.
+QString categoryName(const SettingInfo& setting, const std::string& value) {
+  if (setting.kind == SettingKind::kList) return entryText(value);
   if (setting.kind == SettingKind::kCheck) return value == "0" ? "off" : "on";
   return fromStd(settingValueLabel(setting, value));
+}
+
+// How a value reads in a legend, which must name the setting itself:
+// "Route flap: 20 ms", "Core loss 2 %".
+QString legendName(const SettingInfo& setting, const std::string& value) {
+  if (setting.kind == SettingKind::kList || setting.kind == SettingKind::kCheck)
+    return fromStd(setting.label) + ": " + categoryName(setting, value);
+  return categoryName(setting, value);
 }
 
 QString titleOf(const FigureInfo& figure, const SettingInfo& x, const SettingInfo* bySetting,
@@ -129,6 +171,8 @@ QPen referencePen(std::size_t index, double width) {
 }
 
 constexpr std::size_t kMostCappedBars = 500;  // a series
+// A title or caption too wide for the chart shrinks, to no less than this.
+constexpr double kSmallestTextScale = 0.6;
 
 const QColor kMarkColour(200, 0, 0);
 const QColor kBandColour(255, 193, 7, 80);
@@ -148,6 +192,9 @@ struct LegendEntry {
 struct Decorations {
   QChart* chart = nullptr;
   QFont font;
+  QString title;  // as it reads, on one line
+  QFont titleFont;
+  QFont captionFont;
   QGraphicsSimpleTextItem* caption = nullptr;
   struct Item {
     QGraphicsItemGroup* group = nullptr;
@@ -155,11 +202,85 @@ struct Decorations {
   };
   std::vector<Item> items;
 
+  // The title whole: on one line where it fits, else on two, broken at
+  // the "; " (or the space) nearest its middle, and smaller where even two
+  // lines are too wide; on a very narrow chart, on as many lines as it
+  // takes. Never cut.
+  void fitTitle(double room) const {
+    if (title.isEmpty() || room <= 1) return;
+    QStringList lines{title};
+    QFont fitted = titleFont;
+    if (QFontMetricsF(fitted).horizontalAdvance(title) > room) {
+      lines = inTwoLines(title);
+      double widest = 0;
+      for (const QString& text : lines)
+        widest = std::max(widest, QFontMetricsF(fitted).horizontalAdvance(text));
+      if (widest > room) scaleFont(fitted, std::max(kSmallestTextScale, room / widest));
+      // Still too wide at the smallest size: as many lines as it takes.
+      if (widest * std::max(kSmallestTextScale, room / widest) > room)
+        lines = wrapped(title, QFontMetricsF(fitted), room);
+    }
+    QStringList escaped;
+    for (const QString& text : lines) escaped << text.toHtmlEscaped();
+    const QString html = escaped.join(QStringLiteral("<br>"));
+    if (chart->title() != html) chart->setTitle(html);
+    if (chart->titleFont() != fitted) chart->setTitleFont(fitted);
+  }
+
+  // The caption whole, smaller where it is wider than the chart.
+  void fitCaption(double room) const {
+    QFont fitted = captionFont;
+    const double width = QFontMetricsF(fitted).horizontalAdvance(caption->text());
+    if (room > 1 && width > room) scaleFont(fitted, std::max(kSmallestTextScale, room / width));
+    if (caption->font() != fitted) caption->setFont(fitted);
+  }
+
+  static QStringList inTwoLines(const QString& text) {
+    const qsizetype middle = text.size() / 2;
+    qsizetype best = -1;
+    for (const QString& cut : {QStringLiteral("; "), QStringLiteral(" ")}) {
+      for (qsizetype at = text.indexOf(cut); at >= 0; at = text.indexOf(cut, at + 1)) {
+        if (best < 0 || std::abs(at - middle) < std::abs(best - middle)) best = at;
+      }
+      if (best >= 0) {
+        return {text.left(best + (cut.size() > 1 ? 1 : 0)), text.mid(best + cut.size())};
+      }
+    }
+    return {text};
+  }
+
+  // Word by word into lines no wider than `room`, where the words allow.
+  static QStringList wrapped(const QString& text, const QFontMetricsF& metrics, double room) {
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '))) {
+      const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+      if (!line.isEmpty() && metrics.horizontalAdvance(longer) > room) {
+        lines << line;
+        line = word;
+      } else {
+        line = longer;
+      }
+    }
+    lines << line;
+    return lines;
+  }
+
+  static void scaleFont(QFont& font, double scale) {
+    if (font.pixelSize() > 0) {
+      font.setPixelSize(std::max(1, static_cast<int>(std::floor(font.pixelSize() * scale))));
+    } else {
+      font.setPointSizeF(font.pointSizeF() * scale);
+    }
+  }
+
   void layOut() const {
     const QFontMetricsF metrics(font);
     const double line = metrics.height() * 1.4;
     const double side = metrics.height();
     const double available = std::max(1.0, chart->size().width() - 2 * side);
+    fitTitle(available);
+    fitCaption(available);
     const double spacing = metrics.height() * 1.5;
     // Rows, greedily filled.
     std::vector<std::vector<std::size_t>> rows;
@@ -286,20 +407,22 @@ StudyChartData studyChartData(const std::vector<StudyRow>& rows, const std::vect
   data.title = titleOf(figure, xSetting, second != nullptr ? second->setting : nullptr,
                        context.pathDescription);
   data.caption = caption(context);
-  data.xLabel =
-      categorical(axes.front()) ? fromStd(xSetting.label) : settingLabelWithUnit(xSetting);
+  data.xLabel = quantityList(axes.front())  ? fromStd(xSetting.label) + " (ms)"
+                : categorical(axes.front()) ? fromStd(xSetting.label)
+                                            : settingLabelWithUnit(xSetting);
   data.yLabel = fromStd(figureLabelWithUnit(figure));
   const std::vector<std::string>& xValues = axes.front().values;
   const bool numeric = !categorical(axes.front());
   if (!numeric) {
-    for (const std::string& value : xValues) data.xCategories.push_back(valueName(xSetting, value));
+    for (const std::string& value : xValues)
+      data.xCategories.push_back(categoryName(xSetting, value));
   }
   // One series per value of the second axis, in its order.
   if (second == nullptr) {
     data.series.push_back({fromStd(figure.label), {}});
   } else {
     for (const std::string& value : second->values) {
-      data.series.push_back({valueName(*second->setting, value), {}});
+      data.series.push_back({legendName(*second->setting, value), {}});
     }
   }
   // Positions by value, looked up once a row: a search of the values for
@@ -323,7 +446,7 @@ StudyChartData studyChartData(const std::vector<StudyRow>& rows, const std::vect
     }
     const auto at = xPosition.find(row.values[0]);
     if (at == xPosition.end()) continue;
-    const double x = numeric ? *numberOf(row.values[0]) : static_cast<double>(at->second);
+    const double x = numeric ? *axisNumberOf(row.values[0]) : static_cast<double>(at->second);
     data.series[series].points.push_back(
         {x, statistics.mean, statistics.intervalLow, statistics.intervalHigh});
   }
@@ -617,10 +740,13 @@ void addMark(ChartParts& parts, const StudyChartMark& data) {
 
 // The legend and the caption below the plot, laid out again at each resize.
 void addDecorations(QChart& chart, const std::vector<LegendEntry>& legend, const QString& caption,
-                    const QFont& textFont, const QFont& smallFont) {
+                    const QFont& textFont, const QFont& smallFont, const QString& title) {
   auto decorations = std::make_shared<Decorations>();
   decorations->chart = &chart;
   decorations->font = textFont;
+  decorations->title = title;
+  decorations->titleFont = chart.titleFont();
+  decorations->captionFont = smallFont;
   for (const LegendEntry& entry : legend) {
     double width = 0;
     QGraphicsItemGroup* group = legendItem(chart, entry, textFont, &width);
@@ -659,7 +785,7 @@ std::unique_ptr<QChart> buildStudyChart(const StudyChartData& data, const StudyC
     addMeans(parts, data.series[index], index, data.series.size());
   addReferences(parts, data.references);
   if (data.mark) addMark(parts, *data.mark);
-  addDecorations(*chart, parts.legend, data.caption, textFont, smallFont);
+  addDecorations(*chart, parts.legend, data.caption, textFont, smallFont, data.title);
   return chart;
 }
 
@@ -687,6 +813,17 @@ QStringList studyChartLegendTexts(const QChart& chart) {
     texts << text->text();
   }
   return texts;
+}
+
+QString studyChartTitle(const QChart& chart) {
+  QString title = chart.title();
+  title.replace(QStringLiteral("<br>"), QStringLiteral(" "));
+  // As toHtmlEscaped wrote them, the ampersand last.
+  for (const auto& [escaped, plain] : {std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"},
+                                       std::pair{"&quot;", "\""}, std::pair{"&amp;", "&"}}) {
+    title.replace(QLatin1String(escaped), QLatin1String(plain));
+  }
+  return title;
 }
 
 QString studyChartCaption(const QChart& chart) {

@@ -109,6 +109,9 @@ std::unique_ptr<QChart> buildStudyChart(const StudyChartData& data,
 // sees beside the plot.
 QStringList studyChartLegendTexts(const QChart& chart);
 QString studyChartCaption(const QChart& chart);
+// The chart's title as it reads, on one line, however it is broken or shrunk
+// to fit the chart's width.
+QString studyChartTitle(const QChart& chart);
 
 // Writes the chart as SVG or PNG by the file's ending, at `width` x `height`
 // pixels, whole or not at all; false when the file cannot be written, with

@@ -49,6 +49,10 @@ constexpr int kChartHeightPixels = 800;
 // chart for every row would cost more than the study.
 constexpr int kRefreshIntervalMs = 500;
 constexpr int kRowsMeasured = 20;
+// The chart's least height, with its ticks, legend and caption; the table's
+// least rows.
+constexpr int kChartLeastHeightPixels = 260;
+constexpr int kTableLeastRows = 4;
 
 // The figure a study column shows ("MOSCQvalue_mean" -> MOSCQvalue), for its
 // decimals; none for the swept settings and counts.
@@ -188,7 +192,7 @@ StudyPanel::StudyPanel(std::function<Scenario()> currentScenario, QWidget* paren
   chartView_ = new QChartView(this);
   chartView_->setObjectName(QStringLiteral("studyChart"));
   chartView_->setRenderHint(QPainter::Antialiasing);
-  chartView_->setMinimumSize(320, 200);
+  chartView_->setMinimumSize(320, kChartLeastHeightPixels);
   table_ = new QTableWidget(this);
   table_->setObjectName(QStringLiteral("studyTable"));
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -210,9 +214,21 @@ StudyPanel::StudyPanel(std::function<Scenario()> currentScenario, QWidget* paren
   refreshTimer_ = new QTimer(this);
   refreshTimer_->setInterval(kRefreshIntervalMs);
   connect(refreshTimer_, &QTimer::timeout, this, &StudyPanel::refresh);
+  // Room for four rows under the header, at the least.
+  table_->setMinimumHeight(table_->horizontalHeader()->sizeHint().height() +
+                           kTableLeastRows * table_->verticalHeader()->defaultSectionSize() +
+                           2 * table_->frameWidth());
   auto* split = new QSplitter(Qt::Vertical, this);
+  split->setObjectName(QStringLiteral("studySplit"));
   split->addWidget(chartView_);
   split->addWidget(table_);
+  // The chart takes its share first: its ticks, legend and caption need the
+  // room more than a table that scrolls.
+  split->setStretchFactor(0, 3);
+  split->setStretchFactor(1, 1);
+  split->setCollapsible(0, false);
+  split->setCollapsible(1, false);
+  split->setSizes({3 * kChartLeastHeightPixels, kChartLeastHeightPixels});
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);

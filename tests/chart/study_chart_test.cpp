@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QScatterSeries>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QValueAxis>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -104,11 +105,12 @@ class StudyChartTest : public QObject {
 
     const std::unique_ptr<QChart> chart = buildStudyChart(data);
     QCOMPARE(chart->title(), data.title);
+    // A list's entries in the legend name their setting.
     QCOMPARE(studyChartLegendTexts(*chart),
-             QStringList({"G.711PLC", "G.729A", "MOS 4.0", "MOS 3.6"}));
+             QStringList({"Codec: G.711PLC", "Codec: G.729A", "MOS 4.0", "MOS 3.6"}));
     QCOMPARE(studyChartCaption(*chart), kCaption);
     // A number on x: each series a line through its means.
-    const auto* line = seriesNamed<QLineSeries>(*chart, "G.711PLC");
+    const auto* line = seriesNamed<QLineSeries>(*chart, "Codec: G.711PLC");
     QVERIFY(line != nullptr);
     QCOMPARE(line->count(), 3);
     QCOMPARE(line->at(2), QPointF(2, 4.0));
@@ -165,6 +167,79 @@ class StudyChartTest : public QObject {
       QVERIFY(std::abs(zero->at(i).x() - i) < 0.5 && std::abs(two->at(i).x() - i) < 0.5);
     }
     QCOMPARE(two->at(1).y(), mosOf("2", "G.729A"));
+  }
+
+  // A list whose entries are quantities lies on a number axis at their
+  // values (100 ms five times as far as 20 ms), in ms; one with a word among
+  // them stays in categories, and a list on the second axis names its
+  // setting in the legend.
+  void quantityListsLieAtTheirValues() {
+    const std::vector<StudyAxis> axes{parseStudyAxis("--sweep", "jitterbuff=20mS,100mS,200mS"),
+                                      parseStudyAxis("--sweep", "routeflap=None,20mS")};
+    const auto rows = gridRows(axes, [](const auto&) { return 4.0; });
+    const StudyChartData data =
+        studyChartData(rows, axes, *findFigure("MOSCQvalue"), {"opening settings", 1, 7, {}});
+    QCOMPARE(data.xLabel, QString("Jitter buffer (ms)"));
+    QVERIFY(data.xCategories.empty());
+    QCOMPARE(data.series.size(), std::size_t{2});
+    QCOMPARE(data.series[0].name, QString("Route flap: None"));
+    QCOMPARE(data.series[1].name, QString("Route flap: 20 ms"));
+    std::vector<double> xs;
+    for (const StudyChartPoint& point : data.series[1].points) xs.push_back(point.x);
+    QCOMPARE(xs, (std::vector<double>{20, 100, 200}));
+    // One run a point draws no interval, and the caption promises none.
+    QCOMPARE(data.caption, QString("1 run a point, seed 7"));
+    const std::unique_ptr<QChart> chart = buildStudyChart(data);
+    QVERIFY(valueAxis(*chart, Qt::Horizontal) != nullptr);
+
+    const std::vector<StudyAxis> words{parseStudyAxis("--sweep", "jitterbuff=Disabled,20mS")};
+    const StudyChartData listed = studyChartData(gridRows(words, [](const auto&) { return 4.0; }),
+                                                 words, *findFigure("MOSCQvalue"), {"x", 3, 7, {}});
+    QCOMPARE(listed.xCategories, (std::vector<QString>{"Disabled", "20 ms"}));
+    QCOMPARE(listed.xLabel, QString("Jitter buffer"));
+  }
+
+  // A title too long for the chart's width goes on two lines, or shrinks,
+  // and is never cut; so does the caption.
+  void aLongTitleWrapsOrShrinksWhole_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("wide") << 1200;
+    QTest::newRow("narrow") << 520;
+    QTest::newRow("very narrow") << 300;
+  }
+  void aLongTitleWrapsOrShrinksWhole() {
+    QFETCH(int, width);
+    const std::vector<StudyAxis> axes{parseStudyAxis("--sweep", "CoreLossRate=0:2:1"),
+                                      parseStudyAxis("--sweep", "routeflap=None,20mS")};
+    const auto rows = gridRows(axes, [](const auto& v) { return mosOf(v[0], "G.711PLC"); });
+    const StudyChartData data = studyChartData(
+        rows, axes, *findFigure("MOSCQvalue"),
+        {"Local access link type ADSL, Local access occupancy 40 %, Core loss 2 %, Jitter buffer "
+         "60mS",
+         3,
+         7,
+         {}});
+    const std::unique_ptr<QChart> chart = buildStudyChart(data);
+    chart->resize(width, 500);
+    QCOMPARE(studyChartTitle(*chart), data.title);
+    const QStringList lines = chart->title().split(QStringLiteral("<br>"));
+    QVERIFY(lines.size() <= (width < 400 ? 4 : 2));
+    const QFontMetricsF title(chart->titleFont());
+    for (const QString& line : lines) {
+      QVERIFY2(
+          title.horizontalAdvance(QTextDocumentFragment::fromHtml(line).toPlainText()) <= width,
+          qPrintable(line));
+    }
+    if (width == 1200) QCOMPARE(lines.size(), 1);
+    const auto* caption = [&]() -> const QGraphicsSimpleTextItem* {
+      for (QGraphicsItem* item : chart->childItems()) {
+        auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item);
+        if (text != nullptr && text->data(0).toString() == "caption") return text;
+      }
+      return nullptr;
+    }();
+    QVERIFY(caption != nullptr);
+    QVERIFY(caption->boundingRect().width() <= width);
   }
 
   void referenceLinesFollowTheFigure_data() {

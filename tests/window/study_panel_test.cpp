@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
@@ -73,8 +74,9 @@ class StudyPanelTest : public QObject {
     QVERIFY(chart != nullptr);
     // The path by its labels, what the chart shows and how sure, and a
     // legend that fits the chart's width however narrow the panel.
-    QCOMPARE(chart->title(), QStringLiteral("MOS-CQ against codec; Local access link type ADSL, "
-                                            "Core loss 2 %"));
+    QCOMPARE(linkwright::studyChartTitle(*chart),
+             QStringLiteral("MOS-CQ against codec; Local access link type ADSL, "
+                            "Core loss 2 %"));
     QCOMPARE(linkwright::studyChartCaption(*chart),
              QStringLiteral("Means of 3 runs a point, seed 7; bars: 95 % confidence intervals "
                             "(Student t)"));
@@ -193,6 +195,23 @@ class StudyPanelTest : public QObject {
         last = value;
       }
     }
+  }
+
+  // The chart takes its share of the room first, and never less than its
+  // least height; the table keeps four rows.
+  void theChartGetsItsShareFirst() {
+    StudyPanel panel([] { return Scenario{}; });
+    panel.resize(700, 900);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    auto* chart = panel.findChild<QChartView*>(QStringLiteral("studyChart"));
+    auto* table = panel.findChild<QTableWidget*>(QStringLiteral("studyTable"));
+    QVERIFY2(chart->height() >= 260 && chart->height() > 2 * table->height(),
+             qPrintable(QStringLiteral("%1 %2").arg(chart->height()).arg(table->height())));
+    QVERIFY(table->height() >= 4 * table->verticalHeader()->defaultSectionSize());
+    panel.resize(700, 400);
+    QApplication::processEvents();
+    QVERIFY(chart->height() >= 260);
   }
 
   // Enter in any box of the panel runs the study.
