@@ -75,64 +75,74 @@ std::vector<std::size_t> takeFigures(const OptionTexts& texts) {
   return figures;
 }
 
-std::optional<StudyOptions> takeStudy(const OptionTexts& texts) {
+namespace {
+
+// A study option without a study is a mistake, not something to ignore.
+void refuseStudyOptionsAlone(const OptionTexts& texts) {
+  for (const char* name : {"--until", "--tolerance", "--jobs", "--shard", "--format", "--log-dir",
+                           "--plot", "--plot-figure", "--manifest", "--precision", "--no-header"}) {
+    if (texts.given(name))
+      throw UsageError(std::string(name) + " needs a study: --sweep, --compare or --find");
+  }
+}
+
+// Each --sweep, in order: the grid's axes.
+void takeSweeps(const OptionTexts& texts, StudyOptions& study) {
+  for (const std::string& text : texts.all("--sweep")) {
+    StudyAxis axis = parseStudyAxis("--sweep", text);
+    // A second axis on one setting, or on an MTU box's partner, would
+    // overwrite the first in every point and mislabel the rows.
+    for (const StudyAxis& earlier : study.axes) {
+      if (earlier.setting == axis.setting) {
+        throw UsageError("--sweep " + std::string(axis.setting->name) +
+                         " is given twice: give its values in one --sweep");
+      }
+      if (earlier.setting->name == axis.setting->partner) {
+        throw UsageError("--sweep " + std::string(earlier.setting->name) + " and --sweep " +
+                         std::string(axis.setting->name) +
+                         " are one MTU pair, each box the other's opposite: sweep one");
+      }
+    }
+    study.axes.push_back(std::move(axis));
+  }
+  gridPointCount(study.axes, "--sweep");
+}
+
+// --compare: the last axis, after the swept ones.
+void takeCompare(const OptionTexts& texts, StudyOptions& study) {
+  if (texts.all("--compare").size() > 1)
+    throw UsageError("--compare is given once, with every value");
+  StudyAxis axis = parseStudyAxis("--compare", texts.all("--compare").front());
+  if (axis.values.size() < 2) {
+    refuse("--compare", texts.all("--compare").front(), "NAME=A,B[,C...]: two values or more");
+  }
+  for (const StudyAxis& swept : study.axes) {
+    if (swept.setting == axis.setting || swept.setting->name == axis.setting->partner) {
+      throw UsageError("--compare " + std::string(axis.setting->name) + " and --sweep " +
+                       std::string(swept.setting->name) +
+                       " set the same setting: compare across a sweep of another");
+    }
+  }
+  // The compared values vary fastest, so each sweep point's sides are
+  // neighbours.
+  study.axes.push_back(std::move(axis));
+  gridPointCount(study.axes, "--sweep");
+}
+
+// The study's kind and what it varies: --sweep, --compare or --find, and
+// --until.
+void takeStudyShape(const OptionTexts& texts, StudyOptions& study) {
   const bool sweep = texts.given("--sweep");
   const bool compare = texts.given("--compare");
   const bool find = texts.given("--find");
-  if (find && (sweep || compare)) {
-    throw UsageError("--find searches one setting alone: give it without --sweep or --compare");
-  }
-  if (!sweep && !compare && !find) {
-    for (const char* name :
-         {"--until", "--tolerance", "--jobs", "--shard", "--format", "--log-dir", "--plot",
-          "--plot-figure", "--manifest", "--precision", "--no-header"}) {
-      if (texts.given(name))
-        throw UsageError(std::string(name) + " needs a study: --sweep, --compare or --find");
-    }
-    return std::nullopt;
-  }
-  StudyOptions study;
   try {
     if (sweep) {
       study.kind = compare ? StudyKind::kCompare : StudyKind::kSweep;
-      for (const std::string& text : texts.all("--sweep")) {
-        StudyAxis axis = parseStudyAxis("--sweep", text);
-        // A second axis on one setting, or on an MTU box's partner, would
-        // overwrite the first in every point and mislabel the rows.
-        for (const StudyAxis& earlier : study.axes) {
-          if (earlier.setting == axis.setting) {
-            throw UsageError("--sweep " + std::string(axis.setting->name) +
-                             " is given twice: give its values in one --sweep");
-          }
-          if (earlier.setting->name == axis.setting->partner) {
-            throw UsageError("--sweep " + std::string(earlier.setting->name) + " and --sweep " +
-                             std::string(axis.setting->name) +
-                             " are one MTU pair, each box the other's opposite: sweep one");
-          }
-        }
-        study.axes.push_back(std::move(axis));
-      }
-      gridPointCount(study.axes, "--sweep");
+      takeSweeps(texts, study);
     }
     if (compare) {
       study.kind = StudyKind::kCompare;
-      if (texts.all("--compare").size() > 1)
-        throw UsageError("--compare is given once, with every value");
-      StudyAxis axis = parseStudyAxis("--compare", texts.all("--compare").front());
-      if (axis.values.size() < 2) {
-        refuse("--compare", texts.all("--compare").front(), "NAME=A,B[,C...]: two values or more");
-      }
-      for (const StudyAxis& swept : study.axes) {
-        if (swept.setting == axis.setting || swept.setting->name == axis.setting->partner) {
-          throw UsageError("--compare " + std::string(axis.setting->name) + " and --sweep " +
-                           std::string(swept.setting->name) +
-                           " set the same setting: compare across a sweep of another");
-        }
-      }
-      // The compared values vary fastest, so each sweep point's sides are
-      // neighbours.
-      study.axes.push_back(std::move(axis));
-      gridPointCount(study.axes, "--sweep");
+      takeCompare(texts, study);
     } else if (!sweep) {
       study.kind = StudyKind::kFind;
       study.range = parseSearchRange("--find", texts.text("--find"));
@@ -147,34 +157,41 @@ std::optional<StudyOptions> takeStudy(const OptionTexts& texts) {
   } catch (const StudyInputError& error) {
     throw UsageError(error.what());
   }
-  if (texts.given("--tolerance")) study.tolerance = positiveNumber(texts.text("--tolerance"));
-  if (texts.given("--jobs")) {
-    const auto jobs = wholeNumber(texts.text("--jobs"));
-    if (!jobs || *jobs < 1) refuse("--jobs", texts.text("--jobs"), "a whole number of 1 or more");
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    if (*jobs > std::uint64_t{4} * threads) {
-      // Points beyond the cores only wait their turn, and each holds its
-      // runs' memory meanwhile.
-      throw UsageError("--jobs " + texts.text("--jobs") + " is more than four times the " +
-                       std::to_string(threads) + " hardware threads here (at most " +
-                       std::to_string(4 * threads) +
-                       "): the extra jobs would only wait for a core");
-    }
-    study.jobs = static_cast<unsigned>(*jobs);
+}
+
+void takeJobs(const OptionTexts& texts, StudyOptions& study) {
+  if (!texts.given("--jobs")) return;
+  const auto jobs = wholeNumber(texts.text("--jobs"));
+  if (!jobs || *jobs < 1) refuse("--jobs", texts.text("--jobs"), "a whole number of 1 or more");
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  if (*jobs > std::uint64_t{4} * threads) {
+    // Points beyond the cores only wait their turn, and each holds its
+    // runs' memory meanwhile.
+    throw UsageError("--jobs " + texts.text("--jobs") + " is more than four times the " +
+                     std::to_string(threads) + " hardware threads here (at most " +
+                     std::to_string(4 * threads) + "): the extra jobs would only wait for a core");
   }
-  if (texts.given("--shard")) {
-    if (!sweep || compare) throw UsageError("--shard goes with --sweep alone");
-    const std::size_t slash = texts.text("--shard").find('/');
-    const auto index = wholeNumber(std::string_view(texts.text("--shard")).substr(0, slash));
-    const auto count = slash == std::string::npos
-                           ? std::nullopt
-                           : wholeNumber(std::string_view(texts.text("--shard")).substr(slash + 1));
-    if (!index || !count || *count < 1 || *index >= *count) {
-      refuse("--shard", texts.text("--shard"), "K/N with N at least 1 and K from 0 to N-1");
-    }
-    study.shardIndex = static_cast<std::size_t>(*index);
-    study.shardCount = static_cast<std::size_t>(*count);
+  study.jobs = static_cast<unsigned>(*jobs);
+}
+
+void takeShard(const OptionTexts& texts, StudyOptions& study) {
+  if (!texts.given("--shard")) return;
+  if (!texts.given("--sweep") || texts.given("--compare"))
+    throw UsageError("--shard goes with --sweep alone");
+  const std::size_t slash = texts.text("--shard").find('/');
+  const auto index = wholeNumber(std::string_view(texts.text("--shard")).substr(0, slash));
+  const auto count = slash == std::string::npos
+                         ? std::nullopt
+                         : wholeNumber(std::string_view(texts.text("--shard")).substr(slash + 1));
+  if (!index || !count || *count < 1 || *index >= *count) {
+    refuse("--shard", texts.text("--shard"), "K/N with N at least 1 and K from 0 to N-1");
   }
+  study.shardIndex = static_cast<std::size_t>(*index);
+  study.shardCount = static_cast<std::size_t>(*count);
+}
+
+// --format and --no-header: how the rows are written.
+void takeLayout(const OptionTexts& texts, StudyOptions& study) {
   if (texts.given("--format")) {
     study.formatGiven = true;
     if (texts.text("--format") == "tsv") {
@@ -190,17 +207,21 @@ std::optional<StudyOptions> takeStudy(const OptionTexts& texts) {
     }
     study.formatName = texts.text("--format");
   }
-  if (texts.given("--no-header") && find && !study.formatGiven) {
+  if (texts.given("--no-header") && texts.given("--find") && !study.formatGiven) {
     throw UsageError(
         "--no-header goes with --sweep and --compare --format csv: --find prints a "
         "report, not a table");
   }
-  if (texts.given("--no-header") && compare && study.format != StudyFormat::kCsv) {
+  if (texts.given("--no-header") && texts.given("--compare") && study.format != StudyFormat::kCsv) {
     throw UsageError(
         "--no-header goes with --compare --format csv: the other layouts of a "
         "comparison are reports, not tables");
   }
   study.header = !texts.given("--no-header");
+}
+
+// --best, --manifest, --precision with --max-runs, and --log-dir.
+void takeStudyExtras(const OptionTexts& texts, StudyOptions& study) {
   if (texts.given("--best")) study.best = findFigure(texts.text("--best"));
   if (texts.given("--manifest")) study.manifestFile = texts.text("--manifest");
   if (texts.given("--precision")) {
@@ -215,6 +236,28 @@ std::optional<StudyOptions> takeStudy(const OptionTexts& texts) {
     }
     study.logDirectory = texts.text("--log-dir");
   }
+}
+
+}  // namespace
+
+std::optional<StudyOptions> takeStudy(const OptionTexts& texts) {
+  const bool sweep = texts.given("--sweep");
+  const bool compare = texts.given("--compare");
+  const bool find = texts.given("--find");
+  if (find && (sweep || compare)) {
+    throw UsageError("--find searches one setting alone: give it without --sweep or --compare");
+  }
+  if (!sweep && !compare && !find) {
+    refuseStudyOptionsAlone(texts);
+    return std::nullopt;
+  }
+  StudyOptions study;
+  takeStudyShape(texts, study);
+  if (texts.given("--tolerance")) study.tolerance = positiveNumber(texts.text("--tolerance"));
+  takeJobs(texts, study);
+  takeShard(texts, study);
+  takeLayout(texts, study);
+  takeStudyExtras(texts, study);
   if (texts.given("--plot")) takePlot(texts, study);
   return study;
 }

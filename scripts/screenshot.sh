@@ -17,7 +17,7 @@ dir=${1:-build}
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S . -B "$dir" -G Ninja
 fi
-cmake --build "$dir" --target linkwright linkwright-cli
+cmake --build "$dir" --target linkwright-screenshot linkwright-cli
 
 # The run writes logfile.dat into the current directory: keep it out of the tree.
 work=$(mktemp -d)
@@ -26,10 +26,9 @@ trap 'rm -rf "$work"' EXIT
   cd "$work"
   env -u QT_QPA_PLATFORM LC_ALL=C.UTF-8 LANG=C.UTF-8 \
     xvfb-run -a -s "-screen 0 1600x1000x24" \
-    "$root/$dir/app/linkwright" --screenshot "$work/screenshot.png" \
-    --screenshot-window "$work/window.png" \
-    --screenshot-plot-view "$work/plot-view.png" \
-    --screenshot-delay-budget "$work/delay-budget.png" --screenshot-study "$work/study.png"
+    "$root/$dir/app/linkwright-screenshot" --form "$work/screenshot.png" \
+    --window "$work/window.png" --plot-view "$work/plot-view.png" \
+    --delay-budget "$work/delay-budget.png" --study "$work/study.png"
 )
 mkdir -p docs
 cp "$work/screenshot.png" docs/screenshot.png

@@ -22,6 +22,9 @@ static_assert(sizeof(CaptureArrival) <= 24);
 struct RtcpSenderReport {
   std::uint32_t packetCount = 0;  // packets the sender had sent
   std::uint32_t octetCount = 0;
+  // The report's time in the stream's RTP clock; said only when the report
+  // gives its wallclock time too (a sender without a clock sends zero).
+  std::optional<std::uint32_t> rtpTimestamp;
   // The stream's packets captured before it (0: none yet).
   std::int64_t afterArrivals = 0;
   bool bye = false;  // in a compound packet with a BYE

@@ -1,29 +1,44 @@
 #include "capture/capture_file_writer.h"
 
-#include <fcntl.h>
-#include <pcap/pcap.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <system_error>
 #include <utility>
 
+#include "capture/rtcp_sender_compound.h"
+#include "capture/sip_call_text.h"
 #include "engine/run_error.h"
 
 namespace linkwright {
 
 namespace {
 
-constexpr std::size_t kEthernetBytes = 14;
-constexpr std::size_t kIpv4Bytes = 20;
-constexpr std::size_t kUdpBytes = 8;
 constexpr std::size_t kRtpBytes = 12;
-constexpr std::size_t kHeaderBytes = kEthernetBytes + kIpv4Bytes + kUdpBytes + kRtpBytes;
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+constexpr std::int64_t kNsPerMs = 1'000'000;
 // The latest time a pcap record's 32-bit seconds can hold.
 constexpr std::int64_t kLatestNs = std::int64_t{0xFFFFFFFF} * kNsPerSecond;
+// Written to the file in pieces of about this size.
+constexpr std::size_t kFlushBytes = 1 << 18;
+constexpr std::uint32_t kLinkTypeEthernet = 1;
+constexpr std::uint32_t kSnapshotBytes = 65535;
+// Voice as it is marked (DSCP EF), signalling as it is (CS3).
+constexpr std::uint8_t kVoiceTos = 0xB8;
+constexpr std::uint8_t kSignallingTos = 0x60;
+
+// The call's timeline around its stream: the set-up before the first packet,
+// the hang-up after the sender's last report.
+constexpr std::int64_t kInviteBeforeNs = 400 * kNsPerMs;
+constexpr std::int64_t kTryingBeforeNs = 399 * kNsPerMs;
+constexpr std::int64_t kInviteOkBeforeNs = 200 * kNsPerMs;
+constexpr std::int64_t kAckBeforeNs = 100 * kNsPerMs;
+constexpr std::int64_t kByeAfterNs = 20 * kNsPerMs;
+constexpr std::int64_t kByeOkAfterNs = 21 * kNsPerMs;
+
+constexpr UdpHost kSender{{0x02, 0x00, 0x00, 0x00, 0x00, 0x01}, CaptureFileWriter::kSenderAddress};
+constexpr UdpHost kReceiver{{0x02, 0x00, 0x00, 0x00, 0x00, 0x02},
+                            CaptureFileWriter::kReceiverAddress};
 
 void put16(std::uint8_t* p, std::uint32_t value) {
   p[0] = static_cast<std::uint8_t>(value >> 8);
@@ -35,103 +50,86 @@ void put32(std::uint8_t* p, std::uint32_t value) {
   put16(p + 2, value & 0xFFFF);
 }
 
-std::uint16_t ipv4Checksum(const std::uint8_t* header) {
-  std::uint32_t sum = 0;
-  for (std::size_t i = 0; i < kIpv4Bytes; i += 2)
-    sum += (std::uint32_t{header[i]} << 8) | header[i + 1];
-  while (sum > 0xFFFF) sum = (sum & 0xFFFF) + (sum >> 16);
-  return static_cast<std::uint16_t>(~sum);
+// pcap's own fields are in the writer's byte order; little-endian here, as
+// libpcap writes them on the machines this runs on.
+void appendLittle32(std::string& out, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(value >> shift));
+}
+
+void appendLittle16(std::string& out, std::uint32_t value) {
+  out.push_back(static_cast<char>(value));
+  out.push_back(static_cast<char>(value >> 8));
 }
 
 }  // namespace
 
 CaptureFileWriter::CaptureFileWriter(std::string path, const CodecRow& codec)
-    : path_(std::move(path)) {
-  payloadType_ = codec.payloadType;
+    : path_(std::move(path)), file_(path_), codec_(codec) {
   payloadBytes_ = static_cast<std::size_t>(codec.wirePayloadBytes());
-  rtpClockHz_ = codec.rtpClockHz;
-  // Silence, as the coder would send it: mu-law's is 0xFF.
-  fillByte_ = codec.encoding() == "PCMU" ? 0xFF : 0x00;
   nextRunStartNs_ = kStartSeconds * kNsPerSecond;
+  if (const int error = file_.open(); error != 0) fail(error);
 
-  // A name of our own beside the target, so the rename stays on one file system.
-  for (int attempt = 0; fd_ < 0; ++attempt) {
-    temporaryPath_ = path_ + ".part" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    if (const int error = mark_.mark(temporaryPath_); error != 0) {
-      temporaryPath_.clear();
-      fail(error);
-    }
-    fd_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0 && (errno != EEXIST || attempt >= 100)) {
-      const int error = errno;
-      temporaryPath_.clear();  // not ours
-      mark_.release();
-      fail(error);
-    }
-  }
-  const int copy = ::dup(fd_);
-  if (copy < 0) fail(errno);
-  file_ = ::fdopen(copy, "wb");
-  if (file_ == nullptr) {
-    const int error = errno;
-    ::close(copy);
-    fail(error);
-  }
-  dead_ = pcap_open_dead_with_tstamp_precision(DLT_EN10MB, 65535, PCAP_TSTAMP_PRECISION_NANO);
-  if (dead_ == nullptr) fail("libpcap cannot describe the file");
-  dumper_ = pcap_dump_fopen(dead_, file_);
-  if (dumper_ == nullptr) fail(pcap_geterr(dead_));
-  file_ = nullptr;  // the dumper owns it now
+  // The file header of a nanosecond pcap file.
+  appendLittle32(buffer_, 0xA1B23C4D);
+  appendLittle16(buffer_, 2);
+  appendLittle16(buffer_, 4);
+  appendLittle32(buffer_, 0);  // times in UTC
+  appendLittle32(buffer_, 0);
+  appendLittle32(buffer_, kSnapshotBytes);
+  appendLittle32(buffer_, kLinkTypeEthernet);
 
-  // Everything but what changes from packet to packet.
-  frame_.assign(kHeaderBytes + payloadBytes_, fillByte_);
-  std::uint8_t* f = frame_.data();
-  const std::uint8_t receiverMac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x02};
-  const std::uint8_t senderMac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
-  std::copy(receiverMac, receiverMac + 6, f);
-  std::copy(senderMac, senderMac + 6, f + 6);
-  put16(f + 12, 0x0800);
-  std::uint8_t* ip = f + kEthernetBytes;
-  ip[0] = 0x45;
-  ip[1] = 0xB8;  // DSCP EF, as voice is marked
-  put16(ip + 2, static_cast<std::uint32_t>(kIpv4Bytes + kUdpBytes + kRtpBytes + payloadBytes_));
-  put16(ip + 6, 0x4000);  // don't fragment
-  ip[8] = 64;
-  ip[9] = 17;
-  put32(ip + 12, kSenderAddress);
-  put32(ip + 16, kReceiverAddress);
-  std::uint8_t* udp = ip + kIpv4Bytes;
-  put16(udp + 2, kReceiverPort);
-  put16(udp + 4, static_cast<std::uint32_t>(kUdpBytes + kRtpBytes + payloadBytes_));
-  // The UDP checksum stays 0: none, as IPv4 allows.
-  std::uint8_t* rtp = udp + kUdpBytes;
-  rtp[0] = 0x80;
+  // Silence, as the coder would send it: mu-law's is 0xFF.
+  frame_.assign(kEthernetUdpHeaderBytes + kRtpBytes + payloadBytes_,
+                codec.encoding() == "PCMU" ? 0xFF : 0x00);
+  frame_[kEthernetUdpHeaderBytes] = 0x80;  // RTP version 2
 }
 
-CaptureFileWriter::~CaptureFileWriter() {
-  closeQuietly();
-  if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
-  mark_.release();
+std::uint16_t CaptureFileWriter::runPort() const {
+  return static_cast<std::uint16_t>(kFirstSourcePort + 2 * ((activeRun_ - 1) % 8192));
 }
 
-void CaptureFileWriter::closeQuietly() {
-  if (dumper_ != nullptr) pcap_dump_close(std::exchange(dumper_, nullptr));
-  if (file_ != nullptr) std::fclose(std::exchange(file_, nullptr));
-  if (dead_ != nullptr) pcap_close(std::exchange(dead_, nullptr));
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+std::uint32_t CaptureFileWriter::runSsrc() const {
+  return static_cast<std::uint32_t>(kFirstSsrc + static_cast<std::uint64_t>(activeRun_ - 1));
 }
 
 void CaptureFileWriter::runStarts(const RunParameters& parameters) {
+  if (inRun_) endRun();
+  inRun_ = true;
+  activeRun_ = run_;
   runStartNs_ = nextRunStartNs_;
-  lastArrivalNs_ = runStartNs_;
+  packetIntervalMs_ = parameters.packetInterval;
   intervalNs_ = std::llround(parameters.packetInterval * 1e6);
+  samplesPerPacket_ = intervalNs_ * codec_.rtpClockHz / kNsPerSecond;
+  // Far beyond any path's, and never before the send: a report stays in the
+  // run it belongs to.
+  fixedDelayNs_ = std::llround(std::clamp(parameters.fixedDelay, 0.0, 1e6) * 1e6);
+  sent_ = 0;
+  lastSendNs_ = runStartNs_;
+  lastArrivalNs_ = runStartNs_;
+  nextReport_ = 1;
+  queueSignalling(runStartNs_ - kInviteBeforeNs, SipStep::kInvite);
+  queueSignalling(runStartNs_ - kTryingBeforeNs, SipStep::kTrying);
+  queueSignalling(runStartNs_ - kInviteOkBeforeNs, SipStep::kInviteOk);
+  queueSignalling(runStartNs_ - kAckBeforeNs, SipStep::kAck);
+  writeUpTo(runStartNs_ - 1);
 }
 
 void CaptureFileWriter::observe(const PacketOutcome& packet, double /*runningR*/) {
   const std::int64_t sendNs = runStartNs_ + (packet.index - 1) * intervalNs_;
+  // Each report counts the packets whose timestamps are not past its own:
+  // it goes once the packet after them is due.
+  const std::int64_t ticksNow = (packet.index - 1) * samplesPerPacket_;
+  while (samplesPerPacket_ > 0) {
+    const std::int64_t reportTicks = nextReport_ * kReportIntervalSeconds * codec_.rtpClockHz;
+    if (ticksNow <= reportTicks) break;
+    const std::int64_t sentNs = runStartNs_ + nextReport_ * kReportIntervalSeconds * kNsPerSecond;
+    queueReport(sentNs, sentNs + fixedDelayNs_, reportTicks / samplesPerPacket_ + 1, reportTicks,
+                false);
+    ++nextReport_;
+  }
   writeUpTo(sendNs);
-  // The next run is sent from the second after this one's last packet.
-  std::int64_t endNs = sendNs;
+  sent_ = packet.index;
+  lastSendNs_ = sendNs;
   if (!packet.lost()) {
     const double arrivalNs = static_cast<double>(sendNs) + packet.networkDelay * 1e6;
     if (!(arrivalNs >= 0 && arrivalNs <= static_cast<double>(kLatestNs))) {
@@ -139,69 +137,137 @@ void CaptureFileWriter::observe(const PacketOutcome& packet, double /*runningR*/
            " ms is beyond what a capture can time");
     }
     const std::int64_t arrival = sendNs + std::llround(packet.networkDelay * 1e6);
-    pending_.push(Pending{arrival, run_, packet.index});
-    endNs = std::max(endNs, arrival);
-  }
-  lastArrivalNs_ = std::max(lastArrivalNs_, endNs);
-  nextRunStartNs_ = (lastArrivalNs_ / kNsPerSecond + 2) * kNsPerSecond;
-}
-
-void CaptureFileWriter::writeUpTo(std::int64_t sendNs) {
-  while (!pending_.empty() && pending_.top().arrivalNs <= sendNs) {
-    writePacket(pending_.top());
-    pending_.pop();
+    pending_.push(PendingRtp{arrival, packet.index});
+    lastArrivalNs_ = std::max(lastArrivalNs_, arrival);
   }
 }
 
-void CaptureFileWriter::writePacket(const Pending& packet) {
-  const auto runIndex = static_cast<std::uint64_t>(packet.run - 1);
+void CaptureFileWriter::endRun() {
+  inRun_ = false;
+  // The last report goes with the BYE as the stream ends: its time is the
+  // last packet's, so that its RTP timestamp names that packet, and it comes
+  // in behind the stream's last arrival.
+  std::int64_t endNs = std::max(lastSendNs_ + fixedDelayNs_, lastArrivalNs_);
+  if (sent_ > 0) queueReport(lastSendNs_, endNs, sent_, (sent_ - 1) * samplesPerPacket_, true);
+  queueSignalling(endNs + kByeAfterNs, SipStep::kBye);
+  queueSignalling(endNs + kByeOkAfterNs, SipStep::kByeOk);
+  writeUpTo(kLatestNs);
+  nextRunStartNs_ = (writtenNs_ / kNsPerSecond + 2) * kNsPerSecond;
+}
+
+void CaptureFileWriter::queueSignalling(std::int64_t atNs, SipStep step) {
+  SipCall call;
+  call.callerAddress = ipv4Text(kSenderAddress).data();
+  call.calleeAddress = ipv4Text(kReceiverAddress).data();
+  call.sipPort = kSipPort;
+  call.callerRtpPort = runPort();
+  call.calleeRtpPort = kReceiverPort;
+  char ssrc[16];
+  std::snprintf(ssrc, sizeof ssrc, "%08x", runSsrc());
+  call.tag = ssrc;
+  call.callId = std::string(ssrc) + "@" + call.callerAddress;
+  call.payloadType = codec_.payloadType;
+  call.encoding = std::string(codec_.encoding());
+  call.clockHz = codec_.rtpClockHz;
+  call.packetIntervalMs = packetIntervalMs_;
+  const std::string text = sipMessageText(call, step);
+
+  std::vector<std::uint8_t> frame(kEthernetUdpHeaderBytes);
+  frame.insert(frame.end(), text.begin(), text.end());
+  if (callerSends(step)) {
+    fillEthernetUdpHeaders(frame, kSender, kSipPort, kReceiver, kSipPort, kSignallingTos,
+                           senderIdentification_++);
+  } else {
+    fillEthernetUdpHeaders(frame, kReceiver, kSipPort, kSender, kSipPort, kSignallingTos,
+                           receiverIdentification_++);
+  }
+  queueFrame(atNs, std::move(frame));
+}
+
+void CaptureFileWriter::queueReport(std::int64_t sentNs, std::int64_t capturedNs,
+                                    std::int64_t packets, std::int64_t rtpTicks, bool bye) {
+  RtcpSenderCompound report;
+  report.ssrc = runSsrc();
+  report.wallclockNs = sentNs;
+  report.rtpTimestamp = static_cast<std::uint32_t>(rtpTicks);
+  report.packetCount = static_cast<std::uint32_t>(packets);
+  report.octetCount =
+      static_cast<std::uint32_t>(static_cast<std::uint64_t>(packets) * payloadBytes_);
+  report.cname = std::string("sender@") + ipv4Text(kSenderAddress).data();
+  report.bye = bye;
+  const std::vector<std::uint8_t> payload = rtcpCompoundBytes(report);
+  std::vector<std::uint8_t> frame(kEthernetUdpHeaderBytes);
+  frame.insert(frame.end(), payload.begin(), payload.end());
+  fillEthernetUdpHeaders(frame, kSender, static_cast<std::uint16_t>(runPort() + 1), kReceiver,
+                         kReceiverPort + 1, kVoiceTos, senderIdentification_++);
+  queueFrame(capturedNs, std::move(frame));
+}
+
+void CaptureFileWriter::queueFrame(std::int64_t atNs, std::vector<std::uint8_t> frame) {
+  // Never before what is written already: the file stays in time order.
+  atNs = std::clamp(atNs, writtenNs_, kLatestNs);
+  control_.emplace(std::pair(atNs, controlOrder_++), std::move(frame));
+}
+
+void CaptureFileWriter::writeUpTo(std::int64_t ns) {
+  for (;;) {
+    const bool rtp = !pending_.empty() && pending_.top().arrivalNs <= ns;
+    const bool control = !control_.empty() && control_.begin()->first.first <= ns;
+    if (!rtp && !control) return;
+    // At one time the stream's packet goes first.
+    if (rtp && (!control || pending_.top().arrivalNs <= control_.begin()->first.first)) {
+      writeRtp(pending_.top());
+      pending_.pop();
+    } else {
+      writeRecord(control_.begin()->first.first, control_.begin()->second);
+      control_.erase(control_.begin());
+    }
+  }
+}
+
+void CaptureFileWriter::writeRtp(const PendingRtp& packet) {
   const auto packetIndex = static_cast<std::uint64_t>(packet.index - 1);
-  std::uint8_t* ip = frame_.data() + kEthernetBytes;
-  put16(ip + 4, ipIdentification_++);
-  put16(ip + 10, 0);
-  put16(ip + 10, ipv4Checksum(ip));
-  std::uint8_t* udp = ip + kIpv4Bytes;
-  put16(udp, static_cast<std::uint32_t>(kFirstSourcePort + 2 * (runIndex % 8192)));
-  std::uint8_t* rtp = udp + kUdpBytes;
-  rtp[1] = static_cast<std::uint8_t>(payloadType_);
+  std::uint8_t* rtp = frame_.data() + kEthernetUdpHeaderBytes;
+  // The marker opens the run's stream, as it opens a talkspurt.
+  rtp[1] = static_cast<std::uint8_t>(codec_.payloadType | (packet.index == 1 ? 0x80 : 0));
   put16(rtp + 2, static_cast<std::uint32_t>((kFirstSequence + packetIndex) & 0xFFFF));
-  const auto samples = static_cast<std::uint64_t>(intervalNs_ * rtpClockHz_ / kNsPerSecond);
-  put32(rtp + 4, static_cast<std::uint32_t>(samples * packetIndex));
-  put32(rtp + 8, static_cast<std::uint32_t>(kFirstSsrc + runIndex));
+  put32(rtp + 4,
+        static_cast<std::uint32_t>(static_cast<std::uint64_t>(samplesPerPacket_) * packetIndex));
+  put32(rtp + 8, runSsrc());
+  fillEthernetUdpHeaders(frame_, kSender, runPort(), kReceiver, kReceiverPort, kVoiceTos,
+                         senderIdentification_++);
+  writeRecord(packet.arrivalNs, frame_);
+}
 
-  pcap_pkthdr header{};
-  header.ts.tv_sec = static_cast<time_t>(packet.arrivalNs / kNsPerSecond);
-  header.ts.tv_usec = static_cast<suseconds_t>(packet.arrivalNs % kNsPerSecond);
-  header.caplen = static_cast<bpf_u_int32>(frame_.size());
-  header.len = header.caplen;
-  pcap_dump(reinterpret_cast<u_char*>(dumper_), &header, frame_.data());
-  if (std::ferror(pcap_dump_file(dumper_)) != 0) fail(errno != 0 ? errno : EIO);
+void CaptureFileWriter::writeRecord(std::int64_t atNs, const std::vector<std::uint8_t>& frame) {
+  appendLittle32(buffer_, static_cast<std::uint32_t>(atNs / kNsPerSecond));
+  appendLittle32(buffer_, static_cast<std::uint32_t>(atNs % kNsPerSecond));
+  appendLittle32(buffer_, static_cast<std::uint32_t>(frame.size()));
+  appendLittle32(buffer_, static_cast<std::uint32_t>(frame.size()));
+  buffer_.append(reinterpret_cast<const char*>(frame.data()), frame.size());
+  writtenNs_ = atNs;
+  if (buffer_.size() >= kFlushBytes) flush();
+}
+
+void CaptureFileWriter::flush() {
+  if (const int error = file_.write(buffer_); error != 0) fail(error);
+  buffer_.clear();
 }
 
 void CaptureFileWriter::commit() {
-  if (dumper_ == nullptr) return;
+  if (!file_.isOpen()) return;
+  if (inRun_) endRun();
   writeUpTo(kLatestNs);
-  if (pcap_dump_flush(dumper_) != 0 || std::ferror(pcap_dump_file(dumper_)) != 0) {
-    fail(errno != 0 ? errno : EIO);
-  }
-  if (::fsync(fd_) != 0) fail(errno);
-  pcap_dump_close(std::exchange(dumper_, nullptr));
-  pcap_close(std::exchange(dead_, nullptr));
-  if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) fail(errno);
-  if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) fail(errno);
-  mark_.release();
-  temporaryPath_.clear();
+  flush();
+  if (const int error = file_.commit(); error != 0) fail(error);
 }
 
 void CaptureFileWriter::fail(int errorNumber) {
-  fail(std::generic_category().message(errorNumber));
+  fail(fileErrorReason(errorNumber));
 }
 
 void CaptureFileWriter::fail(const std::string& reason) {
-  closeQuietly();
-  if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
-  mark_.release();
-  temporaryPath_.clear();
+  file_.discard();
   throw RunError(RunErrorKind::kFileError, "", path_, reason);
 }
 

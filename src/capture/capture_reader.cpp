@@ -164,6 +164,9 @@ class RtcpGathering {
           RtcpSenderReport report;
           report.packetCount = read32(packet.data() + 20);
           report.octetCount = read32(packet.data() + 24);
+          if (read32(packet.data() + 8) != 0 || read32(packet.data() + 12) != 0) {
+            report.rtpTimestamp = read32(packet.data() + 16);
+          }
           report.afterArrivals = static_cast<std::int64_t>(stream->stream.arrivals.size());
           stream->stream.rtcp.senderReports.push_back(report);
           reporter = stream;
@@ -260,12 +263,18 @@ CaptureContents readOpened(pcap_t* pcap, const CaptureReadOptions& options) {
     }
     if (datagram->protocol != kProtocolUdp) continue;
     ++contents.udpPackets;
-    if (options.rtpPort && datagram->sourcePort != *options.rtpPort &&
-        datagram->destinationPort != *options.rtpPort) {
+    // RTCP goes on the RTP port or the one after it.
+    if (isRtcp(rtp)) {
+      const auto near = [&](std::uint16_t port) {
+        return port == *options.rtpPort || port == *options.rtpPort + 1;
+      };
+      if (!options.rtpPort || near(datagram->sourcePort) || near(datagram->destinationPort)) {
+        rtcp.read(rtp);
+      }
       continue;
     }
-    if (isRtcp(rtp)) {
-      rtcp.read(rtp);
+    if (options.rtpPort && datagram->sourcePort != *options.rtpPort &&
+        datagram->destinationPort != *options.rtpPort) {
       continue;
     }
     if (rtp.size() < kRtpHeaderBytes || (rtp[0] >> 6) != 2) continue;
@@ -329,7 +338,9 @@ CaptureContents readOpened(pcap_t* pcap, const CaptureReadOptions& options) {
 
   for (GatheredStream& stream : gathered) {
     const auto packets = static_cast<std::int64_t>(stream.stream.arrivals.size());
-    const bool steady = options.rtpPort || (packets >= 2 && 2 * stream.steadySteps >= packets - 1);
+    // A sender report for its SSRC says it is RTP however few its packets.
+    const bool steady = options.rtpPort || !stream.stream.rtcp.senderReports.empty() ||
+                        (packets >= 2 && 2 * stream.steadySteps >= packets - 1);
     if (!steady) continue;
     const auto* mostCommon =
         std::max_element(std::begin(stream.payloadTypeCounts), std::end(stream.payloadTypeCounts));

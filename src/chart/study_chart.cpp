@@ -372,19 +372,23 @@ int studyChartTextPixels(int heightPixels) {
   return std::max(11, heightPixels / 45);
 }
 
-std::unique_ptr<QChart> buildStudyChart(const StudyChartData& data, const StudyChartLook& look) {
-  auto chart = std::make_unique<QChart>();
-  const QFont base = chart->titleFont();
-  const QFont textFont = chartFont(base, look.textPixels, 1.0);
-  const QFont smallFont = chartFont(base, look.textPixels, 0.85);
-  // Qt draws titles as rich text: "MOS-CQ < 3.6" would open a tag.
-  chart->setTitle(data.title.toHtmlEscaped());
-  chart->setTitleFont(chartFont(base, look.textPixels, 1.25));
-  chart->legend()->hide();  // our own, which wraps, takes its place
-  const double unit = QFontMetricsF(textFont).height();
+namespace {
 
-  const bool categories = !data.xCategories.empty();
-  double xLow = INFINITY, xHigh = -INFINITY, yLow = INFINITY, yHigh = -INFINITY;
+// What the chart shows of the data: its points and intervals, the mark, and
+// the reference lines near them.
+struct DataExtent {
+  double xLow = INFINITY;
+  double xHigh = -INFINITY;
+  double yLow = INFINITY;
+  double yHigh = -INFINITY;
+};
+
+DataExtent dataExtent(const StudyChartData& data) {
+  DataExtent extent;
+  double& xLow = extent.xLow;
+  double& xHigh = extent.xHigh;
+  double& yLow = extent.yLow;
+  double& yHigh = extent.yHigh;
   for (const StudyChartSeries& series : data.series) {
     for (const StudyChartPoint& point : series.points) {
       xLow = std::min(xLow, point.x);
@@ -413,195 +417,249 @@ std::unique_ptr<QChart> buildStudyChart(const StudyChartData& data, const StudyC
   }
   if (!std::isfinite(xLow)) xLow = 0, xHigh = 1;
   if (!std::isfinite(yLow)) yLow = 0, yHigh = 1;
-  const double ySpan = yHigh > yLow ? yHigh - yLow : std::max(std::abs(yHigh) * 0.1, 1.0);
-  const NiceScale yScale = niceScale(yLow - ySpan * 0.05, yHigh + ySpan * 0.05);
+  return extent;
+}
 
-  // Ticks at whole steps from the scale's low end, whatever the range shown.
-  const auto tickAxis = [&](const NiceScale& scale, double pad) {
-    auto* axis = new QValueAxis;
-    axis->setRange(scale.low - pad, scale.high + pad);
-    axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setTickAnchor(scale.low);
-    axis->setTickInterval(scale.step);
-    axis->setLabelFormat("%." + QString::number(scale.decimals) + "f");
-    return axis;
-  };
+// Ticks at whole steps from the scale's low end, whatever the range shown.
+QValueAxis* tickAxis(const NiceScale& scale, double pad) {
+  auto* axis = new QValueAxis;
+  axis->setRange(scale.low - pad, scale.high + pad);
+  axis->setTickType(QValueAxis::TicksDynamic);
+  axis->setTickAnchor(scale.low);
+  axis->setTickInterval(scale.step);
+  axis->setLabelFormat("%." + QString::number(scale.decimals) + "f");
+  return axis;
+}
+
+// The chart as it is built: its axes, the x axis's ends, the sizes its
+// lines and markers take from the text, and the legend's entries so far.
+struct ChartParts {
+  explicit ChartParts(QChart& owner) : chart(owner) {}
+
+  QChart& chart;
+  bool categories = false;
   QAbstractAxis* xAxis = nullptr;
+  QValueAxis* yAxis = nullptr;
+  NiceScale yScale;
   double left = -0.5;
-  double right = static_cast<double>(data.xCategories.size()) - 0.5;
-  if (!categories) {
+  double right = 0;
+  double lineWidth = 0;
+  double barWidth = 0;
+  double markerSize = 0;
+  std::vector<LegendEntry> legend;
+
+  void attach(QAbstractSeries* series) const {
+    chart.addSeries(series);
+    series->attachAxis(xAxis);
+    series->attachAxis(yAxis);
+  }
+};
+
+void addAxes(ChartParts& parts, const StudyChartData& data, const QFont& textFont) {
+  const DataExtent extent = dataExtent(data);
+  const double ySpan = extent.yHigh > extent.yLow ? extent.yHigh - extent.yLow
+                                                  : std::max(std::abs(extent.yHigh) * 0.1, 1.0);
+  parts.yScale = niceScale(extent.yLow - ySpan * 0.05, extent.yHigh + ySpan * 0.05);
+  parts.right = static_cast<double>(data.xCategories.size()) - 0.5;
+  if (!parts.categories) {
     // Room beyond the ends, so that no point or bar is cut in half.
-    const NiceScale xScale = niceScale(xLow, xHigh);
+    const NiceScale xScale = niceScale(extent.xLow, extent.xHigh);
     const double pad = (xScale.high - xScale.low) * 0.03;
-    xAxis = tickAxis(xScale, pad);
-    left = xScale.low - pad;
-    right = xScale.high + pad;
+    parts.xAxis = tickAxis(xScale, pad);
+    parts.left = xScale.low - pad;
+    parts.right = xScale.high + pad;
   } else {
     auto* axis = new QBarCategoryAxis;
     QStringList names;
     for (const QString& name : data.xCategories) names << name;
     axis->append(names);
-    xAxis = axis;
+    parts.xAxis = axis;
   }
-  QValueAxis* yAxis = tickAxis(yScale, 0);
-  for (QAbstractAxis* axis : {xAxis, static_cast<QAbstractAxis*>(yAxis)}) {
+  parts.yAxis = tickAxis(parts.yScale, 0);
+  for (QAbstractAxis* axis : {parts.xAxis, static_cast<QAbstractAxis*>(parts.yAxis)}) {
     axis->setLabelsFont(textFont);
     axis->setTitleFont(textFont);
   }
-  xAxis->setTitleText(data.xLabel.toHtmlEscaped());
-  yAxis->setTitleText(data.yLabel.toHtmlEscaped());
-  chart->addAxis(xAxis, Qt::AlignBottom);
-  chart->addAxis(yAxis, Qt::AlignLeft);
+  parts.xAxis->setTitleText(data.xLabel.toHtmlEscaped());
+  parts.yAxis->setTitleText(data.yLabel.toHtmlEscaped());
+  parts.chart.addAxis(parts.xAxis, Qt::AlignBottom);
+  parts.chart.addAxis(parts.yAxis, Qt::AlignLeft);
+}
 
-  const auto attach = [&](QAbstractSeries* series) {
-    chart->addSeries(series);
-    series->attachAxis(xAxis);
-    series->attachAxis(yAxis);
-  };
-  std::vector<LegendEntry> legend;
-  const double lineWidth = std::max(2.0, unit / 8);
-  const double barWidth = std::max(1.5, unit / 12);
-  const double markerSize = std::max(7.0, unit * 0.55);
+void addBand(ChartParts& parts, const StudyChartBand& data) {
+  // An area series does not own its edges: they are its children here.
+  auto* band = new QAreaSeries;
+  auto* upper = new QLineSeries(band);
+  auto* lower = new QLineSeries(band);
+  upper->append(data.low, parts.yScale.high);
+  upper->append(data.high, parts.yScale.high);
+  lower->append(data.low, parts.yScale.low);
+  lower->append(data.high, parts.yScale.low);
+  band->setUpperSeries(upper);
+  band->setLowerSeries(lower);
+  band->setName(data.label);
+  band->setBrush(kBandColour);
+  band->setPen(QPen(kBandColour.darker(160), 1));
+  parts.attach(band);
+  parts.legend.push_back({data.label, Sample::kBox, QPen(), kBandColour});
+}
 
-  if (data.band) {
-    // An area series does not own its edges: they are its children here.
-    auto* band = new QAreaSeries;
-    auto* upper = new QLineSeries(band);
-    auto* lower = new QLineSeries(band);
-    upper->append(data.band->low, yScale.high);
-    upper->append(data.band->high, yScale.high);
-    lower->append(data.band->low, yScale.low);
-    lower->append(data.band->high, yScale.low);
-    band->setUpperSeries(upper);
-    band->setLowerSeries(lower);
-    band->setName(data.band->label);
-    band->setBrush(kBandColour);
-    band->setPen(QPen(kBandColour.darker(160), 1));
-    attach(band);
-    legend.push_back({data.band->label, Sample::kBox, QPen(), kBandColour});
-  }
-
+// One series of means with their intervals: markers among categories, a
+// line along a number axis.
+void addMeans(ChartParts& parts, const StudyChartSeries& dataSeries, std::size_t seriesIndex,
+              std::size_t seriesCount) {
   // Side by side within a category, so that no interval hides another.
   const double slot =
-      std::min(0.7 / static_cast<double>(std::max<std::size_t>(1, data.series.size())), 0.2);
-  const double cap = categories ? slot * 0.25 : (right - left) * 0.006;
-  std::size_t seriesIndex = 0;
-  for (const StudyChartSeries& dataSeries : data.series) {
-    const QColor colour = kSeriesColours[seriesIndex % std::size(kSeriesColours)];
-    const double offset =
-        categories
-            ? (static_cast<double>(seriesIndex) - static_cast<double>(data.series.size() - 1) / 2) *
-                  slot
-            : 0;
-    ++seriesIndex;
-    const QPen barPen(colour, barWidth);
-    // Caps where a bar has room for them; among thousands of points they
-    // would be narrower than a pixel and only lengthen the path.
-    const bool capped = dataSeries.points.size() <= kMostCappedBars;
-    const auto barPath = [&](const StudyChartPoint& point, QList<QPointF>& path) {
-      const double x = point.x + offset;
-      if (!capped) {
-        path.append({QPointF(x, *point.high), QPointF(x, *point.low)});
-        return;
-      }
-      path.append({QPointF(x, *point.high), QPointF(x - cap, *point.high),
-                   QPointF(x + cap, *point.high), QPointF(x, *point.high), QPointF(x, *point.low),
-                   QPointF(x - cap, *point.low), QPointF(x + cap, *point.low),
-                   QPointF(x, *point.low)});
-    };
-    if (categories) {
-      auto* means = new QScatterSeries;
-      means->setName(dataSeries.name);
-      means->setMarkerSize(markerSize);
-      means->setColor(colour);
-      means->setBorderColor(Qt::white);
-      for (const StudyChartPoint& point : dataSeries.points)
-        means->append(point.x + offset, point.mean);
-      // Each bar a series of its own: a list has few entries, and one path
-      // through them all would draw lines between the categories.
-      for (const StudyChartPoint& point : dataSeries.points) {
-        if (!point.low || !point.high) continue;
-        auto* bar = new QLineSeries;
-        bar->setName(dataSeries.name + " 95 % interval");
-        QList<QPointF> path;
-        barPath(point, path);
-        bar->append(path);
-        bar->setPen(barPen);
-        attach(bar);
-      }
-      attach(means);
-      legend.push_back({dataSeries.name, Sample::kCircle, QPen(), colour});
-      continue;
+      std::min(0.7 / static_cast<double>(std::max<std::size_t>(1, seriesCount)), 0.2);
+  const double cap = parts.categories ? slot * 0.25 : (parts.right - parts.left) * 0.006;
+  const QColor colour = kSeriesColours[seriesIndex % std::size(kSeriesColours)];
+  const double offset =
+      parts.categories
+          ? (static_cast<double>(seriesIndex) - static_cast<double>(seriesCount - 1) / 2) * slot
+          : 0;
+  const QPen barPen(colour, parts.barWidth);
+  // Caps where a bar has room for them; among thousands of points they
+  // would be narrower than a pixel and only lengthen the path.
+  const bool capped = dataSeries.points.size() <= kMostCappedBars;
+  const auto barPath = [&](const StudyChartPoint& point, QList<QPointF>& path) {
+    const double x = point.x + offset;
+    if (!capped) {
+      path.append({QPointF(x, *point.high), QPointF(x, *point.low)});
+      return;
     }
-    auto* line = new QLineSeries;
-    line->setName(dataSeries.name);
-    line->setPointsVisible(true);
-    line->setMarkerSize(markerSize * 0.5);  // a line's points are drawn twice as large
-    for (const StudyChartPoint& point : dataSeries.points) line->append(point.x, point.mean);
-    line->setPen(QPen(colour, lineWidth));
-    line->setColor(colour);
-    // The error bars of a series are one line that goes from each mean up to
-    // the interval's top, down to its bottom and back, and on to the next
-    // mean along the series' own line: one series whatever the points, where
-    // a series a bar made the chart quadratic in points.
-    auto* bars = new QLineSeries;
-    bars->setName(dataSeries.name + " 95 % interval");
-    QList<QPointF> path;
-    path.reserve(static_cast<qsizetype>((capped ? 10 : 4) * dataSeries.points.size()));
+    path.append({QPointF(x, *point.high), QPointF(x - cap, *point.high),
+                 QPointF(x + cap, *point.high), QPointF(x, *point.high), QPointF(x, *point.low),
+                 QPointF(x - cap, *point.low), QPointF(x + cap, *point.low),
+                 QPointF(x, *point.low)});
+  };
+  if (parts.categories) {
+    auto* means = new QScatterSeries;
+    means->setName(dataSeries.name);
+    means->setMarkerSize(parts.markerSize);
+    means->setColor(colour);
+    means->setBorderColor(Qt::white);
+    for (const StudyChartPoint& point : dataSeries.points)
+      means->append(point.x + offset, point.mean);
+    // Each bar a series of its own: a list has few entries, and one path
+    // through them all would draw lines between the categories.
     for (const StudyChartPoint& point : dataSeries.points) {
-      path.append(QPointF(point.x, point.mean));
       if (!point.low || !point.high) continue;
+      auto* bar = new QLineSeries;
+      bar->setName(dataSeries.name + " 95 % interval");
+      QList<QPointF> path;
       barPath(point, path);
-      path.append(QPointF(point.x, point.mean));
+      bar->append(path);
+      bar->setPen(barPen);
+      parts.attach(bar);
     }
-    bars->append(path);
-    bars->setPen(barPen);
-    attach(bars);
-    attach(line);
-    legend.push_back({dataSeries.name, Sample::kLineAndCircle, QPen(colour, lineWidth), colour});
+    parts.attach(means);
+    parts.legend.push_back({dataSeries.name, Sample::kCircle, QPen(), colour});
+    return;
   }
+  auto* line = new QLineSeries;
+  line->setName(dataSeries.name);
+  line->setPointsVisible(true);
+  line->setMarkerSize(parts.markerSize * 0.5);  // a line's points are drawn twice as large
+  for (const StudyChartPoint& point : dataSeries.points) line->append(point.x, point.mean);
+  line->setPen(QPen(colour, parts.lineWidth));
+  line->setColor(colour);
+  // The error bars of a series are one line that goes from each mean up to
+  // the interval's top, down to its bottom and back, and on to the next
+  // mean along the series' own line: one series whatever the points, where
+  // a series a bar made the chart quadratic in points.
+  auto* bars = new QLineSeries;
+  bars->setName(dataSeries.name + " 95 % interval");
+  QList<QPointF> path;
+  path.reserve(static_cast<qsizetype>((capped ? 10 : 4) * dataSeries.points.size()));
+  for (const StudyChartPoint& point : dataSeries.points) {
+    path.append(QPointF(point.x, point.mean));
+    if (!point.low || !point.high) continue;
+    barPath(point, path);
+    path.append(QPointF(point.x, point.mean));
+  }
+  bars->append(path);
+  bars->setPen(barPen);
+  parts.attach(bars);
+  parts.attach(line);
+  parts.legend.push_back(
+      {dataSeries.name, Sample::kLineAndCircle, QPen(colour, parts.lineWidth), colour});
+}
+
+void addReferences(ChartParts& parts, const std::vector<StudyReferenceLine>& references) {
   std::size_t referenceIndex = 0;
-  for (const StudyReferenceLine& reference : data.references) {
+  for (const StudyReferenceLine& reference : references) {
     auto* line = new QLineSeries;
     line->setName(reference.label);
-    line->append(left, reference.value);
-    line->append(right, reference.value);
-    const QPen pen = referencePen(referenceIndex++, lineWidth);
+    line->append(parts.left, reference.value);
+    line->append(parts.right, reference.value);
+    const QPen pen = referencePen(referenceIndex++, parts.lineWidth);
     line->setPen(pen);
-    attach(line);
+    parts.attach(line);
     // A line left out of view is still named, with where it went.
     QString text = reference.label;
-    if (reference.value > yScale.high) text += " (above the range shown)";
-    if (reference.value < yScale.low) text += " (below the range shown)";
-    legend.push_back({text, Sample::kLine, pen, QColor()});
+    if (reference.value > parts.yScale.high) text += " (above the range shown)";
+    if (reference.value < parts.yScale.low) text += " (below the range shown)";
+    parts.legend.push_back({text, Sample::kLine, pen, QColor()});
   }
-  if (data.mark) {
-    auto* mark = new QScatterSeries;
-    mark->setName(data.mark->label);
-    mark->setMarkerShape(QScatterSeries::MarkerShapeRotatedRectangle);
-    mark->setMarkerSize(markerSize * 1.8);
-    mark->setColor(kMarkColour);
-    mark->setBorderColor(Qt::black);
-    mark->append(data.mark->x, data.mark->y);
-    attach(mark);
-    legend.push_back({data.mark->label, Sample::kDiamond, QPen(), kMarkColour});
-  }
+}
 
+void addMark(ChartParts& parts, const StudyChartMark& data) {
+  auto* mark = new QScatterSeries;
+  mark->setName(data.label);
+  mark->setMarkerShape(QScatterSeries::MarkerShapeRotatedRectangle);
+  mark->setMarkerSize(parts.markerSize * 1.8);
+  mark->setColor(kMarkColour);
+  mark->setBorderColor(Qt::black);
+  mark->append(data.x, data.y);
+  parts.attach(mark);
+  parts.legend.push_back({data.label, Sample::kDiamond, QPen(), kMarkColour});
+}
+
+// The legend and the caption below the plot, laid out again at each resize.
+void addDecorations(QChart& chart, const std::vector<LegendEntry>& legend, const QString& caption,
+                    const QFont& textFont, const QFont& smallFont) {
   auto decorations = std::make_shared<Decorations>();
-  decorations->chart = chart.get();
+  decorations->chart = &chart;
   decorations->font = textFont;
   for (const LegendEntry& entry : legend) {
     double width = 0;
-    QGraphicsItemGroup* group = legendItem(*chart, entry, textFont, &width);
+    QGraphicsItemGroup* group = legendItem(chart, entry, textFont, &width);
     decorations->items.push_back({group, width});
   }
-  decorations->caption = new QGraphicsSimpleTextItem(data.caption, chart.get());
+  decorations->caption = new QGraphicsSimpleTextItem(caption, &chart);
   decorations->caption->setFont(smallFont);
   decorations->caption->setBrush(QColor(60, 60, 60));
   decorations->caption->setData(0, QStringLiteral("caption"));
-  QObject::connect(chart.get(), &QGraphicsWidget::geometryChanged, chart.get(),
+  QObject::connect(&chart, &QGraphicsWidget::geometryChanged, &chart,
                    [decorations] { decorations->layOut(); });
   decorations->layOut();
+}
+
+}  // namespace
+
+std::unique_ptr<QChart> buildStudyChart(const StudyChartData& data, const StudyChartLook& look) {
+  auto chart = std::make_unique<QChart>();
+  const QFont base = chart->titleFont();
+  const QFont textFont = chartFont(base, look.textPixels, 1.0);
+  const QFont smallFont = chartFont(base, look.textPixels, 0.85);
+  // Qt draws titles as rich text: "MOS-CQ < 3.6" would open a tag.
+  chart->setTitle(data.title.toHtmlEscaped());
+  chart->setTitleFont(chartFont(base, look.textPixels, 1.25));
+  chart->legend()->hide();  // our own, which wraps, takes its place
+  const double unit = QFontMetricsF(textFont).height();
+
+  ChartParts parts(*chart);
+  parts.categories = !data.xCategories.empty();
+  parts.lineWidth = std::max(2.0, unit / 8);
+  parts.barWidth = std::max(1.5, unit / 12);
+  parts.markerSize = std::max(7.0, unit * 0.55);
+  addAxes(parts, data, textFont);
+  if (data.band) addBand(parts, *data.band);
+  for (std::size_t index = 0; index < data.series.size(); ++index)
+    addMeans(parts, data.series[index], index, data.series.size());
+  addReferences(parts, data.references);
+  if (data.mark) addMark(parts, *data.mark);
+  addDecorations(*chart, parts.legend, data.caption, textFont, smallFont);
   return chart;
 }
 

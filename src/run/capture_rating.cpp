@@ -7,7 +7,6 @@
 #include <limits>
 #include <unordered_map>
 
-#include "capture/rtp_payload_table.h"
 #include "engine/jitter_buffer_emulator.h"
 #include "engine/packet_loop.h"
 #include "engine/run_error.h"
@@ -15,6 +14,7 @@
 #include "metrics/call_quality_model.h"
 #include "metrics/loss_run_counters.h"
 #include "metrics/planning_figures_recorder.h"
+#include "capture/rtp_payload_table.h"
 #include "scenario/codec_table.h"
 
 namespace linkwright {
@@ -126,16 +126,47 @@ int voicePayloadType(const std::array<std::int64_t, 128>& counts,
   return voice >= 0 ? voice : any;
 }
 
+// Where each sender report found the sender: the highest sequence number
+// sent by then. A sender whose RTP timestamps kept in step with its sequence
+// numbers (no silence left out, no jump) had sent the packets whose
+// timestamps are not past the report's, wherever the report came in the
+// capture; `atReport` then takes that. Otherwise, and for a report without a
+// time, it keeps the highest number captured before the report. Sequence
+// numbers are extended, numbered from `firstSequence` (packets hold them
+// offset by kSequenceOffset).
+void sequenceAtReports(const std::vector<RtcpSenderReport>& reports,
+                       const std::vector<CaptureArrival>& packets, int voiceType, std::int64_t step,
+                       std::int64_t firstSequence, std::vector<std::int64_t>& atReport) {
+  const auto isVoice = [voiceType](const CaptureArrival& a) { return a.payloadType == voiceType; };
+  const auto anchor = std::find_if(packets.begin(), packets.end(), isVoice);
+  if (anchor == packets.end() || step <= 0) return;
+  for (const CaptureArrival& packet : packets) {
+    if (!isVoice(packet)) continue;
+    const std::int64_t sequenceStep = std::int64_t{packet.sequence} - anchor->sequence;
+    const auto ticks = static_cast<std::uint32_t>(sequenceStep * step);
+    if (packet.rtpTimestamp - anchor->rtpTimestamp != ticks) return;
+  }
+  const std::int64_t anchorSequence =
+      std::int64_t{anchor->sequence} - kSequenceOffset + firstSequence;
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    if (!reports[i].rtpTimestamp) continue;
+    const auto ticks = static_cast<std::int32_t>(*reports[i].rtpTimestamp - anchor->rtpTimestamp);
+    std::int64_t steps = ticks / step;
+    if (ticks % step != 0 && ticks < 0) --steps;
+    atReport[i] = anchorSequence + steps;
+  }
+}
+
 // The loss before the first captured packet and after the last, from the
 // sender's reports: the first report fixes the sequence number the sender
 // began at, one after the last packet (or with the BYE) where it ended.
 void lossAtEdges(const std::vector<RtcpSenderReport>& reports,
-                 const std::vector<std::int64_t>& highestAtReport, std::int64_t firstReceived,
+                 const std::vector<std::int64_t>& sequenceAtReport, std::int64_t firstReceived,
                  std::int64_t lastReceived, std::int64_t arrivals, CaptureStreamFigures& figures) {
   std::optional<std::int64_t> firstSent;
   for (std::size_t i = 0; i < reports.size(); ++i) {
     if (reports[i].afterArrivals == 0) continue;
-    firstSent = highestAtReport[i] - reports[i].packetCount + 1;
+    firstSent = sequenceAtReport[i] - reports[i].packetCount + 1;
     break;
   }
   if (!firstSent) return;
@@ -220,8 +251,7 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
     bool newSegment = false;
     if (i > 0) {
       // The nearer way round the 16-bit cycle.
-      const auto step =
-          static_cast<std::int16_t>(packet.sequence - ((highest - sequenceShift) & 0xFFFF));
+      const auto step = static_cast<std::int16_t>(packet.sequence - ((highest - sequenceShift) & 0xFFFF));
       const bool large = step >= kMaxDropout || step <= -kMaxMisorder;
       // A long gap or a late packet keeps its timestamp in step with its
       // sequence number; a sender that restarts its sequence does not.
@@ -232,9 +262,9 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
                           std::int64_t{timestampMove} == std::int64_t{step} * timestampStep;
       if (large && !inStep) {
         if (!figures.restart) {
-          figures.restart =
-              CaptureSequenceRestart{static_cast<std::int64_t>(i) + 1,
-                                     static_cast<std::uint32_t>(highest & 0xFFFF), packet.sequence};
+          figures.restart = CaptureSequenceRestart{static_cast<std::int64_t>(i) + 1,
+                                                   static_cast<std::uint32_t>(highest & 0xFFFF),
+                                                   packet.sequence};
         }
         // The new sequence follows on from the old: nothing is lost between.
         sequenceShift = highest + 1 - packet.sequence;
@@ -278,8 +308,7 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
     }
     // Only the timestamps and sequence numbers start a segment: a delay that
     // grows by seconds with both in step is the network's, and is rated.
-    std::int64_t transit =
-        packet.arrivalNs - ticksToNs(extendedTimestamp, clockHz) - segmentOffsetNs;
+    std::int64_t transit = packet.arrivalNs - ticksToNs(extendedTimestamp, clockHz) - segmentOffsetNs;
     if (newSegment && voiceSeen) {
       ++figures.segments;
       // The delay reference restarts: the first packet of a segment is as
@@ -302,12 +331,14 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
   figures.jitterMs = prepared.media.clockHz > 0 ? jitterNs / kNsPerMs : 0;
   if (prepared.media.clockHz <= 0) figures.maxJitterMs = 0;
   if (!steps.empty() && prepared.media.clockHz > 0) {
-    const auto most =
-        std::max_element(steps.begin(), steps.end(), [](const auto& a, const auto& b) {
-          return a.second != b.second ? a.second < b.second : a.first > b.first;
-        });
-    prepared.packetIntervalMs =
-        static_cast<double>(most->first) * 1000.0 / static_cast<double>(clockHz);
+    const auto most = std::max_element(steps.begin(), steps.end(), [](const auto& a, const auto& b) {
+      return a.second != b.second ? a.second < b.second : a.first > b.first;
+    });
+    prepared.packetIntervalMs = static_cast<double>(most->first) * 1000.0 / static_cast<double>(clockHz);
+    if (!stream.rtcp.senderReports.empty() && !figures.restart) {
+      sequenceAtReports(stream.rtcp.senderReports, packets, voiceType, most->first, firstSequence,
+                        highestAtReport);
+    }
   } else if (prepared.media.ptimeMs) {
     prepared.packetIntervalMs = prepared.media.ptimeMs;
   }
@@ -328,10 +359,8 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
   packets.erase(last, packets.end());
 
   figures.received = static_cast<std::int64_t>(packets.size());
-  const std::int64_t firstReceived =
-      std::int64_t{packets.front().sequence} - kSequenceOffset + firstSequence;
-  const std::int64_t lastReceived =
-      std::int64_t{packets.back().sequence} - kSequenceOffset + firstSequence;
+  const std::int64_t firstReceived = std::int64_t{packets.front().sequence} - kSequenceOffset + firstSequence;
+  const std::int64_t lastReceived = std::int64_t{packets.back().sequence} - kSequenceOffset + firstSequence;
   // Report positions are in the sender's numbering, before any restart's shift.
   if (!stream.rtcp.senderReports.empty() && !figures.restart) {
     lossAtEdges(stream.rtcp.senderReports, highestAtReport, firstReceived, lastReceived,
@@ -351,8 +380,7 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
     if (const auto& report = stream.rtcp.receiverReport) {
       rtcp.fractionLost = report->fractionLost;
       rtcp.cumulativeLost = report->cumulativeLost;
-      rtcp.jitterMs =
-          static_cast<double>(report->jitterTicks) * 1000.0 / static_cast<double>(clockHz);
+      rtcp.jitterMs = static_cast<double>(report->jitterTicks) * 1000.0 / static_cast<double>(clockHz);
     }
     figures.rtcp = rtcp;
   }
@@ -374,8 +402,7 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
   figures.delayMinMs = 0;
   figures.delayMeanMs = sum / static_cast<double>(voiceCount) / kNsPerMs;
   figures.delayP95Ms =
-      static_cast<double>(transitAtRank(packets, voiceType, voiceCount, low, high, 95) - low) /
-      kNsPerMs;
+      static_cast<double>(transitAtRank(packets, voiceType, voiceCount, low, high, 95) - low) / kNsPerMs;
   figures.delayMaxMs = static_cast<double>(high - low) / kNsPerMs;
   prepared.packets = std::move(packets);
   return prepared;
@@ -399,8 +426,8 @@ std::optional<std::string> captureNotRatedReason(const PreparedCaptureStream& st
     for (const CodecRow& row : kCodecTable) {
       names += (names.empty() ? "" : ", ") + std::string(row.text);
     }
-    return media.encoding +
-           ": no impairment constants; give --set codectype=... to rate it as one of " + names;
+    return media.encoding + ": no impairment constants; give --set codectype=... to rate it as one of " +
+           names;
   }
   return std::nullopt;
 }
@@ -427,11 +454,11 @@ RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
   const auto delayOf = [&](const CaptureArrival& packet) {
     return base + static_cast<double>(packet.arrivalNs - stream.minimumTransitNs) / kNsPerMs;
   };
-  const auto firstVoice =
-      std::find_if(packets.begin(), packets.end(),
-                   [&](const CaptureArrival& a) { return a.payloadType == voiceType; });
-  const double nominal =
-      options.nominalDelayMs.value_or(firstVoice == packets.end() ? base : delayOf(*firstVoice));
+  const auto firstVoice = std::find_if(packets.begin(), packets.end(), [&](const CaptureArrival& a) {
+    return a.payloadType == voiceType;
+  });
+  const double nominal = options.nominalDelayMs.value_or(
+      firstVoice == packets.end() ? base : delayOf(*firstVoice));
 
   rated.codecId = codec.id;
   rated.codecName = std::string(codec.text);

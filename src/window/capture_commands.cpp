@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScopeGuard>
-#include <QStatusBar>
 #include <exception>
 #include <memory>
 
@@ -210,8 +209,7 @@ void CaptureCommands::rateStream(Pending& pending, std::size_t index) {
   plots_.showPackets(points.points,
                      text + QStringLiteral("\nLost packets are marked along the foot."));
   if (auto* dock = window_.findChild<QDockWidget*>(QStringLiteral("plotView"))) dock->show();
-  window_.statusBar()->showMessage(
-      QStringLiteral("Rated %1 of %2").arg(fromStd(streamName), fileName));
+  emit resultShown(QStringLiteral("Rated %1 of %2").arg(fromStd(streamName), fileName));
   if (!notes.empty()) {
     QStringList lines;
     for (const std::string& note : notes) lines.append(fromStd(note));
@@ -238,7 +236,7 @@ bool CaptureCommands::exportCapture(const QString& path) {
     showError(fromStd(error.what()), QStringLiteral("fileError"));
     return false;
   }
-  window_.statusBar()->showMessage(
+  emit resultShown(
       QStringLiteral("Run %1 written to %2").arg(run->number()).arg(QFileInfo(path).fileName()));
   return true;
 }

@@ -49,6 +49,11 @@ class CaptureCommands : public QObject {
   // "" before any.
   const QString& captureText() const { return captureText_; }
 
+ signals:
+  // What the window shows now, for the status bar's result place: "Rated
+  // STREAM of FILE", "Run 3 written to FILE".
+  void resultShown(const QString& text);
+
  private:
   struct Pending {
     QString path;

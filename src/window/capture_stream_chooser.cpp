@@ -5,7 +5,10 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace linkwright {
 
@@ -27,6 +30,13 @@ CaptureStreamChooser::CaptureStreamChooser(const QString& fileName,
     list_->addItem(QStringLiteral("%1 (%2 packets)").arg(stream.name, c.toString(stream.packets)));
   }
   list_->setCurrentRow(0);
+  // Each line whole, without scrolling sideways, as far as the screen allows:
+  // the widest item as the list draws it, its frame and a scroll bar.
+  ensurePolished();
+  const int room =
+      screen() != nullptr ? screen()->availableGeometry().width() * 9 / 10 : QWIDGETSIZE_MAX;
+  list_->setMinimumWidth(std::min(room, list_->sizeHintForColumn(0) + 2 * list_->frameWidth() +
+                                            list_->verticalScrollBar()->sizeHint().width()));
   layout->addWidget(list_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Rate"));

@@ -19,7 +19,8 @@ constexpr qreal kPanPixels = 40;
 
 ChartNavigationView::ChartNavigationView(QChart* chart, QWidget* parent)
     : QChartView(chart, parent) {
-  setRubberBand(QChartView::RectangleRubberBand);
+  // The time axis only: a drag picks a stretch of the call.
+  setRubberBand(QChartView::HorizontalRubberBand);
   setFocusPolicy(Qt::StrongFocus);
   setRenderHint(QPainter::Antialiasing, false);
   setMouseTracking(true);
@@ -42,10 +43,18 @@ void ChartNavigationView::leaveEvent(QEvent* event) {
   QChartView::leaveEvent(event);
 }
 
+void ChartNavigationView::zoomTime(qreal factor) {
+  QRectF area = chart()->plotArea();
+  const qreal centre = area.center().x();
+  area.setWidth(area.width() / factor);
+  area.moveLeft(centre - area.width() / 2);
+  chart()->zoomIn(area);
+}
+
 void ChartNavigationView::wheelEvent(QWheelEvent* event) {
   const int steps = event->angleDelta().y();
   if (steps == 0) return;
-  chart()->zoom(steps > 0 ? kZoomStep : 1 / kZoomStep);
+  zoomTime(steps > 0 ? kZoomStep : 1 / kZoomStep);
   event->accept();
 }
 
@@ -53,22 +62,16 @@ void ChartNavigationView::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:
-      chart()->zoom(kZoomStep);
+      zoomTime(kZoomStep);
       break;
     case Qt::Key_Minus:
-      chart()->zoom(1 / kZoomStep);
+      zoomTime(1 / kZoomStep);
       break;
     case Qt::Key_Left:
       chart()->scroll(-kPanPixels, 0);
       break;
     case Qt::Key_Right:
       chart()->scroll(kPanPixels, 0);
-      break;
-    case Qt::Key_Up:
-      chart()->scroll(0, kPanPixels);
-      break;
-    case Qt::Key_Down:
-      chart()->scroll(0, -kPanPixels);
       break;
     case Qt::Key_Home:
       chart()->zoomReset();
@@ -101,7 +104,7 @@ void ChartNavigationView::mouseMoveEvent(QMouseEvent* event) {
   if (panning_) {
     const QPoint at = event->position().toPoint();
     const QPoint moved = at - lastPan_;
-    chart()->scroll(-moved.x(), moved.y());
+    chart()->scroll(-moved.x(), 0);
     lastPan_ = at;
     event->accept();
     return;

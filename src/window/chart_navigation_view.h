@@ -5,9 +5,10 @@
 
 namespace linkwright {
 
-// A chart view whose chart pans and zooms without touching its data: wheel
-// and + / - zoom about the centre, a left drag zooms into a rectangle, a
-// right drag or the arrow keys pan, Home resets.
+// A chart view whose time axis pans and zooms without touching its data:
+// wheel and + / - zoom about the centre, a left drag zooms into the stretch
+// dragged over, a right drag or Left / Right pan, Home resets. The value
+// axis is left as it is.
 class ChartNavigationView : public QChartView {
   Q_OBJECT
 
@@ -29,6 +30,9 @@ class ChartNavigationView : public QChartView {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // Narrows the time axis by `factor` about the centre (widens below 1).
+  void zoomTime(qreal factor);
+
   bool panning_ = false;
   QPoint lastPan_;
 };

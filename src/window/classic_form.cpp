@@ -37,6 +37,7 @@
 #include "window/setting_marks.h"
 #include "window/settings_form.h"
 #include "window/twips.h"
+#include "window/wheel_guard.h"
 #include "window/window_session.h"
 
 namespace linkwright {
@@ -170,6 +171,7 @@ ClassicForm::ClassicForm(WindowSession& session, QWidget* parent)
   setScenario(Scenario{});
   marks_ = new SettingMarks(*this);
   watchSettings();
+  WheelGuard::guardControlsOf(*this);
 }
 
 void ClassicForm::watchSettings() {

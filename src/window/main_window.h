@@ -14,13 +14,13 @@ class QAction;
 class QDockWidget;
 class QLabel;
 class QMenu;
-class QProgressDialog;
 class QScrollArea;
 class QScrollBar;
 class QToolButton;
 
 namespace linkwright {
 
+class BatchProgress;
 class CaptureCommands;
 class ClassicForm;
 class PlotView;
@@ -79,8 +79,9 @@ class MainWindow : public QMainWindow {
   // Restarts the random sequence: as std::mt19937(seed), or as at start-up.
   void reseed(std::optional<std::uint32_t> seed);
   // Runs the form's scenario `runs` times on the window's sequence on a
-  // worker, with a progress box ("runSeveralProgress") that can cancel, and
-  // shows the summary table in a dialog ("summaryDialog") once it ends.
+  // worker, with its progress and Cancel in the status bar
+  // ("runSeveralProgress"), and shows the summary table in a dialog
+  // ("summaryDialog") once it ends.
   void runSeveral(std::int64_t runs);
   // The command line's table header and the last good run's line.
   void copyResults();
@@ -107,10 +108,14 @@ class MainWindow : public QMainWindow {
   void updateWarningArea();
   void batchFinished(const linkwright::WindowSession::BatchOutcome& outcome);
   void askAboutLog(const QString& message);
+  // Run, Run Several Times and Seed, off while a batch draws on the sequence.
+  void setRunsAllowed(bool allowed);
   QRect openingRect(const QRect& available) const;
   void showSummary(std::int64_t first, std::int64_t runs, const QStringList& lines);
   void placePanel(QDockWidget* dock, bool visible);
   void restoreLayout();
+  // The packet log's folder, or no log, as chosen in an earlier session.
+  void restoreLogChoice();
   void saveLayout();
   void buildMenus();
   void buildStatusBar();
@@ -119,6 +124,8 @@ class MainWindow : public QMainWindow {
   void rememberFile(const QString& path);
   void updateRecentMenu();
   void runEnded();
+  // Puts `text` in the status bar's one place for the current result.
+  void showResult(const QString& text);
   void updateZoomReadout();
   void updateLogStatus();
   void chooseOpen();
@@ -153,7 +160,7 @@ class MainWindow : public QMainWindow {
   QScrollBar* zoom_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QAction* logOff_ = nullptr;
-  QProgressDialog* progress_ = nullptr;
+  BatchProgress* batchProgress_ = nullptr;
   // The settings as the current file holds them, or the opening values.
   Scenario savedScenario_;
   bool closeAgreed_ = false;

@@ -160,7 +160,7 @@ PlotView::PlotView(QWidget* parent) : QWidget(parent) {
   QValueAxis* qualityX = addAxis(*quality, QStringLiteral("Time (s)"), Qt::AlignBottom);
   qualityTime_ = qualityX;
   QValueAxis* qualityY = addAxis(*quality, QStringLiteral("R"), Qt::AlignLeft);
-  qualityY->setRange(0, 100);
+  qualityY->setRange(kQualityRange.first, kQualityRange.second);
   attach(*quality, runningR_, qualityX, qualityY);
   colour(runningR_, QColor(0, 0, 192));
 
@@ -177,6 +177,12 @@ PlotView::PlotView(QWidget* parent) : QWidget(parent) {
   for (ChartNavigationView* view : {delayView, qualityView}) {
     connect(view, &ChartNavigationView::pointerLeft, readout_, &QLabel::clear);
   }
+  // The value axes keep the data's range whatever zooms: no packet, spike or
+  // discard is ever cut off.
+  connect(delayY, &QValueAxis::rangeChanged, this,
+          [this, delayY] { keepRange(delayY, delayRange_); });
+  connect(qualityY, &QValueAxis::rangeChanged, this,
+          [this, qualityY] { keepRange(qualityY, kQualityRange); });
   connect(delayX, &QValueAxis::rangeChanged, this,
           [this](qreal low, qreal high) { timeRangeChanged(delayTime_, low, high); });
   connect(qualityX, &QValueAxis::rangeChanged, this,
@@ -208,6 +214,13 @@ void PlotView::timeRangeChanged(QValueAxis* moved, double low, double high) {
     if (axis != moved || axis->min() != low || axis->max() != high) axis->setRange(low, high);
   }
   syncing_ = false;
+}
+
+void PlotView::keepRange(QValueAxis* axis, const std::pair<double, double>& range) {
+  if (range.first >= range.second) return;
+  // Setting it again signals again, and then finds it in place.
+  if (axis->min() != range.first || axis->max() != range.second)
+    axis->setRange(range.first, range.second);
 }
 
 QString PlotView::readout() const {
@@ -299,8 +312,10 @@ void PlotView::showPackets(const std::vector<PacketPoint>& packets, const QStrin
   }
   endSeconds_ = end;
   readout_->clear();
-  fit(qobject_cast<QValueAxis*>(delayChart().axes(Qt::Vertical).front()), lowest, highest,
-      2 * kMargin);
+  auto* delayAxis = qobject_cast<QValueAxis*>(delayChart().axes(Qt::Vertical).front());
+  delayRange_ = {};
+  fit(delayAxis, lowest, highest, 2 * kMargin);
+  delayRange_ = {delayAxis->min(), delayAxis->max()};
 
   caption_->setText(caption);
 }

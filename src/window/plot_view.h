@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <utility>
 #include <vector>
 
 #include "window/run_record.h"
@@ -20,9 +21,10 @@ class RunRecord;
 // The last run's packets as charts that resize with the view: the delay of
 // each packet over the call's time (played, discarded and lost as separate
 // series) and the running R factor, on one time axis: zooming or panning
-// one moves the other, never past the call. Zoom with the mouse wheel, a
-// dragged rectangle or + and -; pan with the arrow keys or a right-button
-// drag; Home shows everything again. The pointer's packet is read out below
+// one moves the other, never past the call. Zoom the time with the mouse
+// wheel, a drag over a stretch or + and -; pan with Left / Right or a
+// right-button drag; Home shows everything again. The delay and R axes keep
+// the data's range. The pointer's packet is read out below
 // the charts. Nothing is simulated again for it.
 class PlotView : public QWidget {
   Q_OBJECT
@@ -46,6 +48,9 @@ class PlotView : public QWidget {
  private:
   // Keeps both time axes on one range inside the call.
   void timeRangeChanged(QValueAxis* moved, double low, double high);
+  // Puts a value axis back on `range` after a zoom or pan moved it.
+  void keepRange(QValueAxis* axis, const std::pair<double, double>& range);
+  static constexpr std::pair<double, double> kQualityRange{0, 100};
   QLabel* caption_ = nullptr;
   QChartView* delayView_ = nullptr;
   QChartView* qualityView_ = nullptr;
@@ -58,6 +63,8 @@ class PlotView : public QWidget {
   QLabel* readout_ = nullptr;
   std::vector<PacketPoint> packets_;
   double endSeconds_ = 0;
+  // The delay axis as fitted to the packets shown; empty before any.
+  std::pair<double, double> delayRange_;
   bool syncing_ = false;
 };
 

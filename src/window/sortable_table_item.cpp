@@ -12,6 +12,15 @@ namespace linkwright {
 SortableTableItem::SortableTableItem(const QString& text, int decimals, char decimalSeparator)
     : text_(text), decimals_(decimals), decimalSeparator_(decimalSeparator) {}
 
+SortableTableItem* SortableTableItem::ranked(const QString& text, double rank) {
+  auto* item = new SortableTableItem(text, kAsWritten);
+  item->ranked_ = true;
+  item->read_ = true;
+  item->value_ = rank;
+  item->shown_ = text;
+  return item;
+}
+
 void SortableTableItem::read() const {
   if (read_) return;
   read_ = true;
@@ -26,6 +35,10 @@ void SortableTableItem::read() const {
   value_ = value;
   // A count stays whole; a figure is rounded as the catalogue shows it.
   const bool whole = !plain.contains(QLatin1Char('.')) && !plain.contains(QLatin1Char('e'));
+  if (decimals_ == kAsWritten) {
+    shown_ = text_;
+    return;
+  }
   shown_ = whole ? plain : QString::number(value, 'f', decimals_);
   if (decimalSeparator_ != '.') shown_.replace(QLatin1Char('.'), QLatin1Char(decimalSeparator_));
 }
@@ -38,11 +51,11 @@ QVariant SortableTableItem::data(int role) const {
       return shown_;
     case Qt::ToolTipRole:
       read();
-      return value_ ? QVariant(text_) : QVariant();
+      return value_ && !ranked_ ? QVariant(text_) : QVariant();
     case Qt::TextAlignmentRole:
       read();
-      return static_cast<int>(value_ ? Qt::AlignRight | Qt::AlignVCenter
-                                     : Qt::AlignLeft | Qt::AlignVCenter);
+      return static_cast<int>(value_ && !ranked_ ? Qt::AlignRight | Qt::AlignVCenter
+                                                 : Qt::AlignLeft | Qt::AlignVCenter);
     default:
       return QTableWidgetItem::data(role);
   }

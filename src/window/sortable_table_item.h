@@ -15,9 +15,16 @@ namespace linkwright {
 // sorted: a study's table holds tens of thousands of cells, most never seen.
 class SortableTableItem : public QTableWidgetItem {
  public:
+  // `decimals` that shows a number as written: a count, a swept value.
+  static constexpr int kAsWritten = -1;
+
   // `text` as the machine formats write it ("2.93012", "n/a"), with
   // `decimalSeparator`; shown with `decimals` decimals when it is a number.
   SortableTableItem(const QString& text, int decimals, char decimalSeparator = '.');
+
+  // A word shown as written that sorts as `rank`: a list's entry by its
+  // place in the list ("20mS" before "100mS").
+  static SortableTableItem* ranked(const QString& text, double rank);
 
   QVariant data(int role) const override;
   bool operator<(const QTableWidgetItem& other) const override;
@@ -28,6 +35,7 @@ class SortableTableItem : public QTableWidgetItem {
   QString text_;
   int decimals_ = 0;
   char decimalSeparator_ = '.';
+  bool ranked_ = false;
   mutable bool read_ = false;
   mutable std::optional<double> value_;
   mutable QString shown_;

@@ -32,11 +32,12 @@
 #include "report/study_description.h"
 #include "report/study_row_format.h"
 #include "run/figure_catalogue.h"
-#include "study/study_input_error.h"
-#include "study/study_runner.h"
 #include "scenario/setting_registry.h"
 #include "scenario/settings_layer.h"
+#include "study/study_input_error.h"
+#include "study/study_runner.h"
 #include "window/sortable_table_item.h"
+#include "window/wheel_guard.h"
 
 namespace linkwright {
 
@@ -56,6 +57,9 @@ const FigureInfo* columnFigure(const QString& column) {
   if (cut <= 0) return nullptr;
   return findFigure(column.left(cut).toStdString());
 }
+
+// The first swept setting's column, after the point's number.
+constexpr int kAxisColumnsStart = 1;
 
 // "about 12 s", "about 3 min".
 QString timeLeftText(double seconds) {
@@ -216,6 +220,7 @@ StudyPanel::StudyPanel(std::function<Scenario()> currentScenario, QWidget* paren
   layout->addWidget(progress_);
   layout->addWidget(status_);
   layout->addWidget(split, 1);
+  WheelGuard::guardControlsOf(*this);
 }
 
 StudyPanel::~StudyPanel() {
@@ -362,10 +367,6 @@ void StudyPanel::takeRow(const StudyRow& row) {
 void StudyPanel::refresh() {
   if (rowsShown_ == rows_.size()) return;
   const StudyRowFormat format(StudyFormat::kTsv, axes_);
-  std::vector<const FigureInfo*> figures;
-  for (int column = 0; column < table_->columnCount(); ++column) {
-    figures.push_back(columnFigure(table_->horizontalHeaderItem(column)->text()));
-  }
   const bool firstRows = rowsShown_ == 0;
   const bool sorting = table_->isSortingEnabled();
   table_->setSortingEnabled(false);
@@ -376,11 +377,7 @@ void StudyPanel::refresh() {
     const int at = table_->rowCount();
     table_->insertRow(at);
     for (int column = 0; column < cells.size() && column < table_->columnCount(); ++column) {
-      const FigureInfo* figure = figures[static_cast<std::size_t>(column)];
-      table_->setItem(at, column,
-                      figure == nullptr && column < static_cast<int>(axes_.size())
-                          ? new QTableWidgetItem(cells[column])
-                          : new SortableTableItem(cells[column], figure ? figure->decimals : 3));
+      table_->setItem(at, column, studyCell(column, cells[column]));
     }
   }
   table_->setSortingEnabled(sorting);
@@ -396,6 +393,23 @@ void StudyPanel::refresh() {
                          .arg(counted(total_, "point"), timeLeftText(left)));
   }
   redrawChart();
+}
+
+QTableWidgetItem* StudyPanel::studyCell(int column, const QString& text) const {
+  const int axis = column - kAxisColumnsStart;
+  if (axis >= 0 && axis < static_cast<int>(axes_.size())) {
+    const SettingInfo& setting = *axes_[static_cast<std::size_t>(axis)].setting;
+    // A list's entries in the list's order; numbers and checks by value.
+    if (setting.kind == SettingKind::kList) {
+      const auto entry = findEntry(setting.catalogue, text.toStdString());
+      if (entry) return SortableTableItem::ranked(text, static_cast<double>(*entry));
+      return new QTableWidgetItem(text);
+    }
+    return new SortableTableItem(text, SortableTableItem::kAsWritten);
+  }
+  const FigureInfo* figure = columnFigure(table_->horizontalHeaderItem(column)->text());
+  // The point and run counts, the stop texts and the figures.
+  return new SortableTableItem(text, figure != nullptr ? figure->decimals : 3);
 }
 
 void StudyPanel::finish(bool completed, const QString& failure) {

@@ -22,6 +22,7 @@ class QPushButton;
 class QSpinBox;
 class QKeyEvent;
 class QTableWidget;
+class QTableWidgetItem;
 class QTimer;
 
 namespace linkwright {
@@ -66,6 +67,9 @@ class StudyPanel : public QWidget {
   void fillSettingChoices(QComboBox* choice, bool optional);
   void suggestValues(QComboBox* choice, QLineEdit* values);
   void takeRow(const StudyRow& row);
+  // A table cell of the study shown: sorted by value in every column, a
+  // list's entries by their order in the list.
+  QTableWidgetItem* studyCell(int column, const QString& text) const;
   // Shows the rows that came since the last refresh, and the time left.
   void refresh();
   void finish(bool completed, const QString& failure);

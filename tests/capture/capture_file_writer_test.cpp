@@ -6,9 +6,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "capture/capture_reader.h"
 #include "engine/run_error.h"
 #include "report/capture_file_rating.h"
-#include "capture/capture_reader.h"
+#include "run/capture_rating.h"
 #include "support/recording_packet_observer.h"
 
 namespace linkwright {
@@ -43,14 +44,13 @@ void writeTwoRuns(const fs::path& path, int codecId) {
   writer.commit();
 }
 
-TEST(CaptureFileWriter, WritesOneStreamARunWithTheCodecsPayload) {
+TEST(CaptureFileWriter, WritesOneCallARunWithTheCodecsPayload) {
   const fs::path path = fs::path(::testing::TempDir()) / "writer-g729.pcap";
   writeTwoRuns(path, 7291);
-  // 24 bytes of file header; each of 9 packets a 16-byte record header,
-  // Ethernet, IPv4, UDP and RTP headers (54 bytes) and a 20-byte G.729A frame.
-  EXPECT_EQ(fs::file_size(path), 24u + 9 * (16 + 54 + 20));
 
   const CaptureContents contents = readCapture(path.string());
+  // Each call's SIP and RTCP, and nothing else, beside its RTP.
+  EXPECT_EQ(contents.packets, 2 * (6 + 1) + 9);
   ASSERT_EQ(contents.streams.size(), 2u);
   EXPECT_EQ(contents.streams[0].id,
             (CaptureStreamId{"192.0.2.10", 16384, "198.51.100.20", 5004, 0x4C570001, 18}));
@@ -64,8 +64,25 @@ TEST(CaptureFileWriter, WritesOneStreamARunWithTheCodecsPayload) {
   EXPECT_EQ(first[2].sequence, 65003u);  // packet 4: 3 was lost
   EXPECT_EQ(first[2].rtpTimestamp, 3u * 160);
   EXPECT_EQ(first[2].arrivalNs, start + 60'000'000 + 41'000'000);
-  // The second run starts on the second boundary after the first's last packet.
+  // The second run starts on the second boundary after the first's hang-up.
   EXPECT_EQ(contents.streams[1].arrivals[0].arrivalNs, start + 2'000'000'000 + 40'500'000);
+
+  // Both ends' session descriptions name the codec row's payload.
+  const std::vector<SdpMedia> expected{
+      {"audio", "192.0.2.10", 16384, {18}, {{18, "G729", 8000}}, 20},
+      {"audio", "198.51.100.20", 5004, {18}, {{18, "G729", 8000}}, 20},
+      {"audio", "192.0.2.10", 16386, {18}, {{18, "G729", 8000}}, 20}};
+  EXPECT_EQ(contents.sdp, expected);
+  // Each run's sender report goes with its BYE: 5 packets of 20 bytes sent.
+  for (const CaptureStream& stream : contents.streams) {
+    ASSERT_EQ(stream.rtcp.senderReports.size(), 1u);
+    const RtcpSenderReport& report = stream.rtcp.senderReports[0];
+    EXPECT_EQ(report.packetCount, 5u);
+    EXPECT_EQ(report.octetCount, 100u);
+    EXPECT_EQ(report.rtpTimestamp, 4u * 160);  // the last packet's
+    EXPECT_TRUE(report.bye);
+    EXPECT_TRUE(stream.rtcp.bye);
+  }
 }
 
 TEST(CaptureFileWriter, GivesTheSameBytesForTheSameRuns) {
@@ -74,7 +91,46 @@ TEST(CaptureFileWriter, GivesTheSameBytesForTheSameRuns) {
   writeTwoRuns(a, 7111);
   writeTwoRuns(b, 7111);
   EXPECT_EQ(bytesOf(a), bytesOf(b));
-  EXPECT_EQ(fs::file_size(a), 24u + 9 * (16 + 54 + 160));
+  EXPECT_GT(fs::file_size(a), 24u + 9 * (16 + 54 + 160));
+}
+
+// A run of 300 packets (6 s) whose first 15 and last 10 are lost: the
+// sender's reports at 5 s and with its BYE give both edges back.
+TEST(CaptureFileWriter, SenderReportsCountWhatTheCaptureCannotShow) {
+  const fs::path path = fs::path(::testing::TempDir()) / "writer-edges.pcap";
+  {
+    CaptureFileWriter writer(path.string(), *findCodec(7111));
+    RunParameters parameters;
+    parameters.packetInterval = 20;
+    parameters.fixedDelay = 30;
+    writer.runStarts(parameters);
+    for (int index = 1; index <= 300; ++index) {
+      PacketOutcome packet{.index = index};
+      if (index <= 15 || index > 290) {
+        packet.fate = PacketFate::kLost;
+      } else {
+        packet.networkDelay = 30 + (index % 7) * 9.5;  // overtaking now and then
+      }
+      writer.observe(packet, 0);
+    }
+    writer.commit();
+  }
+  CaptureContents contents = readCapture(path.string());
+  ASSERT_EQ(contents.streams.size(), 1u);
+  const std::vector<RtcpSenderReport>& reports = contents.streams[0].rtcp.senderReports;
+  ASSERT_EQ(reports.size(), 2u);
+  // At 5 s the sender had sent up to its timestamp 40,000: packets 1 to 251.
+  EXPECT_EQ(reports[0].packetCount, 251u);
+  EXPECT_EQ(reports[0].rtpTimestamp, 40'000u);
+  EXPECT_FALSE(reports[0].bye);
+  EXPECT_EQ(reports[1].packetCount, 300u);
+  EXPECT_TRUE(reports[1].bye);
+
+  const PreparedCaptureStream prepared = prepareCaptureStream(std::move(contents.streams[0]));
+  EXPECT_EQ(prepared.figures.lostBefore, 15);
+  EXPECT_EQ(prepared.figures.lostAfter, 10);
+  EXPECT_EQ(prepared.figures.received, 275);
+  EXPECT_EQ(prepared.figures.lost, 25);
 }
 
 TEST(CaptureFileWriter, LeavesNothingWithoutCommit) {

@@ -38,16 +38,21 @@ bool tsharkInstalled() {
   return std::system("command -v tshark >/dev/null 2>&1") == 0;
 }
 
-// tshark's RTP stream table: one row of whitespace-separated columns a stream.
-std::vector<std::vector<std::string>> tsharkStreams(const fs::path& capture) {
-  // Without signalling to set it up, tshark takes RTP by its heuristic.
-  const std::string command = "tshark -r '" + capture.string() +
-                              "' -q -o rtp.heuristic_rtp:TRUE -z rtp,streams 2>/dev/null";
+// What tshark prints for a capture with these arguments.
+std::string tshark(const fs::path& capture, const std::string& arguments) {
+  const std::string command = "tshark -r '" + capture.string() + "' " + arguments + " 2>/dev/null";
   std::FILE* pipe = ::popen(command.c_str(), "r");
   std::string text;
   char buffer[4096];
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
   ::pclose(pipe);
+  return text;
+}
+
+// tshark's RTP stream table: one row of whitespace-separated columns a stream.
+std::vector<std::vector<std::string>> tsharkStreams(const fs::path& capture) {
+  // Without its RTP heuristic: the streams are those the SIP calls set up.
+  const std::string text = tshark(capture, "-q -o rtp.heuristic_rtp:FALSE -z rtp,streams");
   std::vector<std::vector<std::string>> rows;
   for (const std::string& line : splitLines(text)) {
     std::istringstream words(line);
@@ -75,6 +80,16 @@ TEST(Captures, AnIndependentReaderAgreesWithTheRunsAndTheRating) {
   ASSERT_EQ(runLines.size(), 3u);
   ASSERT_EQ(ratedLines.size(), 3u);
   ASSERT_EQ(rows.size(), 3u);
+
+  // Every packet's checksums are good, and one SIP call a run sets its stream up.
+  EXPECT_EQ(tshark(directory.path() / "call.pcap",
+                   "-o udp.check_checksum:TRUE -o ip.check_checksum:TRUE "
+                   "-Y 'udp.checksum.status!=1 || ip.checksum.status!=1'"),
+            "");
+  const std::string sip = tshark(directory.path() / "call.pcap", "-q -z sip,stat");
+  EXPECT_NE(sip.find("INVITE          :     3 Packets"), std::string::npos) << sip;
+  EXPECT_NE(sip.find("BYE             :     3 Packets"), std::string::npos) << sip;
+  EXPECT_NE(sip.find("SIP 200 OK              :     6 Packets"), std::string::npos) << sip;
 
   // Each run's losses from its first arrival to its last, by --packets.
   std::map<long long, std::vector<std::string>> fatesByRun;
@@ -110,9 +125,12 @@ TEST(Captures, AnIndependentReaderAgreesWithTheRunsAndTheRating) {
         run.at("played").get<long long>() + run.at("discarded").get<long long>();
     EXPECT_EQ(std::stoll(row[8]), arrived);
     EXPECT_EQ(capture.at("received").get<long long>(), arrived);
-    // A capture sees the losses between its first and last packet.
+    // tshark sees the losses between the first and last packet; the sender's
+    // reports give the rating those before and after too.
     EXPECT_EQ(std::stoll(row[9]), lostBetweenArrivals[k]);
-    EXPECT_EQ(capture.at("lost").get<long long>(), lostBetweenArrivals[k]);
+    EXPECT_EQ(capture.at("lost").get<long long>(), run.at("lost").get<long long>());
+    EXPECT_EQ(capture.at("rtcp").at("senderPackets").get<long long>(),
+              run.at("packets").get<long long>());
     EXPECT_NEAR(std::stod(row[16]), capture.at("maxJitterMs").get<double>(), 0.0005);
   }
 }

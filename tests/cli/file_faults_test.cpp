@@ -100,25 +100,6 @@ TEST(FileFaults, JsonOutputHasNoLineForTheStoppedRun) {
   EXPECT_EQ(result.out, "");
 }
 
-// The process's file size limit, lowered for the programs started while it
-// lives. A file that reaches the limit must give a write error, not end the
-// program by a signal.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-};
-
 TEST(FileFaults, FileSizeLimitIsAFileErrorThatKeepsTheOldLog) {
   constexpr rlim_t kLimit = 4096;  // well under one run's log
   TemporaryDirectory directory;

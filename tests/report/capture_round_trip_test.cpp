@@ -1,8 +1,9 @@
 // The round trip: a run written by --pcap's writer and rated back gives the
 // run's own counts, and its discards, jitter and ratings, except where the
-// file's nanosecond timestamps move a delay across a threshold. The rating is
-// told the run's fastest delay, its nominal delay and the packets lost before
-// its first arrival and after its last, which no capture shows.
+// file's nanosecond timestamps move a delay across a threshold. The packets
+// lost before the first arrival and after the last come from the sender's
+// RTCP reports in the file; the rating is told the run's fastest delay and
+// its nominal delay, which no capture shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,23 +130,24 @@ void roundTrip(const Scenario& scenario, RandomSource& random, int runs, float p
         fastest = std::min(fastest, packet->networkDelay);
       }
     }
-    // The run's own endpoint; the packets lost before the first arrival and
-    // after the last, which the capture cannot show, as a sender's count gives them.
+    // The run's own endpoint.
     CaptureRatingOptions options;
     options.jitterBufferMs = p.bufferSize;
     options.codecId = codecIdOf(scenario);
     options.baseDelayMs = fastest;
     options.nominalDelayMs = p.nominalDelay;
-    options.lostBeforeFirst = first->index - 1;
-    options.lostAfterLast = static_cast<std::int64_t>(packets.size()) - last->index;
     if (first != packets.begin() || last != packets.end() - 1) ++tally.edgeLosses;
     const PreparedCaptureStream prepared = prepareCaptureStream(std::move(stream));
     testing::RecordingPacketObserver rated;
     const RatedStream result = rateCaptureStream(prepared, options, &rated);
 
-    // What the capture shows is exact.
+    // What the capture shows is exact, the sender's reports giving the edges.
+    const std::int64_t lostBefore = first->index - 1;
+    const std::int64_t lostAfter = static_cast<std::int64_t>(packets.size()) - last->index;
     EXPECT_EQ(result.capture.received, received);
-    EXPECT_EQ(result.capture.lost, lostWithin);
+    EXPECT_EQ(result.capture.lostBefore, lostBefore);
+    EXPECT_EQ(result.capture.lostAfter, lostAfter);
+    EXPECT_EQ(result.capture.lost, lostBefore + lostWithin + lostAfter);
     EXPECT_EQ(result.capture.duplicated, 0);
     const RunResults& back = result.summary.results;
     const auto count = [&](PacketFate fate) {

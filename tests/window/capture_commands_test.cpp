@@ -1,6 +1,7 @@
 // File → Export Capture… against the command line's --pcap, and File → Rate
 // Capture… against the run it rates and the command line's --rate.
 #include <QAction>
+#include <QApplication>
 #include <QChart>
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXYSeries>
@@ -130,6 +133,20 @@ class CaptureCommandsTest : public QObject {
                                           "duplicated 0, out of order 0.")),
              qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Standard rating (G.107): R ")));
+    // The status bar's result place names the capture, and neither a menu's
+    // status tip nor a passing message takes it or the packet log's place.
+    auto* result = window_->findChild<QLabel*>(QStringLiteral("runStatus"));
+    auto* log = window_->findChild<QLabel*>(QStringLiteral("logStatus"));
+    const QString rated = result->text();
+    QVERIFY2(rated.startsWith(QStringLiteral("Rated ")) &&
+                 rated.endsWith(QStringLiteral(" of call.pcap")),
+             qPrintable(rated));
+    QStatusTipEvent menuTip{QString()};
+    QApplication::sendEvent(window_.get(), &menuTip);
+    window_->statusBar()->showMessage(QStringLiteral("passing"));
+    QCOMPARE(result->text(), rated);
+    QVERIFY(result->isVisible());
+    QVERIFY(log->isVisible());
     // The plot view: the capture's packets under its figures.
     auto* caption = window_->plotView().findChild<QLabel*>(QStringLiteral("plotViewCaption"));
     QVERIFY(caption != nullptr);
@@ -170,6 +187,12 @@ class CaptureCommandsTest : public QObject {
     QVERIFY2(list->item(1)->text().startsWith(second[0] + QStringLiteral(" (")),
              qPrintable(list->item(1)->text()));
     QVERIFY(list->item(1)->text().endsWith(QStringLiteral(" packets)")));
+    // Each line whole: no line wider than the list's room for text.
+    for (int row = 0; row < list->count(); ++row) {
+      QVERIFY2(list->fontMetrics().horizontalAdvance(list->item(row)->text()) <=
+                   list->viewport()->width(),
+               qPrintable(list->item(row)->text()));
+    }
     QCOMPARE(fields(), before);  // nothing rated before the choice
     chooser->selectStream(1);
     chooser->accept();

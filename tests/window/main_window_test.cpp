@@ -20,7 +20,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -35,10 +34,12 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QValueAxis>
+#include <QWheelEvent>
 #include <QXYSeries>
 #include <cmath>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "engine/random_source.h"
@@ -389,13 +390,22 @@ class MainWindowTest : public QObject {
     tick.start(20);
     window_->runSeveral(20000);
     QVERIFY(session().isBusy());
-    QVERIFY(window_->findChild<QProgressDialog*>(QStringLiteral("runSeveralProgress")) != nullptr);
+    // Progress and Cancel in the status bar, no box in the way: the window
+    // can be closed; Run waits for the batch.
+    auto* progress =
+        window_->statusBar()->findChild<QWidget*>(QStringLiteral("runSeveralProgress"));
+    QVERIFY(progress != nullptr && progress->isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QVERIFY(!form().findChild<QPushButton*>(QStringLiteral("Command1"))->isEnabled());
     clock.start();
     QTest::qWait(2000);
     // A tick at least every 100 ms.
     QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
-    auto* progress = window_->findChild<QProgressDialog*>(QStringLiteral("runSeveralProgress"));
-    progress->findChild<QPushButton*>()->click();
+    const QString text = progress->findChild<QLabel*>(QStringLiteral("runSeveralText"))->text();
+    QVERIFY2(text.startsWith(QStringLiteral("Run ")) &&
+                 text.contains(QStringLiteral(" of 20000 (runs 1 to 20000), about ")),
+             qPrintable(text));
+    progress->findChild<QPushButton*>(QStringLiteral("cancelRunSeveral"))->click();
     QElapsedTimer cancelled;
     cancelled.start();
     QTRY_VERIFY_WITH_TIMEOUT(!session().isBusy(), 20000);
@@ -403,6 +413,8 @@ class MainWindowTest : public QObject {
     const std::int64_t made = session().runNumber();
     QVERIFY(made > 0 && made < 20000);
     QTRY_VERIFY(window_->findChild<QDialog*>(QStringLiteral("summaryDialog")) != nullptr);
+    QVERIFY(!progress->isVisible());
+    QVERIFY(form().findChild<QPushButton*>(QStringLiteral("Command1"))->isEnabled());
 
     form().run();
     QCOMPARE(session().runNumber(), made + 1);
@@ -462,10 +474,11 @@ class MainWindowTest : public QObject {
     QVERIFY(jitter->property("stale").toBool());
     QCOMPARE(form().delayView().staleNote(), QStringLiteral("stale: from run 1"));
     QCOMPARE(form().qualityView().staleNote(), QStringLiteral("stale: from run 1"));
-    QVERIFY2(runStatus().startsWith(QStringLiteral("Run 2 stopped: Type mismatch: Local LAN "
-                                                   "occupancy (LocalLanOccup)")),
-             qPrintable(runStatus()));
-    QVERIFY(runStatus().endsWith(QStringLiteral("figures and plot view from run 1")));
+    // Why, once: in the warnings area, not again beside it.
+    QCOMPARE(runStatus(), QStringLiteral("Run 2 stopped - figures and plot view from run 1"));
+    QVERIFY2(window_->warningText().startsWith(QStringLiteral(
+                 "Run 2 stopped: Type mismatch: Local LAN occupancy (LocalLanOccup)")),
+             qPrintable(window_->warningText()));
     QVERIFY(occupancy->property("runFault").toBool());
     takeBox("runError");
     QCOMPARE(QApplication::focusWidget(), occupancy);
@@ -593,11 +606,20 @@ class MainWindowTest : public QObject {
     linkwright::PlotView& view = window_->plotView();
     auto* delayTime = qobject_cast<QValueAxis*>(view.delayChart().axes(Qt::Horizontal).front());
     auto* rTime = qobject_cast<QValueAxis*>(view.qualityChart().axes(Qt::Horizontal).front());
+    auto* delayValue = qobject_cast<QValueAxis*>(view.delayChart().axes(Qt::Vertical).front());
+    auto* rValue = qobject_cast<QValueAxis*>(view.qualityChart().axes(Qt::Vertical).front());
     const double end = delayTime->max();
     QCOMPARE(end, 2055 * 0.02);
+    // The data's delay range, which no zoom or pan narrows or moves.
+    const std::pair<double, double> delays{delayValue->min(), delayValue->max()};
+    const auto keptValueAxes = [&] {
+      return std::pair{delayValue->min(), delayValue->max()} == delays && rValue->min() == 0 &&
+             rValue->max() == 100;
+    };
 
     view.delayChart().zoom(4);
     QVERIFY(delayTime->max() - delayTime->min() < end / 2);
+    QVERIFY(keptValueAxes());
     QCOMPARE(rTime->min(), delayTime->min());
     QCOMPARE(rTime->max(), delayTime->max());
     view.qualityChart().scroll(100000, 0);
@@ -606,6 +628,9 @@ class MainWindowTest : public QObject {
     view.delayChart().scroll(-100000, 0);
     QCOMPARE(delayTime->min(), 0.0);
     QCOMPARE(rTime->min(), 0.0);
+    view.delayChart().scroll(0, 100000);
+    view.qualityChart().scroll(0, -100000);
+    QVERIFY(keptValueAxes());
 
     for (QValueAxis* axis :
          {delayTime, qobject_cast<QValueAxis*>(view.delayChart().axes(Qt::Vertical).front())}) {
@@ -635,6 +660,17 @@ class MainWindowTest : public QObject {
     const double before = delayTime->max() - delayTime->min();
     QTest::keyClick(chart, Qt::Key_Plus);
     QVERIFY(delayTime->max() - delayTime->min() < before);
+    const double zoomed = delayTime->max() - delayTime->min();
+    QWheelEvent wheel(QPointF(50, 50), chart->mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(chart->viewport(), &wheel);
+    QVERIFY(delayTime->max() - delayTime->min() < zoomed);
+    for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Minus, Qt::Key_Right})
+      QTest::keyClick(chart, key);
+    QVERIFY(keptValueAxes());
+    QTest::keyClick(chart, Qt::Key_Home);
+    QCOMPARE(delayTime->min(), 0.0);
+    QCOMPARE(delayTime->max(), end);
     QCOMPARE(session().runNumber(), 1);
   }
 
@@ -723,7 +759,8 @@ class MainWindowTest : public QObject {
   }
 
   // A run's stop joins the warnings in their area, first, in full on hover
-  // and in the details box, until a run ends normally; the run's text stays.
+  // and in the details box, until a run ends normally; the result place
+  // says only that the run stopped.
   void aStopShowsInTheWarningsArea() {
     auto* occupancy = form().findChild<QLineEdit*>(QStringLiteral("LocalLanOccup"));
     occupancy->setText(QStringLiteral("12abc"));
@@ -737,7 +774,7 @@ class MainWindowTest : public QObject {
     const QString warning =
         QStringLiteral("Warning: Core loss (CoreLossRate): \"0.5abc\" is read as 0.5");
     QCOMPARE(window_->warningText(), stop + QLatin1Char('\n') + warning);
-    QCOMPARE(runStatus(), stop);
+    QCOMPARE(runStatus(), QStringLiteral("Run 1 stopped"));
     auto* area = window_->findChild<QToolButton*>(QStringLiteral("warningStatus"));
     QVERIFY(area->isVisible());
     QCOMPARE(area->toolTip(), window_->warningText());
@@ -858,6 +895,8 @@ class MainWindowTest : public QObject {
     QTest::qWait(300);
     QVERIFY(study ? panel.isRunning() : session().isBusy());
     QVERIFY(study || session().batchRunsDone() > 0);
+    // Nothing modal stands between the user and the window's close button.
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
 
     QElapsedTimer clock;
     clock.start();

@@ -21,7 +21,7 @@
 using linkwright::MainWindow;
 
 // The window on screens of a given size, side by side on the offscreen
-// platform: 1024x700, 1600x1000, and 1600x1000 at scale factor 2.
+// platform: 1024x700, 1366x768, 1600x1000, and 1600x1000 at scale factor 2.
 class ScreenRoomTest : public QObject {
   Q_OBJECT
 
@@ -55,6 +55,7 @@ class ScreenRoomTest : public QObject {
     QTest::addColumn<bool>("wholeForm");  // the screen holds the form unscrolled
     QTest::addColumn<QSize>("logical");   // the screen in device-independent pixels
     QTest::newRow("1024x700") << "small" << false << QSize(1024, 700);
+    QTest::newRow("1366x768") << "medium" << false << QSize(1366, 768);
     QTest::newRow("1600x1000") << "large" << true << QSize(1600, 1000);
     QTest::newRow("1600x1000 at scale 2") << "scaled" << false << QSize(800, 500);
   }
@@ -82,6 +83,15 @@ class ScreenRoomTest : public QObject {
       dock->toggleViewAction()->trigger();
       QTest::qWait(50);
       QVERIFY(dock->isVisible());
+      // Never past the screen's work area, whatever the panel asks for.
+      QVERIFY2(available.contains(window.frameGeometry()) || available.contains(window.geometry()),
+               qPrintable(QStringLiteral("%1: %2x%3 at %4,%5")
+                              .arg(QLatin1String(panel))
+                              .arg(window.width())
+                              .arg(window.height())
+                              .arg(window.x())
+                              .arg(window.y())));
+      if (dock->isFloating()) QVERIFY2(available.contains(dock->geometry()), panel);
       // The form is never squeezed: no horizontal scroll where the screen
       // is wide enough for it.
       if (wholeForm) {
@@ -123,7 +133,7 @@ class ScreenRoomTest : public QObject {
   }
 };
 
-// Three screens side by side; the offscreen platform reads them from a file.
+// Four screens side by side; the offscreen platform reads them from a file.
 int main(int argc, char* argv[]) {
   QTemporaryDir directory;
   const QString config = directory.filePath(QStringLiteral("screens.json"));
@@ -132,12 +142,13 @@ int main(int argc, char* argv[]) {
   file.write(R"({"screens": [
     {"name": "small", "x": 0, "y": 0, "width": 1024, "height": 700, "logicalDpi": 96},
     {"name": "large", "x": 1024, "y": 0, "width": 1600, "height": 1000, "logicalDpi": 96},
-    {"name": "scaled", "x": 2624, "y": 0, "width": 1600, "height": 1000, "logicalDpi": 96}
+    {"name": "scaled", "x": 2624, "y": 0, "width": 1600, "height": 1000, "logicalDpi": 96},
+    {"name": "medium", "x": 4224, "y": 0, "width": 1366, "height": 768, "logicalDpi": 96}
   ]})");
   file.close();
   qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
   // The platform takes no scale of its own: Qt's per-screen factor gives it.
-  qputenv("QT_SCREEN_SCALE_FACTORS", "small=1;large=1;scaled=2");
+  qputenv("QT_SCREEN_SCALE_FACTORS", "small=1;large=1;scaled=2;medium=1");
   QApplication application(argc, argv);
   ScreenRoomTest test;
   return QTest::qExec(&test, argc, argv);

@@ -33,6 +33,9 @@ class SortableTableItemTest : public QObject {
     QTest::newRow("exponent") << "1e-07" << 3 << "."
                               << "0.000"
                               << "1e-07" << right;
+    QTest::newRow("swept value as written") << "0.5" << int(SortableTableItem::kAsWritten) << "."
+                                            << "0.5"
+                                            << "0.5" << right;
     QTest::newRow("word") << "n/a" << 3 << "."
                           << "n/a" << QString() << left;
   }
@@ -65,6 +68,19 @@ class SortableTableItemTest : public QObject {
     for (int row = 0; row < 4; ++row) order << table.item(row, 0)->toolTip();
     QCOMPARE(order, (QStringList{"-1", "9.5", "10", QString()}));
     QCOMPARE(table.item(3, 0)->text(), QStringLiteral("n/a"));
+  }
+
+  // A list's entries by their place in the list, shown as written.
+  void rankedEntriesSortByTheirPlace() {
+    QTableWidget table(3, 1);
+    table.setItem(0, 0, SortableTableItem::ranked(QStringLiteral("100mS"), 5));
+    table.setItem(1, 0, SortableTableItem::ranked(QStringLiteral("Disabled"), 0));
+    table.setItem(2, 0, SortableTableItem::ranked(QStringLiteral("20mS"), 1));
+    table.sortItems(0, Qt::AscendingOrder);
+    QStringList order;
+    for (int row = 0; row < 3; ++row) order << table.item(row, 0)->text();
+    QCOMPARE(order, (QStringList{"Disabled", "20mS", "100mS"}));
+    QCOMPARE(table.item(0, 0)->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter));
   }
 };
 

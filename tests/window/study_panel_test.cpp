@@ -19,6 +19,7 @@
 
 #include "chart/study_chart.h"
 #include "run/figure_catalogue.h"
+#include "scenario/catalogue.h"
 #include "scenario/scenario.h"
 #include "scenario/setting_registry.h"
 #include "scenario/settings_layer.h"
@@ -154,6 +155,44 @@ class StudyPanelTest : public QObject {
     QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(panel.rows().size() < 300);
     QVERIFY2(status(panel).startsWith(QStringLiteral("Cancelled")), qPrintable(status(panel)));
+  }
+
+  // Every column sorts by value: counts and swept numbers as numbers ("10"
+  // after "9"), a list's entries in the list's order ("100mS" after "20mS").
+  void eachColumnSortsByValue() {
+    StudyPanel panel([] { return Scenario{}; });
+    describe(panel, QStringLiteral("CoreLossRate"), QStringLiteral("0:10:1"), 1,
+             QStringLiteral("5"));
+    auto* second = panel.findChild<QComboBox*>(QStringLiteral("studySecondSetting"));
+    second->setCurrentIndex(second->findData(QStringLiteral("jitterbuff")));
+    panel.findChild<QLineEdit*>(QStringLiteral("studySecondValues"))
+        ->setText(QStringLiteral("200mS,20mS,100mS"));
+    QSignalSpy finished(&panel, &StudyPanel::studyFinished);
+    QVERIFY(panel.startStudy());
+    QVERIFY(finished.wait(120000));
+    auto* table = panel.findChild<QTableWidget*>(QStringLiteral("studyTable"));
+    QCOMPARE(table->rowCount(), 33);
+    const linkwright::Catalogue sizes = linkwright::findSetting("jitterbuff")->catalogue;
+    for (const QString& name : {QStringLiteral("point"), QStringLiteral("CoreLossRate"),
+                                QStringLiteral("jitterbuff"), QStringLiteral("MOSCQvalue_mean")}) {
+      int column = -1;
+      for (int at = 0; at < table->columnCount(); ++at) {
+        if (table->horizontalHeaderItem(at)->text() == name) column = at;
+      }
+      QVERIFY2(column >= 0, qPrintable(name));
+      table->sortItems(column, Qt::DescendingOrder);
+      double last = 0;
+      for (int row = 0; row < table->rowCount(); ++row) {
+        const QString text = table->item(row, column)->text();
+        const auto entry = linkwright::findEntry(sizes, text.toStdString());
+        bool number = false;
+        const double value = entry ? sizes[*entry].value : text.toDouble(&number);
+        QVERIFY2(entry || number, qPrintable(text));
+        QVERIFY2(row == 0 || value <= last,
+                 qPrintable(QStringLiteral("%1 row %2: %3").arg(name).arg(row).arg(text)));
+        last = value;
+      }
+    }
   }
 
   // Enter in any box of the panel runs the study.
