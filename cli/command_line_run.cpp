@@ -133,7 +133,9 @@ class CommandLineSinks final : public BatchSinks {
         capture_(capture),
         capacity_(capacity),
         recordDelay_(options.breakdown || options.format != OutputFormat::kTable) {
-    if (options.logFile) fileLog_.emplace(*options.logFile, separator);
+    // Each run replaces the log the one before wrote: the batch puts only the
+    // last in place, once.
+    if (options.logFile) fileLog_.emplace(*options.logFile, separator, true);
   }
 
   RunOutputs& outputsFor(std::int64_t run, bool lastRun) override {
@@ -164,6 +166,19 @@ class CommandLineSinks final : public BatchSinks {
         summaryTable_.addRun(summary);
         break;
     }
+  }
+
+  // Puts the log of the last run (or of the run that stopped) in place; its
+  // failure is reported. Returns whether it was written.
+  bool finishLog() {
+    if (!fileLog_) return true;
+    try {
+      fileLog_->finish();
+    } catch (const RunError& error) {
+      report(describe(error));
+      return false;
+    }
+    return true;
   }
 
   PlotTargets& plots() { return plots_; }
@@ -272,9 +287,11 @@ int runAll(const Scenario& scenario, const CommandLineOptions& options, Standard
   if (const auto stop = runBatch(scenario, CallLength{static_cast<float>(options.plotWidthTwips)},
                                  *random, options.runs, sinks)) {
     report("run " + std::to_string(stop->run) + " stopped: " + stop->detail);
+    sinks.finishLog();
     closePacketTable(packets);
     return kFailure;
   }
+  if (!sinks.finishLog()) return kFailure;
   if (!closePacketTable(packets)) return kFailure;
   if (capture) {
     try {

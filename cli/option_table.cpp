@@ -514,13 +514,15 @@ std::vector<OptionInfo> makeOptionTable() {
                  "at most HALFWIDTH (in its unit) either side, or N runs\n"
                  "(default 1000) have run; --runs (at least 2) is then\n"
                  "the runs to start from, and the runs column says how\n"
-                 "many it took"}},
+                 "many it took; a sweep's reached column says whether the\n"
+                 "target was met, and a point that stopped short is named\n"
+                 "on standard error"}},
        .synopsis = "[--precision FIGURE=HALFWIDTH [--max-runs N]]",
        .example = {"--precision", "MOSCQvalue=0.05", "--max-runs", "40"}},
       {.name = "--max-runs",
        .valueName = "N",
-       .takes = "a whole number of 2 or more",
-       .rule = optionRule("a whole number of 2 or more",
+       .takes = "a whole number from 2 to 1000000",
+       .rule = optionRule("a whole number from 2 to 1000000",
                           [](auto text) { return readMaxRuns(text).has_value(); }),
        .commands = kStudy,
        .needs = {"--precision"},

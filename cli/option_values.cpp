@@ -9,6 +9,7 @@
 
 #include "base/message_text.h"
 #include "run/figure_catalogue.h"
+#include "study/precision_target.h"
 
 namespace linkwright {
 
@@ -82,7 +83,7 @@ std::optional<double> positiveNumber(std::string_view text) {
 
 std::optional<std::int64_t> readMaxRuns(std::string_view text) {
   const auto runs = wholeNumber(text);
-  if (!runs || *runs < 2 || *runs > std::uint64_t{INT64_MAX}) return std::nullopt;
+  if (!runs || *runs < 2 || *runs > static_cast<std::uint64_t>(kMostMaxRuns)) return std::nullopt;
   return static_cast<std::int64_t>(*runs);
 }
 

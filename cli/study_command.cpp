@@ -42,6 +42,32 @@ void reportStop(const StudyRow& row, const std::vector<StudyAxis>& axes) {
          std::to_string(row.stop->run) + " stopped: " + row.stop->detail);
 }
 
+// A point that ran to --max-runs without the interval asked for is said
+// once, with the half-width it reached; the row carries it too.
+void reportShortfall(const StudyRow& row, const StudyRequest& request) {
+  if (!request.precision || row.stop || row.reached.value_or(true)) return;
+  const PrecisionTarget& target = *request.precision;
+  const SampleStatistics& statistics = row.statistics[figureIndex(*target.figure)];
+  std::string where;
+  for (std::size_t i = 0; i < request.axes.size() && i < row.values.size(); ++i) {
+    where += (i ? " " : "") + std::string(request.axes[i].setting->name) + "=" + row.values[i];
+  }
+  const std::string reached =
+      statistics.intervalLow && statistics.intervalHigh
+          ? "a half-width of " +
+                studyNumberText((*statistics.intervalHigh - *statistics.intervalLow) / 2)
+          : "no interval";
+  report("point " + std::to_string(row.point) + " (" + where + ") stopped at --max-runs " +
+         std::to_string(target.maxRuns) + " with " + reached + " for " +
+         std::string(target.figure->key) + ", not " + studyNumberText(target.halfWidth));
+}
+
+// The reached column's cell: under --precision, whether the point met it.
+std::vector<std::string> reachedCells(const StudyRow& row) {
+  if (!row.reached) return {};
+  return {*row.reached ? "yes" : "no"};
+}
+
 StudyRequest requestOf(const Scenario& scenario, const CommandLineOptions& options) {
   const StudyOptions& study = *options.study;
   StudyRequest request;
@@ -144,8 +170,11 @@ StudyPlotRequest plotRequest(const StudyRequest& request, const StudyOptions& st
 int runSweep(const StudyRequest& request, const CommandLineOptions& options, StandardOutput& out,
              const Scenario& scenario) {
   const StudyOptions& study = *options.study;
-  const StudyRowFormat format(study.format, request.axes, options.figures);
+  const StudyRowFormat format(
+      study.format, request.axes, options.figures,
+      request.precision ? std::vector<std::string>{"reached"} : std::vector<std::string>{});
   const bool table = study.format == StudyFormat::kTable;
+  std::vector<std::vector<std::string>> extras;
   if (study.header && study.format == StudyFormat::kTsv) out.writeLine(format.headerLine());
   if (study.header && study.format == StudyFormat::kCsv) out.writeLine(format.headerLine());
   bool anyStopped = false;
@@ -159,12 +188,13 @@ int runSweep(const StudyRequest& request, const CommandLineOptions& options, Sta
         [&](const StudyRow& row) {
           bar.clear();  // a row never shares a terminal line with the bar
           // The table is aligned over every row, so it waits for the last.
-          if (!table) out.writeLine(format.rowLine(row));
+          if (!table) out.writeLine(format.rowLine(row, reachedCells(row)));
           if (row.stop) {
             anyStopped = true;
             bar.clear();
             reportStop(row, request.axes);
           }
+          reportShortfall(row, request);
           if (!study.plotFiles.empty() || table || study.best) {
             StudyRow summary = row;
             // The plot and the table need the statistics only; --best pairs
@@ -172,13 +202,15 @@ int runSweep(const StudyRequest& request, const CommandLineOptions& options, Sta
             for (std::size_t f = 0; f < summary.samples.size(); ++f) {
               if (study.best == nullptr || f != figureIndex(*study.best)) summary.samples[f] = {};
             }
+            extras.push_back(reachedCells(row));
             kept.push_back(std::move(summary));
           }
         },
         control);
   }
   if (table) {
-    for (const std::string& line : format.tableLines(kept, {}, study.header)) out.writeLine(line);
+    for (const std::string& line : format.tableLines(kept, extras, study.header))
+      out.writeLine(line);
   }
   if (study.best) printBestPoint(kept, request.axes, *study.best, study.format, out);
   if (!study.plotFiles.empty()) saveStudyPlot(plotRequest(request, study, scenario), kept);
@@ -203,8 +235,11 @@ int runCompare(const StudyRequest& request, const CommandLineOptions& options,
         request,
         [&](const StudyRow& row) {
           group.push_back(row);
+          bar.clear();
+          reportShortfall(row, request);
           if (row.stop)
-            stopped.push_back(StudyRow{row.point, row.values, row.runs, row.stop, {}, {}});
+            stopped.push_back(
+                StudyRow{row.point, row.values, row.runs, row.stop, {}, {}, row.reached});
           if (group.size() < values.size()) return;
           points.push_back(comparisonPoint({row.values.begin(), row.values.end() - 1}, group));
           group.clear();

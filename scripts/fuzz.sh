@@ -23,12 +23,21 @@ cmake --preset fuzz
 cmake --build build-fuzz --target "${targets[@]}"
 
 mkdir -p build-fuzz/artifacts
+# Every target runs; the script ends non-zero when any of them found
+# something (a crash, a leak, undefined behaviour, a failed check).
+found=()
 for target in "${targets[@]}"; do
   name=${target%_fuzz}
   corpus=build-fuzz/corpus/$name
   mkdir -p "$corpus"
   cp -n fuzz/corpus/"$name"/* "$corpus"/ 2>/dev/null || true
   echo "== $target for ${seconds}s"
-  ./build-fuzz/fuzz/"$target" -max_total_time="$seconds" -max_len=512 -timeout=10 \
-    -artifact_prefix=build-fuzz/artifacts/"$name"- "$corpus"
+  if ! ./build-fuzz/fuzz/"$target" -max_total_time="$seconds" -max_len=512 -timeout=10 \
+    -artifact_prefix=build-fuzz/artifacts/"$name"- "$corpus"; then
+    found+=("$target")
+  fi
 done
+if [ ${#found[@]} -gt 0 ]; then
+  echo "fuzz: findings in ${found[*]}; inputs in build-fuzz/artifacts" >&2
+  exit 1
+fi

@@ -130,6 +130,13 @@ int FileReplacement::write(std::string_view text) {
   return writeAll(fd_, text);
 }
 
+int FileReplacement::restart() {
+  if (fd_ < 0) return EBADF;
+  if (temporary_.empty()) return 0;
+  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return errno;
+  return 0;
+}
+
 int FileReplacement::commit() {
   if (fd_ < 0) return EBADF;
   int error = 0;

@@ -48,6 +48,10 @@ class FileReplacement {
   // Starts a new file, discarding one still open.
   int open();
   int write(std::string_view text);
+  // Empties the new file to start it again, keeping its name: a batch's log
+  // is replaced by each run and put in place once. A device or a pipe
+  // written in place just goes on.
+  int restart();
   // Puts the file in place and ends it; on failure nothing new remains.
   int commit();
   // Removes the new file and leaves the target as it was. Does nothing when

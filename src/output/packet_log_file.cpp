@@ -5,9 +5,9 @@
 #include <string_view>
 #include <utility>
 
+#include "base/file_writing.h"
 #include "engine/run_error.h"
 #include "output/number_text.h"
-#include "base/file_writing.h"
 
 namespace linkwright {
 
@@ -19,9 +19,10 @@ constexpr std::size_t kZoneWidth = 14;
 
 }  // namespace
 
-PacketLogFile::PacketLogFile(std::string path, char decimalSeparator)
+PacketLogFile::PacketLogFile(std::string path, char decimalSeparator, bool heldAcrossRuns)
     : path_(std::move(path)),
       decimalSeparator_(decimalSeparator),
+      heldAcrossRuns_(heldAcrossRuns),
       file_(path_),
       capacity_(kFlushBytes + 256),
       buffer_(std::make_unique<char[]>(capacity_)) {}
@@ -30,7 +31,8 @@ PacketLogFile::~PacketLogFile() = default;
 
 void PacketLogFile::create() {
   buffered_ = 0;
-  if (const int error = file_.open(); error != 0) fail(error);
+  const int error = heldAcrossRuns_ && file_.isOpen() ? file_.restart() : file_.open();
+  if (error != 0) fail(error);
 }
 
 void PacketLogFile::writePacket(double loggedDelayMs, std::string_view flag) {
@@ -52,6 +54,13 @@ void PacketLogFile::writePacket(double loggedDelayMs, std::string_view flag) {
 }
 
 void PacketLogFile::close() {
+  if (!file_.isOpen()) return;
+  flush();
+  if (heldAcrossRuns_) return;
+  if (const int error = file_.commit(); error != 0) fail(error);
+}
+
+void PacketLogFile::finish() {
   if (!file_.isOpen()) return;
   flush();
   if (const int error = file_.commit(); error != 0) fail(error);

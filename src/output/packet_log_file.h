@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "output/packet_log.h"
 #include "base/file_writing.h"
+#include "output/packet_log.h"
 
 namespace linkwright {
 
@@ -16,7 +16,10 @@ namespace linkwright {
 //
 // Each run's log is written beside the file and renamed over it when the run
 // closes it, also a run that stopped: the file always holds one whole run,
-// and of two processes logging to one file the last to close wins.
+// and of two processes logging to one file the last to close wins. A log
+// held across runs (a batch's) is put in place only by finish(): each run
+// starts the file beside afresh, so the batch syncs and renames once, and
+// the file ends as the last run left it.
 //
 // Every failure (the file cannot be created, a write fails, the close fails)
 // throws RunError of kind kFileError naming the path and the system's reason;
@@ -24,7 +27,8 @@ namespace linkwright {
 class PacketLogFile : public PacketLog {
  public:
   // path: relative names resolve against the current directory.
-  explicit PacketLogFile(std::string path = "logfile.dat", char decimalSeparator = '.');
+  explicit PacketLogFile(std::string path = "logfile.dat", char decimalSeparator = '.',
+                         bool heldAcrossRuns = false);
   ~PacketLogFile() override;
 
   PacketLogFile(const PacketLogFile&) = delete;
@@ -35,9 +39,13 @@ class PacketLogFile : public PacketLog {
   void create() override;
   // Appends one line; may write out the buffer.
   void writePacket(double loggedDelayMs, std::string_view flag) override;
-  // Writes out the buffer and puts the log in place of the file. Does
-  // nothing when not open, nor after a failure has been thrown.
+  // Writes out the buffer and puts the log in place of the file (held
+  // across runs: only writes out the buffer). Does nothing when not open,
+  // nor after a failure has been thrown.
   void close() override;
+  // Puts a log held across runs in place: the last run's. Does nothing when
+  // no run logged, nor after a failure has been thrown.
+  void finish();
 
   const std::string& path() const { return path_; }
   bool isOpen() const { return file_.isOpen(); }
@@ -49,6 +57,7 @@ class PacketLogFile : public PacketLog {
 
   std::string path_;
   char decimalSeparator_;
+  bool heldAcrossRuns_;
   FileReplacement file_;
 
   // Lines are laid out in place here and written in large blocks.

@@ -246,7 +246,10 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
       // A long gap or a late packet keeps its timestamp in step with its
       // sequence number; a sender that restarts its sequence does not.
       const auto timestampMove = static_cast<std::int32_t>(packet.rtpTimestamp - highestTimestamp);
-      const bool inStep = voice && voiceSeen && step != 0 && timestampMove == step * timestampStep;
+      // In 64 bits: a learned step of a forged stream times the sequence
+      // step can pass the 32 bits of either.
+      const bool inStep = voice && voiceSeen && step != 0 &&
+                          std::int64_t{timestampMove} == std::int64_t{step} * timestampStep;
       if (large && !inStep) {
         if (!figures.restart) {
           figures.restart = CaptureSequenceRestart{static_cast<std::int64_t>(i) + 1,

@@ -11,6 +11,9 @@ namespace linkwright {
 
 // Runs a point makes at most when no --max-runs is given.
 inline constexpr std::int64_t kDefaultMaxRuns = 1000;
+// The most --max-runs takes: each run's figures are kept until the point
+// ends, so this bounds a point's memory (some 0.5 GB).
+inline constexpr std::int64_t kMostMaxRuns = 1'000'000;
 
 // How sure a study point must be: runs are added until the 95 % interval of
 // the figure's mean is at most `halfWidth` either side, or `maxRuns` ran.

@@ -499,7 +499,10 @@ void mergeSources(std::vector<ShardSource> sources, const StudyMergeWriter& writ
   }
   std::vector<std::string> axisNames;
   for (const StudyManifestAxis& axis : study.manifest.axes) axisNames.push_back(axis.setting);
-  study.columns = studyColumns(axisNames, study.manifest.figures);
+  // Under --precision each row says whether its point met the target.
+  study.columns = studyColumns(
+      axisNames, study.manifest.figures,
+      study.manifest.precision ? std::vector<std::string>{"reached"} : std::vector<std::string>{});
   study.separator = study.manifest.format == "csv" ? ',' : '\t';
   for (std::size_t c = 0; c < study.columns.size(); ++c) {
     if (c > 0) study.header += study.separator;

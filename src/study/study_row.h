@@ -21,6 +21,9 @@ struct StudyRow {
   // that run gives no value), and the statistics over the values there are.
   std::vector<std::vector<std::optional<double>>> samples;
   std::vector<SampleStatistics> statistics;
+  // Under a precision target: whether the interval got as narrow as asked
+  // before --max-runs.
+  std::optional<bool> reached;
 };
 
 }  // namespace linkwright

@@ -116,6 +116,7 @@ StudyRow runStudyPoint(const StudyRequest& request, std::size_t point,
       row.stop = runBatch(scenario, length, *random, 1, sinks);
       if (row.stop) row.stop->run = row.runs + 1;
     }
+    row.reached = !row.stop && precisionReached(*request.precision, samples);
   }
   row.statistics.reserve(figureCount);
   std::vector<double> present;

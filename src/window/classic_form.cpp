@@ -447,13 +447,10 @@ void ClassicForm::run() {
   graph_->repaint();
   callquality_->repaint();
   emit runEnded();
-  // The window offers another folder or no log; a form on its own says it
-  // as any other stop.
-  if (outcome.logFailed && isSignalConnected(QMetaMethod::fromSignal(&ClassicForm::logFailed))) {
-    emit logFailed(outcome.failure);
-  } else if (!outcome.failure.isEmpty()) {
-    showRunError(outcome.failure, outcome.faultControl);
-  }
+  // The run stands without its log; the window offers another folder or no
+  // log.
+  if (!outcome.logFailure.isEmpty()) emit logFailed(outcome.logFailure);
+  if (!outcome.failure.isEmpty()) showRunError(outcome.failure, outcome.faultControl);
 }
 
 void ClassicForm::showRatedCapture(const FieldTexts& fields, const RunSummary& summary,

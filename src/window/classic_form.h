@@ -78,8 +78,8 @@ class ClassicForm : public QWidget {
   void runEnded();
   // A setting's control changed, by the user or by setScenario.
   void settingsChanged();
-  // A run stopped because its packet log could not be written; no box has
-  // been shown for it.
+  // A run's packet log could not be written (the run went on without it);
+  // no box has been shown for it.
   void logFailed(const QString& message);
 
  private:

@@ -326,7 +326,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::updateWarningArea() {
   QStringList parts;
-  for (const QString* part : {&stopText_, &settingWarnings_, &workNote_}) {
+  for (const QString* part : {&stopText_, &logNote_, &settingWarnings_, &workNote_}) {
     if (!part->isEmpty()) parts << *part;
   }
   // A message said by two parts is shown once.
@@ -379,6 +379,11 @@ void MainWindow::runEnded() {
                                                       .arg(session_->runNumber())
                                                       .arg(session_->lastFailure());
   workNote_.clear();
+  logNote_ = session_->lastLogFailure().isEmpty()
+                 ? QString()
+                 : QStringLiteral("Run %1: the packet log was not written: %2")
+                       .arg(session_->runNumber())
+                       .arg(session_->lastLogFailure());
   updateWarningArea();
   plotView_->showRun(session_->lastGoodRun(), !session_->lastFailure().isEmpty());
 }

@@ -59,6 +59,10 @@ class MainWindow : public QMainWindow {
   bool exportPlots(const QString& prefix);
   bool exportResults(const QString& path, bool json);
   void setLogFolder(const QString& folder);
+  // The folder the user chose for the packet log: taken when a file can be
+  // written there, else a message ("logFolderError") says why and the
+  // folder stays as it was.
+  void useLogFolder(const QString& folder);
   // No packet log: runs write no logfile.dat.
   void setLogOff();
   QString currentFile() const;
@@ -152,6 +156,7 @@ class MainWindow : public QMainWindow {
   QString stopText_;
   QString settingWarnings_;
   QString workNote_;
+  QString logNote_;  // the last run's log was not written, and why
   QScrollBar* zoom_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QAction* logOff_ = nullptr;

@@ -88,12 +88,12 @@ void MainWindow::setLogOff() {
 void MainWindow::askAboutLog(const QString& message) {
   // The run's message names the file once; the choices are the window's.
   auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
-                              QStringLiteral("The packet log cannot be written: %1").arg(message),
+                              QStringLiteral("The packet log was not written: %1").arg(message),
                               QMessageBox::Cancel, this);
   box->setObjectName(QStringLiteral("logError"));
   box->setInformativeText(
-      QStringLiteral("Choose another folder for the packet log, or run "
-                     "without a packet log."));
+      QStringLiteral("The run's figures and plots stand. Choose another folder for the "
+                     "packet log, or run without a packet log."));
   QPushButton* folder = box->addButton(QStringLiteral("Choose Folder..."), QMessageBox::AcceptRole);
   folder->setObjectName(QStringLiteral("chooseLogFolder"));
   QPushButton* off = box->addButton(QStringLiteral("No Packet Log"), QMessageBox::DestructiveRole);
@@ -136,7 +136,24 @@ void MainWindow::chooseExportResults() {
 void MainWindow::chooseLogFolder() {
   const QString folder = QFileDialog::getExistingDirectory(
       this, QStringLiteral("Packet log folder"), session_->logFolder());
-  if (!folder.isEmpty()) setLogFolder(folder);
+  if (!folder.isEmpty()) useLogFolder(folder);
+}
+
+void MainWindow::useLogFolder(const QString& folder) {
+  const QString problem = WindowSession::logFolderProblem(folder);
+  if (problem.isEmpty()) {
+    setLogFolder(folder);
+    return;
+  }
+  auto* box = new QMessageBox(
+      QMessageBox::Warning, windowTitle(),
+      QStringLiteral("The packet log cannot be written in %1: %2")
+          .arg(QDir::toNativeSeparators(QDir(folder).absolutePath()), problem),
+      QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("logFolderError"));
+  box->setInformativeText(QStringLiteral("The packet log stays where it was."));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
 }
 
 void MainWindow::restoreLogChoice() {

@@ -1,10 +1,17 @@
 #include "window/window_session.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <cerrno>
 #include <exception>
+#include <string>
+#include <string_view>
 
+#include "base/file_writing.h"
 #include "engine/run_error.h"
 #include "output/canvas_geometry.h"
 #include "output/field_texts.h"
@@ -69,6 +76,55 @@ void WindowSession::reseed(std::optional<std::uint32_t> seed) {
   runNumber_ = 0;
 }
 
+namespace {
+
+// A window run's packet log: one that cannot be written is given up, and
+// the run goes on to its figures and plots; why is kept for the warnings
+// area. Only file errors: any other stop is the run's.
+class LogThatMayFail final : public PacketLog {
+ public:
+  explicit LogThatMayFail(PacketLog& log) : log_(log) {}
+
+  void create() override {
+    guarded([this] { log_.create(); });
+  }
+  void writePacket(double loggedDelayMs, std::string_view flag) override {
+    if (failure_.isEmpty()) guarded([&] { log_.writePacket(loggedDelayMs, flag); });
+  }
+  void close() override {
+    guarded([this] { log_.close(); });
+  }
+  const QString& failure() const { return failure_; }
+
+ private:
+  template <typename Step>
+  void guarded(const Step& step) {
+    if (!failure_.isEmpty()) return;
+    try {
+      step();
+    } catch (const RunError& error) {
+      if (error.kind() != RunErrorKind::kFileError) throw;
+      failure_ = QString::fromStdString(error.what());
+    }
+  }
+
+  PacketLog& log_;
+  QString failure_;
+};
+
+}  // namespace
+
+QString WindowSession::logFolderProblem(const QString& folder) {
+  const QByteArray probe =
+      QDir(folder).filePath(QStringLiteral(".linkwright-log-probe-XXXXXX")).toLocal8Bit();
+  std::string name(probe.constData(), static_cast<std::size_t>(probe.size()));
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return QString::fromStdString(fileErrorReason(errno));
+  ::close(fd);
+  ::unlink(name.c_str());
+  return {};
+}
+
 WindowSession::RunOutcome WindowSession::run(const Scenario& scenario, const RunViews& views) {
   const std::int64_t number = ++runNumber_;
   auto record = std::make_unique<RunRecord>(number, scenario, random_, views.decimalSeparator);
@@ -76,7 +132,8 @@ WindowSession::RunOutcome WindowSession::run(const Scenario& scenario, const Run
   timer.start();
   PacketLogFile fileLog(logPath().toStdString(), views.decimalSeparator);
   NullPacketLog noLog;
-  PacketLog& log = logEnabled_ ? static_cast<PacketLog&>(fileLog) : noLog;
+  LogThatMayFail guardedLog(fileLog);
+  PacketLog& log = logEnabled_ ? static_cast<PacketLog&>(guardedLog) : noLog;
   DelayBudgetRecorder delayRecorder;
   RunOutputs outputs{log,
                      views.delayCanvas,
@@ -94,14 +151,14 @@ WindowSession::RunOutcome WindowSession::run(const Scenario& scenario, const Run
   } catch (const RunError& error) {
     outcome.failure = QString::fromStdString(error.what());
     outcome.faultControl = QString::fromStdString(error.controlName());
-    outcome.logFailed = logEnabled_ && error.kind() == RunErrorKind::kFileError &&
-                        error.offendingText() == fileLog.path();
   } catch (const std::exception& error) {
     // A RunError names the setting and its text; anything else is shown as
     // it comes, and the window carries on either way.
     outcome.failure = QString::fromStdString(error.what());
   }
+  outcome.logFailure = guardedLog.failure();
   lastFailure_ = outcome.failure;
+  lastLogFailure_ = outcome.logFailure;
   return outcome;
 }
 

@@ -51,8 +51,10 @@ class WindowSession : public QObject {
   struct RunOutcome {
     std::optional<RunSummary> summary;
     QString failure;
-    QString faultControl;    // the control name of the setting at fault, if any
-    bool logFailed = false;  // the packet log could not be written
+    QString faultControl;  // the control name of the setting at fault, if any
+    // The packet log could not be written, and why; the run went on
+    // without it to its figures and plots.
+    QString logFailure;
   };
 
   // The next run of `scenario`: logfile.dat in the log folder, the views, the
@@ -90,6 +92,12 @@ class WindowSession : public QObject {
   const RunRecord* lastGoodRun() const { return lastGood_.get(); }
   // The error of the last run, empty when it ended normally.
   const QString& lastFailure() const { return lastFailure_; }
+  // Why the last run's packet log was not written, empty when it was (or
+  // when it was off).
+  const QString& lastLogFailure() const { return lastLogFailure_; }
+  // Why packet logs cannot be written in `folder` (as the system says it),
+  // found by making and removing a file there; empty when they can.
+  static QString logFolderProblem(const QString& folder);
 
   // Where runs write logfile.dat: "" is the current directory.
   void setLogFolder(const QString& folder) { logFolder_ = folder; }
@@ -116,6 +124,7 @@ class WindowSession : public QObject {
   std::int64_t runNumber_ = 0;
   std::unique_ptr<RunRecord> lastGood_;
   QString lastFailure_;
+  QString lastLogFailure_;
   QString logFolder_;
   bool logEnabled_ = true;
   QString currentFile_;

@@ -110,10 +110,10 @@ TEST_P(InterruptedWrite, LeavesTheOldFilesAndNoPartialFile) {
 }
 
 const std::vector<LongWrite> kLongWrites{
-    {"RunPacketsAndCapture",
-     {"--set", "hscale=2", "--runs", "500", "--log", "none", "--packets", "pk.csv", "--pcap",
-      "c.pcap"},
-     {"pk.csv", "c.pcap"}},
+    // The batch puts logfile.dat in place once, after its last run.
+    {"RunPacketsCaptureAndLog",
+     {"--set", "hscale=2", "--runs", "500", "--packets", "pk.csv", "--pcap", "c.pcap"},
+     {"pk.csv", "c.pcap", "logfile.dat"}},
     {"StudyPointLogs",
      {"--set", "hscale=2", "--sweep", "LocalAccOccup=0:40:10", "--runs", "20", "--log-dir", "logs"},
      // Written by the last run of the last point, long after the signal.

@@ -83,9 +83,13 @@ TEST(StudyPrecision, EachPointStopsAtTheFirstRunCountNarrowEnough) {
     if (point == 0) {
       EXPECT_LE(count, 20);
     }
-    // The row is that run count's row, byte for byte but the point index...
+    // The row is that run count's row, byte for byte but the point index,
+    // with the target reached...
     std::vector<std::string> row = precise.rows[point];
     std::vector<std::string> atCount = fixedRow(loss, runs);
+    ASSERT_EQ(precise.header.back(), "reached");
+    EXPECT_EQ(row.back(), "yes");
+    row.pop_back();
     row.erase(row.begin());
     atCount.erase(atCount.begin());
     EXPECT_EQ(row, atCount);
@@ -105,11 +109,29 @@ TEST(StudyPrecision, EachPointStopsAtTheFirstRunCountNarrowEnough) {
   EXPECT_EQ(shard.out, splitLines(one.out)[2] + "\n");
 }
 
-TEST(StudyPrecision, AnUnreachableTargetStopsAtMaxRuns) {
-  const Sweep capped = sweep(with(kPath, {"--sweep", "CoreLossRate=3", "--runs", "2", "--precision",
-                                          "MOSCQvalue=0.000001", "--max-runs", "7"}));
-  ASSERT_EQ(capped.rows.size(), 1u);
-  EXPECT_EQ(capped.rows[0], fixedRow("3", "7"));
+TEST(StudyPrecision, AnUnreachableTargetStopsAtMaxRunsAndSaysSo) {
+  const auto args = with(kPath, {"--sweep", "CoreLossRate=3,4", "--runs", "2", "--precision",
+                                 "MOSCQvalue=0.000001", "--max-runs", "7"});
+  const Sweep capped = sweep(args);
+  ASSERT_EQ(capped.rows.size(), 2u);
+  std::vector<std::string> expected = fixedRow("3", "7");
+  expected.push_back("no");
+  EXPECT_EQ(capped.rows[0], expected);
+  TemporaryDirectory directory;
+  const CliResult result = runCli(args, directory.path());
+  EXPECT_EQ(result.exitStatus, 0);
+  const std::vector<std::string> lines = splitLines(result.err);
+  ASSERT_EQ(lines.size(), 2u) << result.err;
+  Sweep one{capped.header, {capped.rows[0]}};
+  EXPECT_EQ(lines[0],
+            "linkwright-cli: point 0 (CoreLossRate=3) stopped at --max-runs 7 with a "
+            "half-width of " +
+                shortest(halfWidth(one, 0, "MOSCQvalue")) + " for MOSCQvalue, not 1e-06");
+  EXPECT_EQ(lines[1].rfind("linkwright-cli: point 1 (CoreLossRate=4) stopped at --max-runs 7", 0),
+            0u);
+  // The same column in every machine format, and in the merge of shards.
+  const CliResult json = runCli(with(args, {"--format", "jsonl"}), directory.path());
+  EXPECT_NE(json.out.find(", \"reached\": \"no\"}\n"), std::string::npos) << json.out;
 }
 
 TEST(StudyPrecision, MistakesAreUsageErrorsNamingTheOptionAndText) {
@@ -129,7 +151,9 @@ TEST(StudyPrecision, MistakesAreUsageErrorsNamingTheOptionAndText) {
       {with(sweepArgs, {"--precision", "MOSCQvalue=x"}),
        "--precision takes a half-width above 0 after =, not \"x\" in \"MOSCQvalue=x\""},
       {with(sweepArgs, {"--precision", "MOSCQvalue=0.1", "--max-runs", "0"}),
-       "--max-runs takes a whole number of 2 or more, not \"0\""},
+       "--max-runs takes a whole number from 2 to 1000000, not \"0\""},
+      {with(sweepArgs, {"--precision", "MOSCQvalue=0.1", "--max-runs", "1000001"}),
+       "--max-runs takes a whole number from 2 to 1000000, not \"1000001\""},
       {with(sweepArgs, {"--max-runs", "50"}), "--max-runs requires --precision"},
       {with(sweepArgs, {"--precision", "MOSCQvalue=0.1", "--runs", "1"}),
        "--precision needs --runs of 2 or more to start from, not 1"},

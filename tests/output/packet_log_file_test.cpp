@@ -131,6 +131,38 @@ TEST_F(PacketLogFileTest, CreateTruncatesAndASecondRunLeavesOnlyItsLines) {
   EXPECT_EQ(readFile(path), "");
 }
 
+// A batch's log: each run writes over the one before in the one file beside
+// the target, which finish() puts in place once, holding the last run; until
+// then, and when never finished, the old file stays.
+TEST_F(PacketLogFileTest, AHeldLogPutsOnlyTheLastRunInPlaceOnce) {
+  const fs::path path = dir_ / "logfile.dat";
+  writeText(path, "the batch before\r\n");
+  {
+    PacketLogFile log(path.string(), '.', true);
+    log.create();
+    for (int i = 0; i < 5000; ++i) log.writePacket(1, "");  // longer than the next run
+    log.close();
+    log.create();
+    log.writePacket(2, "L");
+    log.close();
+    EXPECT_EQ(readFile(path), "the batch before\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 2);
+  }
+  EXPECT_EQ(readFile(path), "the batch before\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
+  PacketLogFile log(path.string(), '.', true);
+  log.create();
+  log.writePacket(1, "");
+  log.close();
+  log.create();
+  log.writePacket(2, "L");
+  log.close();
+  log.finish();
+  EXPECT_EQ(readFile(path), " 2            L\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
+  EXPECT_NO_THROW(log.finish());
+}
+
 TEST_F(PacketLogFileTest, CloseWhenNotOpenDoesNothing) {
   PacketLogFile log((dir_ / "never.dat").string());
   EXPECT_NO_THROW(log.close());

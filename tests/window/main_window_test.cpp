@@ -48,6 +48,7 @@
 #include "output/null_canvas.h"
 #include "run/figure_catalogue.h"
 #include "scenario/catalogue.h"
+#include "support/unwritable_directory.h"
 #include "window/canvas_view.h"
 #include "window/classic_form.h"
 #include "window/delay_budget_panel.h"
@@ -503,10 +504,20 @@ class MainWindowTest : public QObject {
     form().run();
     QCOMPARE(readFile(folder + QStringLiteral("/logfile.dat")).count("\r\n"), 2055);
 
-    // Removed since: the message gives the whole path, once, and offers
-    // another folder or no log; no log runs and writes nothing.
+    // Removed since: the run stands without its log, the warnings area says
+    // why, and the message gives the whole path, once, and offers another
+    // folder or no log; no log runs and writes nothing.
     QVERIFY(QDir(folder).removeRecursively());
     form().run();
+    QCOMPARE(session().lastFailure(), QString());
+    QVERIFY(!form().isStale());
+    QVERIFY2(runStatus().startsWith(QStringLiteral("Run 2: 2,055 packets, 41.1 s, ")),
+             qPrintable(runStatus()));
+    QCOMPARE(window_->warningText(), QStringLiteral("Run 2: the packet log was not written: ") +
+                                         session().lastLogFailure());
+    QVERIFY2(session().lastLogFailure().contains(folder + QStringLiteral("/logfile.dat")) &&
+                 session().lastLogFailure().endsWith(QStringLiteral("No such file or directory")),
+             qPrintable(session().lastLogFailure()));
     auto* box = window_->findChild<QMessageBox*>(QStringLiteral("logError"));
     QVERIFY(box != nullptr && box->isVisible());
     const QString message = box->text() + box->informativeText();
@@ -517,8 +528,32 @@ class MainWindowTest : public QObject {
     QCOMPARE(statusLabel("logStatus"), QStringLiteral("Packet log: off"));
     form().run();
     QCOMPARE(session().lastFailure(), QString());
+    QCOMPARE(window_->warningText(), QString());
     QVERIFY(!QFile::exists(QDir::current().filePath(QStringLiteral("logfile.dat"))));
     QVERIFY(!QFile::exists(folder + QStringLiteral("/logfile.dat")));
+  }
+
+  // A folder where no file can be made is refused when chosen, with the
+  // system's reason, and the log stays where it was.
+  void aFolderTheLogCannotBeWrittenInIsRefusedWhenChosen() {
+    const linkwright::testing::UnwritableDirectory locked(directory_->path().toStdString());
+    if (!locked.path()) QSKIP(locked.whyNot().c_str());
+    const QString before = statusLabel("logStatus");
+    const QString folder = QString::fromStdString(locked.path()->string());
+    window_->useLogFolder(folder);
+    auto* box = window_->findChild<QMessageBox*>(QStringLiteral("logFolderError"));
+    QVERIFY(box != nullptr && box->isVisible());
+    QCOMPARE(box->text(), QStringLiteral("The packet log cannot be written in ") +
+                              QDir::toNativeSeparators(folder) +
+                              QStringLiteral(": Permission denied"));
+    box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(statusLabel("logStatus"), before);
+    // A folder that can take it is used.
+    window_->useLogFolder(directory_->path());
+    QVERIFY(window_->findChild<QMessageBox*>(QStringLiteral("logFolderError")) == nullptr);
+    QCOMPARE(statusLabel("logStatus"),
+             QStringLiteral("Packet log: ") + directory_->path() + QStringLiteral("/logfile.dat"));
   }
 
   // Started in a folder removed since: the message names the folder in full.
