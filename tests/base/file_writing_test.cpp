@@ -9,6 +9,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "support/device_node.h"
 
 namespace linkwright {
 namespace {
@@ -88,31 +91,41 @@ TEST_F(FileReplacementTest, KeepsTheOldFilesPermissionsAndALinkStaysALink) {
 
 TEST_F(FileReplacementTest, FailuresGiveTheirErrnoAndLeaveNothing) {
   fs::create_directory(dir_ / "a directory");
-  fs::create_symlink("/dev/full", dir_ / "full");
   fs::create_symlink("loop", dir_ / "loop");
-  const struct {
+  struct Case {
     const char* name;
     fs::path path;
     int error;
-  } cases[] = {
+  };
+  std::vector<Case> cases{
       {"a directory", dir_ / "a directory", EISDIR},
       {"a missing directory", dir_ / "missing" / "out.txt", ENOENT},
-      {"a full device, written in place", dir_ / "full", ENOSPC},
       {"a link to itself", dir_ / "loop", ELOOP},
   };
+  // The full device is reached through a link, as a user's would be.
+  const testing::DeviceNode full(dir_, "full device", testing::DeviceKind::kFull);
+  if (full.path()) {
+    fs::create_symlink(*full.path(), dir_ / "full");
+    cases.push_back({"a full device, written in place", dir_ / "full", ENOSPC});
+  }
+  const std::size_t before = entries();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(replaceFileContents(c.path.string(), "text"), c.error);
-    EXPECT_EQ(entries(), 3u);
+    EXPECT_EQ(entries(), before);
   }
   EXPECT_EQ(fileErrorReason(ENOSPC), "No space left on device");
+  if (!full.path()) GTEST_SKIP() << "the full device case: " << full.whyNot();
 }
 
 TEST_F(FileReplacementTest, ADeviceIsWrittenInPlaceAndNotReplaced) {
-  ASSERT_EQ(replaceFileContents("/dev/null", "text"), 0);
+  const testing::DeviceNode null(dir_, "null", testing::DeviceKind::kNull);
+  if (!null.path()) GTEST_SKIP() << null.whyNot();
+  ASSERT_EQ(replaceFileContents(null.path()->string(), "text"), 0);
   struct stat status {};
-  ASSERT_EQ(::stat("/dev/null", &status), 0);
+  ASSERT_EQ(::stat(null.path()->c_str(), &status), 0);
   EXPECT_TRUE(S_ISCHR(status.st_mode));
+  EXPECT_EQ(entries(), 1u);
 }
 
 }  // namespace

@@ -3,13 +3,10 @@
 // fails is status 1 with the old file kept and nothing left beside it.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -17,6 +14,7 @@
 #include <vector>
 
 #include "cli_process.h"
+#include "support/device_node.h"
 
 namespace linkwright::testing {
 namespace {
@@ -81,12 +79,10 @@ TEST(CaptureTargets, ALinkIsFollowedAndStaysALink) {
 
 // A device of our own that is always full, as /dev/full is.
 TEST(CaptureTargets, AFullDeviceIsStatusOneAndStaysADevice) {
-  if (::geteuid() != 0) GTEST_SKIP() << "making a device node takes root";
   TemporaryDirectory directory;
-  const fs::path full = directory.path() / "full";
-  if (::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
-    GTEST_SKIP() << "this system gives no device node here: " << std::strerror(errno);
-  }
+  const DeviceNode device(directory.path(), "full", DeviceKind::kFull);
+  if (!device.path()) GTEST_SKIP() << device.whyNot();
+  const fs::path full = *device.path();
   const CliResult result = runCli(pcapTo("full"), directory.path());
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitStatus, 1);

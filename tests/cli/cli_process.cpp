@@ -44,7 +44,7 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 
 CliResult runCli(const std::vector<std::string>& args, const std::filesystem::path& directory,
                  const std::vector<std::pair<std::string, std::string>>& environment,
-                 StdoutTarget stdoutTarget) {
+                 StdoutTarget stdoutTarget, const std::filesystem::path& stdoutDevice) {
   // The captures live beside the run directory, so that it holds only what
   // the program writes.
   TemporaryDirectory captures;
@@ -71,8 +71,8 @@ CliResult runCli(const std::vector<std::string>& args, const std::filesystem::pa
       case StdoutTarget::kCaptured:
         out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         break;
-      case StdoutTarget::kDevFull:
-        out = open("/dev/full", O_WRONLY);
+      case StdoutTarget::kDevice:
+        out = open(stdoutDevice.c_str(), O_WRONLY);
         break;
       case StdoutTarget::kBrokenPipe:
         close(pipeFds[0]);  // no reader: every write fails

@@ -14,8 +14,9 @@ inline constexpr char kResultHeader[] =
     "JitterLevel\tLossRate\tDiscardRate\tPeakJitter\tBurstLossRate\tBurstLength\t"
     "GapLossRate\tGapLength\tRLQvalue\tRCQvalue\tMOSLQvalue\tMOSCQvalue\n";
 
-// Where the program's standard output goes.
-enum class StdoutTarget { kCaptured, kClosed, kDevFull, kBrokenPipe };
+// Where the program's standard output goes: kDevice is the device node given
+// to runCli (one of the test's own, never the system's).
+enum class StdoutTarget { kCaptured, kClosed, kDevice, kBrokenPipe };
 
 struct CliResult {
   int exitStatus = -1;  // -1 when the program did not exit normally
@@ -29,7 +30,8 @@ struct CliResult {
 // variable); sanitizer options are passed through.
 CliResult runCli(const std::vector<std::string>& args, const std::filesystem::path& directory,
                  const std::vector<std::pair<std::string, std::string>>& environment = {},
-                 StdoutTarget stdoutTarget = StdoutTarget::kCaptured);
+                 StdoutTarget stdoutTarget = StdoutTarget::kCaptured,
+                 const std::filesystem::path& stdoutDevice = {});
 
 // A fresh empty directory, removed with everything in it when destroyed.
 class TemporaryDirectory {

@@ -12,6 +12,7 @@
 
 #include "cli_process.h"
 #include "run/figure_catalogue.h"
+#include "support/device_node.h"
 #include "support/unwritable_directory.h"
 
 namespace linkwright::testing {
@@ -288,12 +289,15 @@ INSTANTIATE_TEST_SUITE_P(Places, PacketTablePlace,
 
 TEST(PacketTable, FullDiskStopsTheRunWithAFileError) {
   TemporaryDirectory directory;
-  const CliResult result = runCli({"--packets", "/dev/full", "--runs", "2"}, directory.path());
+  TemporaryDirectory devices;  // apart, so the run's folder holds only what it writes
+  const DeviceNode full(devices.path(), "full", DeviceKind::kFull);
+  if (!full.path()) GTEST_SKIP() << full.whyNot();
+  const std::string packets = full.path()->string();
+  const CliResult result = runCli({"--packets", packets, "--runs", "2"}, directory.path());
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err,
-            "linkwright-cli: run 1 stopped: file error: cannot write \"/dev/full\": No space left "
-            "on device\n");
+  EXPECT_EQ(result.err, "linkwright-cli: run 1 stopped: file error: cannot write \"" + packets +
+                            "\": No space left on device\n");
   EXPECT_EQ(result.out, kResultHeader);
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "cli_process.h"
+#include "support/device_node.h"
 #include "support/unwritable_directory.h"
 
 namespace linkwright::testing {
@@ -39,19 +40,34 @@ struct FaultCase {
   const char* name;
   // Lays the fault out in the fresh directory, keeping what must live as long
   // as the test in `keep`; returns where to run, or none when the machine
-  // cannot give the fault.
+  // cannot give the fault, with the reason in `whyNot`.
   std::function<std::optional<std::filesystem::path>(const std::filesystem::path&,
-                                                     std::unique_ptr<UnwritableDirectory>& keep)>
+                                                     std::unique_ptr<UnwritableDirectory>& keep,
+                                                     std::string& whyNot)>
       layOut;
   std::string reason;
 
   friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 };
 
-std::optional<std::filesystem::path> unwritableDirectory(
-    const std::filesystem::path& directory, std::unique_ptr<UnwritableDirectory>& keep) {
+std::optional<std::filesystem::path> unwritableDirectory(const std::filesystem::path& directory,
+                                                         std::unique_ptr<UnwritableDirectory>& keep,
+                                                         std::string& whyNot) {
   keep = std::make_unique<UnwritableDirectory>(directory);
+  if (!keep->path()) whyNot = keep->whyNot();
   return keep->path();
+}
+
+// logfile.dat, a link to a full device of the test's own; false when the
+// machine cannot give one, with the reason in `whyNot`.
+bool linkLogToFullDevice(const std::filesystem::path& directory, std::string& whyNot) {
+  const DeviceNode full(directory, "full", DeviceKind::kFull);
+  if (!full.path()) {
+    whyNot = full.whyNot();
+    return false;
+  }
+  std::filesystem::create_symlink(*full.path(), directory / "logfile.dat");
+  return true;
 }
 
 class LogFault : public ::testing::TestWithParam<FaultCase> {};
@@ -60,8 +76,9 @@ TEST_P(LogFault, StopsTheFirstRunWithAFileError) {
   const FaultCase& c = GetParam();
   TemporaryDirectory directory;
   std::unique_ptr<UnwritableDirectory> keep;
-  const auto where = c.layOut(directory.path(), keep);
-  if (!where) GTEST_SKIP() << keep->whyNot();
+  std::string whyNot;
+  const auto where = c.layOut(directory.path(), keep, whyNot);
+  if (!where) GTEST_SKIP() << whyNot;
   const CliResult result = runCli({"--runs", "3"}, *where);
 
   expectCleanExit(result);
@@ -74,25 +91,26 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, LogFault,
     ::testing::Values(FaultCase{"ReadOnlyDirectory", unwritableDirectory, "Permission denied"},
                       FaultCase{"LogIsADirectory",
-                                [](const std::filesystem::path& directory, auto&) {
+                                [](const std::filesystem::path& directory, auto&, auto&) {
                                   std::filesystem::create_directory(directory / "logfile.dat");
                                   return std::optional(directory);
                                 },
                                 "Is a directory"},
-                      FaultCase{"FullDisk",
-                                [](const std::filesystem::path& directory, auto&) {
-                                  std::filesystem::create_symlink("/dev/full",
-                                                                  directory / "logfile.dat");
-                                  return std::optional(directory);
-                                },
-                                "No space left on device"}),
+                      FaultCase{
+                          "FullDisk",
+                          [](const std::filesystem::path& directory, auto&, std::string& whyNot) {
+                            return linkLogToFullDevice(directory, whyNot) ? std::optional(directory)
+                                                                          : std::nullopt;
+                          },
+                          "No space left on device"}),
     [](const ::testing::TestParamInfo<FaultCase>& testInfo) {
       return std::string(testInfo.param.name);
     });
 
 TEST(FileFaults, JsonOutputHasNoLineForTheStoppedRun) {
   TemporaryDirectory directory;
-  std::filesystem::create_symlink("/dev/full", directory.path() / "logfile.dat");
+  std::string whyNot;
+  if (!linkLogToFullDevice(directory.path(), whyNot)) GTEST_SKIP() << whyNot;
   const CliResult result = runCli({"--json"}, directory.path());
   expectCleanExit(result);
   EXPECT_EQ(result.exitStatus, 1);

@@ -10,6 +10,7 @@
 
 #include "cli_process.h"
 #include "run/figure_catalogue.h"
+#include "support/device_node.h"
 
 namespace linkwright::testing {
 namespace {
@@ -280,19 +281,25 @@ TEST(OutputFailure, IsStatusOneWithAMessage) {
     StdoutTarget target;
     std::string message;
   };
-  const Case cases[] = {
-      {"full disk", StdoutTarget::kDevFull,
-       "linkwright-cli: cannot write to standard output: No space left on device\n"},
+  std::vector<Case> cases{
       {"closed", StdoutTarget::kClosed, "linkwright-cli: standard output is closed\n"},
   };
+  TemporaryDirectory devices;  // apart, so the run's folder holds only what it writes
+  const DeviceNode full(devices.path(), "full", DeviceKind::kFull);
+  if (full.path()) {
+    cases.push_back({"full disk", StdoutTarget::kDevice,
+                     "linkwright-cli: cannot write to standard output: No space left on device\n"});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TemporaryDirectory directory;
-    const CliResult result = runCli({"--runs", "2"}, directory.path(), {}, c.target);
+    const CliResult result =
+        runCli({"--runs", "2"}, directory.path(), {}, c.target, full.path().value_or(""));
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.err, c.message);
   }
+  if (!full.path()) GTEST_SKIP() << "the full disk case: " << full.whyNot();
 }
 
 // A reader that goes away (`| head`) is not a failure: the program ends as a

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "cli_process.h"
+#include "support/device_node.h"
 #include "support/unwritable_directory.h"
 
 namespace linkwright::testing {
@@ -83,9 +85,16 @@ bool nothing(const fs::path&, std::string&) {
   return true;
 }
 
-std::function<bool(const fs::path&, std::string&)> linkToDevFull(std::vector<std::string> names) {
-  return [names](const fs::path& directory, std::string&) {
-    for (const std::string& name : names) fs::create_symlink("/dev/full", directory / name);
+// Links `names` to a full device of the test's own, made beside them.
+std::function<bool(const fs::path&, std::string&)> linkToFullDevice(
+    std::vector<std::string> names) {
+  return [names](const fs::path& directory, std::string& why) {
+    const DeviceNode full(directory, "full", DeviceKind::kFull);
+    if (!full.path()) {
+      why = full.whyNot();
+      return false;
+    }
+    for (const std::string& name : names) fs::create_symlink(*full.path(), directory / name);
     return true;
   };
 }
@@ -103,7 +112,7 @@ std::vector<WriteFault> faults() {
   std::vector<WriteFault> cases{
       {"PacketsOnFullDisk",
        {"--packets", "packets.csv"},
-       linkToDevFull({"packets.csv"}),
+       linkToFullDevice({"packets.csv"}),
        1,
        "run 1 stopped: file error: cannot write \"packets.csv\": " + kNoSpace,
        true},
@@ -116,13 +125,13 @@ std::vector<WriteFault> faults() {
        "file error: cannot write \"packets.csv\": Is a directory"},
       {"SvgOnFullDisk",
        {"--svg", "plot"},
-       linkToDevFull({"plot-delay.svg"}),
+       linkToFullDevice({"plot-delay.svg"}),
        1,
        "file error: cannot write \"plot-delay.svg\": " + kNoSpace,
        true},
       {"LogOnFullDisk",
        {},
-       linkToDevFull({"logfile.dat"}),
+       linkToFullDevice({"logfile.dat"}),
        1,
        "run 1 stopped: file error: cannot write \"logfile.dat\": " + kNoSpace},
       {"ScenarioIsAFifo",
@@ -213,7 +222,7 @@ std::vector<WriteFault> faults() {
 #ifdef LINKWRIGHT_CLI_HAS_PNG
   cases.push_back({"PngOnFullDisk",
                    {"--png", "plot"},
-                   linkToDevFull({"plot-delay.png"}),
+                   linkToFullDevice({"plot-delay.png"}),
                    1,
                    "file error: cannot write \"plot-delay.png\": " + kNoSpace,
                    true});
@@ -232,7 +241,7 @@ std::vector<WriteFault> faults() {
   cases.push_back({"PlotOnFullDisk",
                    {"--sweep", "codectype=G.711PLC,G.729A", "--runs", "1", "--set", "hscale=200",
                     "--plot", "study.svg"},
-                   linkToDevFull({"study.svg"}),
+                   linkToFullDevice({"study.svg"}),
                    1,
                    "--plot: cannot write study.svg: " + kNoSpace});
 #endif
@@ -259,12 +268,17 @@ TEST(OutputFiles, ReadOnlyDirectoryIsAFileErrorBeforeAnyRun) {
 }
 
 // A character device may take many outputs: nothing is replaced there.
-TEST(OutputFiles, DevNullTakesSeveralOutputs) {
+TEST(OutputFiles, ANullDeviceTakesSeveralOutputs) {
   TemporaryDirectory directory;
-  const CliResult result =
-      runCli({"--packets", "/dev/null", "--log", "/dev/null"}, directory.path());
+  TemporaryDirectory devices;  // apart, so the run's folder holds only what it writes
+  const DeviceNode null(devices.path(), "null", DeviceKind::kNull);
+  if (!null.path()) GTEST_SKIP() << null.whyNot();
+  const std::string device = null.path()->string();
+  const CliResult result = runCli({"--packets", device, "--log", device}, directory.path());
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_TRUE(fs::is_empty(directory.path()));
+  EXPECT_TRUE(fs::is_character_file(device));
+  EXPECT_EQ(std::distance(fs::directory_iterator(devices.path()), fs::directory_iterator{}), 1);
 }
 
 // A good write replaces the old file whole and keeps a link a link.

@@ -1,5 +1,6 @@
 #include "output/packet_log_file.h"
 
+#include "support/device_node.h"
 #include "support/unwritable_directory.h"
 
 #include <gtest/gtest.h>
@@ -316,23 +317,29 @@ RunError expectFileError(const std::function<void()>& action) {
 }
 
 TEST_F(PacketLogFileTest, FullDiskFailsAtCloseWhenTheLinesAreStillBuffered) {
-  PacketLogFile log("/dev/full");
+  const testing::DeviceNode full(dir_, "full", testing::DeviceKind::kFull);
+  if (!full.path()) GTEST_SKIP() << full.whyNot();
+  const std::string path = full.path()->string();
+  PacketLogFile log(path);
   log.create();
   log.writePacket(100, "");
   const RunError error = expectFileError([&] { log.close(); });
   EXPECT_EQ(error.kind(), RunErrorKind::kFileError);
-  EXPECT_EQ(error.offendingText(), "/dev/full");
-  EXPECT_EQ(error.detail(), "cannot write \"/dev/full\": No space left on device");
+  EXPECT_EQ(error.offendingText(), path);
+  EXPECT_EQ(error.detail(), "cannot write \"" + path + "\": No space left on device");
   EXPECT_FALSE(log.isOpen());
 }
 
 TEST_F(PacketLogFileTest, FullDiskFailsDuringTheRunAndIsReportedOnce) {
-  PacketLogFile log("/dev/full");
+  const testing::DeviceNode full(dir_, "full", testing::DeviceKind::kFull);
+  if (!full.path()) GTEST_SKIP() << full.whyNot();
+  const std::string path = full.path()->string();
+  PacketLogFile log(path);
   log.create();
   const RunError error = expectFileError([&] {
     for (int i = 0; i < 100000; ++i) log.writePacket(160.25 + i, "");
   });
-  EXPECT_EQ(error.detail(), "cannot write \"/dev/full\": No space left on device");
+  EXPECT_EQ(error.detail(), "cannot write \"" + path + "\": No space left on device");
   // The run's clean-up closes the log; the failure was already reported.
   EXPECT_NO_THROW(log.close());
   EXPECT_FALSE(log.isOpen());

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "support/device_node.h"
 #include "support/unwritable_directory.h"
 #include "window_fixture.h"
 
@@ -17,16 +18,20 @@ class FileFaultsTest : public QObject, linkwright::testing::WindowFixture {
 
  private:
   std::unique_ptr<linkwright::testing::UnwritableDirectory> unwritable_;
+  std::unique_ptr<linkwright::testing::DeviceNode> full_;
 
   // Makes the fault where the next run writes its log; returns what undoes
-  // it, or nothing when the machine cannot give the fault.
-  std::function<bool()> layOut(const QString& fault) {
+  // it, or nothing when the machine cannot give the fault (why in `whyNot`).
+  std::function<bool()> layOut(const QString& fault, std::string& whyNot) {
     const QString logPath = directory().filePath(QStringLiteral("logfile.dat"));
     QFile::remove(logPath);
     if (fault == QStringLiteral("read-only directory")) {
       unwritable_ = std::make_unique<linkwright::testing::UnwritableDirectory>(
           directory().path().toStdString());
-      if (!unwritable_->path()) return {};
+      if (!unwritable_->path()) {
+        whyNot = unwritable_->whyNot();
+        return {};
+      }
       QDir::setCurrent(QString::fromStdString(unwritable_->path()->string()));
       return [this] {
         unwritable_.reset();
@@ -37,7 +42,13 @@ class FileFaultsTest : public QObject, linkwright::testing::WindowFixture {
       QDir().mkdir(logPath);
       return [logPath] { return QDir().rmdir(logPath); };
     }
-    QFile::link(QStringLiteral("/dev/full"), logPath);
+    full_ = std::make_unique<linkwright::testing::DeviceNode>(
+        directory().path().toStdString(), "full", linkwright::testing::DeviceKind::kFull);
+    if (!full_->path()) {
+      whyNot = full_->whyNot();
+      return {};
+    }
+    QFile::link(QString::fromStdString(full_->path()->string()), logPath);
     return [logPath] { return QFile::remove(logPath); };
   }
 
@@ -63,8 +74,9 @@ class FileFaultsTest : public QObject, linkwright::testing::WindowFixture {
     QCOMPARE(lineCount(log()), qsizetype(2055));
     const auto before = fields();
 
-    const std::function<bool()> undo = layOut(fault);
-    if (!undo) QSKIP(qPrintable(QString::fromStdString(unwritable_->whyNot())));
+    std::string whyNot;
+    const std::function<bool()> undo = layOut(fault, whyNot);
+    if (!undo) QSKIP(qPrintable(QString::fromStdString(whyNot)));
     pressRun();
     QCOMPARE(takeErrorMessage(), "File error: cannot write \"logfile.dat\": " + reason);
     QVERIFY(fields() == before);  // no result of a run that did not end
