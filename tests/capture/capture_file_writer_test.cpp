@@ -101,7 +101,7 @@ TEST(CaptureFileWriter, SenderReportsCountWhatTheCaptureCannotShow) {
   {
     CaptureFileWriter writer(path.string(), *findCodec(7111));
     RunParameters parameters;
-    parameters.packetInterval = 20;
+    parameters.packetInterval = Milliseconds{20};
     parameters.fixedDelay = 30;
     writer.runStarts(parameters);
     for (int index = 1; index <= 300; ++index) {
