@@ -448,8 +448,14 @@ void ClassicForm::run() {
   callquality_->repaint();
   emit runEnded();
   // The run stands without its log; the window offers another folder or no
-  // log.
-  if (!outcome.logFailure.isEmpty()) emit logFailed(outcome.logFailure);
+  // log, and a form on its own says it as any other fault, so it is never lost.
+  if (!outcome.logFailure.isEmpty()) {
+    if (isSignalConnected(QMetaMethod::fromSignal(&ClassicForm::logFailed))) {
+      emit logFailed(outcome.logFailure);
+    } else if (outcome.failure.isEmpty()) {
+      showRunError(outcome.logFailure, QString());
+    }
+  }
   if (!outcome.failure.isEmpty()) showRunError(outcome.failure, outcome.faultControl);
 }
 

@@ -56,7 +56,7 @@ class FileFaultsTest : public QObject, linkwright::testing::WindowFixture {
   void init() { open(); }
   void cleanup() { close(); }
 
-  void faultStopsTheRunAndTheWindowGoesOn_data() {
+  void aLogFaultIsSaidAndTheRunStands_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
     QTest::newRow("read-only directory") << "read-only directory"
@@ -67,7 +67,7 @@ class FileFaultsTest : public QObject, linkwright::testing::WindowFixture {
     QTest::newRow("full disk") << "full disk"
                                << "No space left on device";
   }
-  void faultStopsTheRunAndTheWindowGoesOn() {
+  void aLogFaultIsSaidAndTheRunStands() {
     QFETCH(QString, fault);
     QFETCH(QString, reason);
     pressRun();
@@ -79,7 +79,9 @@ class FileFaultsTest : public QObject, linkwright::testing::WindowFixture {
     if (!undo) QSKIP(qPrintable(QString::fromStdString(whyNot)));
     pressRun();
     QCOMPARE(takeErrorMessage(), "File error: cannot write \"logfile.dat\": " + reason);
-    QVERIFY(fields() == before);  // no result of a run that did not end
+    // The run stands without its log.
+    QVERIFY(fields() != before);
+    for (const QString& text : fields()) QVERIFY(!text.isEmpty());
     QVERIFY(window().isEnabled());
 
     QVERIFY(undo());
