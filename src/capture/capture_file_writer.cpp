@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "capture/network_bytes.h"
 #include "capture/rtcp_sender_compound.h"
 #include "capture/sip_call_text.h"
 #include "engine/run_error.h"
@@ -39,16 +40,6 @@ constexpr std::int64_t kByeOkAfterNs = 21 * kNsPerMs;
 constexpr UdpHost kSender{{0x02, 0x00, 0x00, 0x00, 0x00, 0x01}, CaptureFileWriter::kSenderAddress};
 constexpr UdpHost kReceiver{{0x02, 0x00, 0x00, 0x00, 0x00, 0x02},
                             CaptureFileWriter::kReceiverAddress};
-
-void put16(std::uint8_t* p, std::uint32_t value) {
-  p[0] = static_cast<std::uint8_t>(value >> 8);
-  p[1] = static_cast<std::uint8_t>(value);
-}
-
-void put32(std::uint8_t* p, std::uint32_t value) {
-  put16(p, value >> 16);
-  put16(p + 2, value & 0xFFFF);
-}
 
 // pcap's own fields are in the writer's byte order; little-endian here, as
 // libpcap writes them on the machines this runs on.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "capture/network_bytes.h"
+
 namespace linkwright {
 
 namespace {
@@ -11,16 +13,6 @@ constexpr std::size_t kEthernetBytes = 14;
 constexpr std::size_t kIpv4Bytes = 20;
 constexpr std::size_t kUdpBytes = 8;
 constexpr std::uint8_t kProtocolUdp = 17;
-
-void put16(std::uint8_t* p, std::uint32_t value) {
-  p[0] = static_cast<std::uint8_t>(value >> 8);
-  p[1] = static_cast<std::uint8_t>(value);
-}
-
-void put32(std::uint8_t* p, std::uint32_t value) {
-  put16(p, value >> 16);
-  put16(p + 2, value & 0xFFFF);
-}
 
 // The one's complement sum of big-endian 16-bit words (RFC 1071), unfolded;
 // an odd last byte is padded with zero.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "capture/network_bytes.h"
+
 namespace linkwright {
 
 namespace {
@@ -15,16 +17,6 @@ constexpr std::uint8_t kCname = 1;
 // NTP counts seconds from 1900, Unix from 1970.
 constexpr std::int64_t kNtpEpochOffsetSeconds = 2'208'988'800;
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
-
-void put16(std::uint8_t* p, std::uint32_t value) {
-  p[0] = static_cast<std::uint8_t>(value >> 8);
-  p[1] = static_cast<std::uint8_t>(value);
-}
-
-void put32(std::uint8_t* p, std::uint32_t value) {
-  put16(p, value >> 16);
-  put16(p + 2, value & 0xFFFF);
-}
 
 // A packet's first word: version, count, type and length (its 32-bit words
 // less one).

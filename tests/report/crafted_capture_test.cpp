@@ -3,7 +3,9 @@
 // intervals and clocks, copies, resets and restarts, RTCP on the RTP port.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -186,6 +188,16 @@ void writePcap(const fs::path& path, std::uint32_t linkType, const std::vector<P
     le32(static_cast<std::uint32_t>(bytes.size()));
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
+}
+
+// LINKWRIGHT_CRAFTED_CORPUS=DIR keeps each fixture there, so the reader's
+// fuzz corpus starts from every case this file knows.
+void keepInCorpus(const fs::path& path, const std::string& label) {
+  const char* directory = std::getenv("LINKWRIGHT_CRAFTED_CORPUS");
+  if (directory == nullptr) return;
+  std::string name = "crafted-";
+  for (const char c : label) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+  fs::copy_file(path, fs::path(directory) / (name + ".pcap"), fs::copy_options::overwrite_existing);
 }
 
 constexpr std::int64_t kMs = 1'000'000;
@@ -406,6 +418,7 @@ TEST(CraftedCaptures, EachCaseIsListedRatedAndCountedAsItIs) {
   for (const Case& one : contentCases()) {
     const fs::path path = fs::path(::testing::TempDir()) / "crafted.pcap";
     writePcap(path, 1, one.packets, framings().front().frame);
+    keepInCorpus(path, one.name);
     check(rateCaptureFile(path.string()), one.expected, one.name);
   }
 }
@@ -414,6 +427,7 @@ TEST(CraftedCaptures, EveryLinkTypeAndEncapsulationIsRead) {
   for (const Framing& framing : framings()) {
     const fs::path path = fs::path(::testing::TempDir()) / "crafted-link.pcap";
     writePcap(path, framing.linkType, voice(50, 0), framing.frame);
+    keepInCorpus(path, framing.name);
     check(rateCaptureFile(path.string()), {.encoding = "PCMU", .clockHz = 8000, .packetIntervalMs = 20,
                                            .received = 50, .codec = "G.711PLC"},
           framing.name);
@@ -428,6 +442,7 @@ TEST(CraftedCaptures, IPv6WithAnExtensionHeaderIsRead) {
                              ipv6(udp(16384, 5004, rtp(static_cast<std::uint16_t>(i), 160 * static_cast<std::uint32_t>(i), 0)))});
   }
   writePcap(path, 101, packets, [](const Bytes& ip) { return ip; });
+  keepInCorpus(path, "ipv6 extension header");
   const CaptureFileRating rating = rateCaptureFile(path.string());
   ASSERT_EQ(rating.streams.size(), 1u);
   EXPECT_EQ(rating.streams[0].id.sourceAddress, "2001:db8::1");
@@ -470,6 +485,7 @@ TEST(CraftedCaptures, SenderReportsGiveTheLossBeforeTheFirstAndAfterTheLastPacke
   packets.push_back(voicePacket(2500 * kMs, report(120, true), 16385, 5005));
   const fs::path path = fs::path(::testing::TempDir()) / "crafted-rtcp.pcap";
   writePcap(path, 1, packets, framings().front().frame);
+  keepInCorpus(path, "sender reports");
   const CaptureFileRating rating = rateCaptureFile(path.string());
   ASSERT_EQ(rating.streams.size(), 1u);
   const RatedStream& stream = rating.streams[0];
