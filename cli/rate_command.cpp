@@ -99,8 +99,8 @@ int sweepStreams(std::vector<PreparedCaptureStream> streams, const Scenario& sce
     }
   };
   const int status = runStudyCommand(scenario, options, out, &study);
-  // On standard error, so the rows stay one table.
-  if (reachesNoJitterBuffer(options.study->axes)) {
+  // On standard error, so the rows stay one table; --best says it itself.
+  if (reachesNoJitterBuffer(options.study->axes) && options.study->best == nullptr) {
     report("note: " + std::string(kNoJitterBufferNote));
   }
   return status;

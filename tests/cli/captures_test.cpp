@@ -308,6 +308,18 @@ TEST(Captures, ASweepIsAStudyWhoseRunsAreTheStreams) {
       runCli({"--rate", "call.pcap", "--sweep", "jitterbuff=40mS,60mS"}, directory.path());
   ASSERT_EQ(sizes.exitStatus, 0) << sizes.err;
   EXPECT_EQ(sizes.err, "");
+  // --best says it in its own lines, here on standard error, once.
+  const CliResult best = runCli(
+      {"--rate", "call.pcap", "--sweep", "jitterbuff=*", "--format", "csv", "--best", "MOSCQvalue"},
+      directory.path());
+  ASSERT_EQ(best.exitStatus, 0) << best.err;
+  const auto said = splitLines(best.err);
+  EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                          [](const std::string& line) {
+                            return line.find("jitterbuff=Disabled plays every packet") !=
+                                   std::string::npos;
+                          }),
+            1);
 }
 
 // Each point's row holds every digit of the mean over the streams, each
