@@ -277,8 +277,11 @@ Captures:
   --json     per stream {"stream": {...}, "capture": {...}, "run": k, ...}
              with the members of a run's line
   --summary, --breakdown, --packets  over the streams as over runs
-  --sweep jitterbuff=* (or codectype=...)  one line for each value and
-             stream: the value, the stream's name and its twelve fields.
+  --sweep jitterbuff=* (or codectype=...)  a study: each point rates every
+             stream at its value, each stream one run of the point (in the
+             order listed), so the rows, --format, --figures, --best, --plot,
+             --manifest and --jobs are a sweep's; --runs, --seed, --shard,
+             --precision and --log-dir are refused.
   Exit status 1 for a file that is not a capture, holds no RTP stream, is cut
   short, or has a stream whose sequence numbers restart (the packets before
   the cut or the restart are rated and printed).
@@ -473,9 +476,15 @@ void refuseUnhonouredOptions(const CommandLineOptions& options) {
       case Command::kRate:
         throw UsageError("--rate excludes " + name);
       case Command::kCaptureSweep:
-        if (!appliesTo(info.commands, Command::kRate)) throw UsageError("--rate excludes " + name);
-        throw UsageError("--sweep over a capture excludes " + name +
-                         ": it prints the twelve fields of each value and stream");
+        if (appliesTo(info.commands, Command::kStudy)) {
+          throw UsageError("--sweep over a capture excludes " + name +
+                           ": its points rate the capture's streams and run nothing");
+        }
+        if (appliesTo(info.commands, Command::kRate)) {
+          throw UsageError("--sweep over a capture excludes " + name +
+                           ": it prints a study's rows (see --format)");
+        }
+        throw UsageError("--rate excludes " + name);
       case Command::kStudy:
         if (appliesTo(info.commands, Command::kRate)) throw UsageError(name + " requires --rate");
         throw UsageError(name + " goes with plain runs, not a study");

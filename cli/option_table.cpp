@@ -146,7 +146,7 @@ std::vector<OptionInfo> makeOptionTable() {
       {.name = "--until",
        .valueName = "COND",
        .takes = "a condition FIGURE<X",
-       .commands = kStudy,
+       .commands = kStudy | kCaptureSweep,
        .help = {{G::kStudies, "--until FIGURE<X",
                  "at which the figure's mean meets the condition (<, <=,\n"
                  ">, >=); --tolerance STEP (default 1 % of the range)"}},
@@ -380,7 +380,7 @@ std::vector<OptionInfo> makeOptionTable() {
       {.name = "--jobs",
        .valueName = "N",
        .takes = "a whole number of 1 or more",
-       .commands = kStudy,
+       .commands = kStudy | kCaptureSweep,
        .help = {{G::kStudies, "--jobs N", "points run at once (default: every core)"}},
        .synopsis = "[--jobs N]",
        .example = {"--jobs", "1"}},
@@ -394,7 +394,7 @@ std::vector<OptionInfo> makeOptionTable() {
       {.name = "--format",
        .valueName = "tsv|csv|jsonl|table",
        .takes = "tsv, csv, jsonl or table",
-       .commands = kStudy,
+       .commands = kStudy | kCaptureSweep,
        .help = {{G::kStudies, "--format tsv|csv|jsonl|table, --no-header",
                  "one row per point: point, the swept settings, runs,\n"
                  "stopped, then FIGURE_mean, FIGURE_sd, FIGURE_ci95_low,\n"
@@ -423,7 +423,7 @@ std::vector<OptionInfo> makeOptionTable() {
        .valueName = "LIST",
        .takes = "figure keys separated by commas",
        .rule = figureListRule(),
-       .commands = kRun | kStudy | kRate,
+       .commands = kRun | kStudy | kRate | kCaptureSweep,
        .help = {{G::kStudies, "--figures FIGURE[,FIGURE...]",
                  "only these figures' columns, in this order, in a\n"
                  "study's rows and in --summary"}},
@@ -434,7 +434,7 @@ std::vector<OptionInfo> makeOptionTable() {
        .valueName = "FIGURE",
        .takes = "a figure's key",
        .rule = figureKeyRule(),
-       .commands = kStudy,
+       .commands = kStudy | kCaptureSweep,
        .needs = {"--sweep"},
        .excludes = {"--compare", "--find", "--shard"},
        .help = {{G::kStudies, "--best FIGURE",
@@ -465,7 +465,7 @@ std::vector<OptionInfo> makeOptionTable() {
        .valueName = "FILE",
        .count = V::kEachTime,
        .takes = "a file name ending in .svg or .png",
-       .commands = kStudy,
+       .commands = kStudy | kCaptureSweep,
        .help = {{G::kStudies, "--plot FILE.svg|FILE.png, --plot-figure NAME (default MOSCQvalue)",
                  "the figure against the first swept setting, a series\n"
                  "per value of the second, 95 % intervals as error bars,\n"
@@ -479,7 +479,7 @@ std::vector<OptionInfo> makeOptionTable() {
       {.name = "--plot-figure",
        .valueName = "NAME",
        .takes = "a figure's field name",
-       .commands = kStudy,
+       .commands = kStudy | kCaptureSweep,
        .needs = {"--plot"},
        .synopsis = "[--plot-figure NAME]",
        .example = {"--plot", "jitter.svg", "--plot-figure", "JitterLevel"},
@@ -487,7 +487,7 @@ std::vector<OptionInfo> makeOptionTable() {
       {.name = "--plot-title",
        .valueName = "TEXT",
        .takes = "a title of 1 to 200 characters without control characters",
-       .commands = kStudy,
+       .commands = kStudy | kCaptureSweep,
        .needs = {"--plot"},
        .help = {{G::kStudies, "--plot-title TEXT",
                  "the figure's title instead of the one made for it (at most 200\n"
@@ -497,7 +497,7 @@ std::vector<OptionInfo> makeOptionTable() {
       {.name = "--plot-size",
        .valueName = "WxH",
        .takes = "WIDTHxHEIGHT in pixels",
-       .commands = kStudy,
+       .commands = kStudy | kCaptureSweep,
        .needs = {"--plot"},
        .help = {{G::kStudies, "--plot-size WxH",
                  "the figure's size in pixels (default 1500x1000)"}},
@@ -532,7 +532,7 @@ std::vector<OptionInfo> makeOptionTable() {
        .takes = "a file that can be written",
        .rule = optionRule("a file that can be written",
                           [](auto file) { return writablePlace(std::string(file)); }),
-       .commands = kStudy,
+       .commands = kStudy | kCaptureSweep,
        .help = {{G::kStudies, "--manifest FILE.json",
                  "what made the study, as one JSON object: version,\n"
                  "commandLine, study, settings (every base setting),\n"

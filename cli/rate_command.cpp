@@ -1,8 +1,11 @@
 #include "rate_command.h"
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 
+#include "base/file_digest.h"
+#include "base/file_writing.h"
 #include "decimal_separator.h"
 #include "engine/run_error.h"
 #include "output/result_texts.h"
@@ -13,10 +16,11 @@
 #include "report/packet_table_file.h"
 #include "report/run_line_format.h"
 #include "report/summary_table.h"
-#include "study/study_axis.h"
 #include "scenario/catalogue.h"
 #include "scenario/scenario_file.h"
 #include "scenario/settings_layer.h"
+#include "study/study_axis.h"
+#include "study_command.h"
 #include "usage_error.h"
 
 namespace linkwright {
@@ -60,35 +64,46 @@ bool isRateAxis(const StudyAxis& axis) {
   return axis.setting->name == "jitterbuff" || axis.setting->name == "codectype";
 }
 
-// One line for each point of the sweep and each stream: the values, the
-// stream's name and its twelve fields.
-void printSweep(const std::vector<PreparedCaptureStream>& streams, const Scenario& scenario,
-                const CommandLineOptions& options, bool withCodec, char separator,
-                StandardOutput& out) {
-  const std::vector<StudyAxis>& axes = options.study->axes;
-  std::string header;
-  for (const StudyAxis& axis : axes) header += std::string(axis.setting->name) + '\t';
-  if (options.study->header) out.writeLine(header + "Stream\t" + tableHeaderLine());
-  const std::size_t points = gridPointCount(axes, "--sweep");
-  for (std::size_t point = 0; point < points; ++point) {
-    const std::vector<std::string> values = gridPointValues(axes, point);
-    Scenario at = scenario;
-    bool codecAt = withCodec;
-    std::string lead;
-    for (std::size_t i = 0; i < axes.size(); ++i) {
-      setSettingText(at, axes[i].setting->name, values[i]);
-      if (axes[i].setting->name == "codectype") codecAt = true;
-      lead += values[i] + '\t';
-    }
-    const CaptureRatingOptions rating = ratingOf(at, options, codecAt);
-    for (const PreparedCaptureStream& stream : streams) {
-      const RatedStream rated = rateCaptureStream(stream, rating);
-      if (rated.notRated) continue;
-      FieldTexts fields;
-      fillResultFields(rated.summary.results, fields, separator);
-      out.writeLine(lead + captureStreamName(rated.id) + '\t' + tableRunLine(fields));
-    }
+bool sweepsCodec(const std::vector<StudyAxis>& axes) {
+  return std::any_of(axes.begin(), axes.end(),
+                     [](const StudyAxis& axis) { return axis.setting->name == "codectype"; });
+}
+
+// The capture as a manifest names it, so that outputs of different captures
+// are never taken for one study.
+StudyManifestCapture manifestCapture(const std::string& path) {
+  const std::variant<FileDigest, int> digest = fileDigest(path);
+  if (const int* error = std::get_if<int>(&digest)) {
+    throw CaptureError(path + ": cannot be read again for its digest: " + fileErrorReason(*error));
   }
+  const FileDigest& read = std::get<FileDigest>(digest);
+  return StudyManifestCapture{path, read.bytes, read.text};
+}
+
+// A capture's sweep is a study whose points rate every stream at the
+// point's buffer and codec, each stream standing for one run, in call order
+// at every point, so that --best pairs each stream with itself.
+int sweepStreams(std::vector<PreparedCaptureStream> streams, const Scenario& scenario,
+                 const CommandLineOptions& options, StandardOutput& out) {
+  const bool withCodec = codecGiven(options) || sweepsCodec(options.study->axes);
+  CaptureStudy study;
+  study.streams = streams.size();
+  study.capture = manifestCapture(*options.rateFile);
+  study.evaluator = [&](const Scenario& point, const StudyRunSink& addRun) {
+    const CaptureRatingOptions rating = ratingOf(point, options, withCodec);
+    DelayBudgetRecorder recorder;  // for the mouth-to-ear figures
+    for (const PreparedCaptureStream& stream : streams) {
+      recorder.clear();
+      const RatedStream rated = rateCaptureStream(stream, rating, nullptr, &recorder);
+      addRun(rated.notRated ? nullptr : &rated.summary);
+    }
+  };
+  const int status = runStudyCommand(scenario, options, out, &study);
+  // On standard error, so the rows stay one table; --best says it itself.
+  if (reachesNoJitterBuffer(options.study->axes) && options.study->best == nullptr) {
+    report("note: " + std::string(kNoJitterBufferNote));
+  }
+  return status;
 }
 
 int rateStreams(CaptureContents& contents, const Scenario& scenario,
@@ -109,12 +124,7 @@ int rateStreams(CaptureContents& contents, const Scenario& scenario,
         warnings.push_back(std::move(note));
       }
     }
-    printSweep(prepared, scenario, options, withCodec, separator, out);
-    // On standard error, so the rows stay one table.
-    if (reachesNoJitterBuffer(options.study->axes)) {
-      report("note: " + std::string(kNoJitterBufferNote));
-    }
-    return kSuccess;
+    return sweepStreams(std::move(prepared), scenario, options, out);
   }
 
   const CaptureRatingOptions rating = ratingOf(scenario, options, withCodec);
@@ -191,11 +201,6 @@ void checkRateCommand(const CommandLineOptions& options) {
     }
     if (options.packetsFile || options.breakdown) {
       throw UsageError("--packets and --breakdown go with --rate alone, not with --sweep");
-    }
-    if (!options.figures.empty()) {
-      throw UsageError(
-          "--figures picks --summary's figures of a capture; its --sweep prints the "
-          "twelve fields");
     }
   }
 }

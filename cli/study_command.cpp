@@ -68,7 +68,8 @@ std::vector<std::string> reachedCells(const StudyRow& row) {
   return {*row.reached ? "yes" : "no"};
 }
 
-StudyRequest requestOf(const Scenario& scenario, const CommandLineOptions& options) {
+StudyRequest requestOf(const Scenario& scenario, const CommandLineOptions& options,
+                       const CaptureStudy* capture) {
   const StudyOptions& study = *options.study;
   StudyRequest request;
   request.base = scenario;
@@ -83,6 +84,10 @@ StudyRequest requestOf(const Scenario& scenario, const CommandLineOptions& optio
   request.shardIndex = study.shardIndex;
   request.shardCount = study.shardCount;
   request.precision = study.precision;
+  if (capture != nullptr) {
+    request.evaluator = capture->evaluator;
+    request.runs = static_cast<std::int64_t>(capture->streams);
+  }
   return request;
 }
 
@@ -109,7 +114,7 @@ void printBestPoint(const std::vector<StudyRow>& rows, const std::vector<StudyAx
 }
 
 StudyManifest manifestOf(const Scenario& scenario, const CommandLineOptions& options,
-                         const StudyRequest& request) {
+                         const StudyRequest& request, const CaptureStudy* capture) {
   const StudyOptions& study = *options.study;
   StudyManifest manifest;
   manifest.version = LINKWRIGHT_VERSION;
@@ -117,6 +122,7 @@ StudyManifest manifestOf(const Scenario& scenario, const CommandLineOptions& opt
   manifest.study = study.kind == StudyKind::kSweep     ? "sweep"
                    : study.kind == StudyKind::kCompare ? "compare"
                                                        : "find";
+  if (capture != nullptr) manifest.capture = capture->capture;
   for (const SettingInfo& setting : allSettings()) {
     manifest.settings.emplace_back(setting.name, settingValueText(scenario, setting));
   }
@@ -152,7 +158,7 @@ StudyManifest manifestOf(const Scenario& scenario, const CommandLineOptions& opt
 }
 
 StudyPlotRequest plotRequest(const StudyRequest& request, const StudyOptions& study,
-                             const Scenario& scenario) {
+                             const Scenario& scenario, const CaptureStudy* capture = nullptr) {
   StudyPlotRequest plot;
   plot.files = study.plotFiles;
   plot.axes = request.axes;
@@ -164,11 +170,19 @@ StudyPlotRequest plotRequest(const StudyRequest& request, const StudyOptions& st
   plot.title = study.plotTitle;
   plot.widthPixels = study.plotWidthPixels;
   plot.heightPixels = study.plotHeightPixels;
+  if (capture != nullptr) {
+    // The path's settings did not make these numbers: the capture did.
+    plot.pathDescription = "capture " + capture->capture.file;
+    plot.caption = capture->streams == 1
+                       ? "Its 1 stream a point"
+                       : "Means of its " + std::to_string(capture->streams) +
+                             " streams a point; bars: 95 % confidence intervals (Student t)";
+  }
   return plot;
 }
 
 int runSweep(const StudyRequest& request, const CommandLineOptions& options, StandardOutput& out,
-             const Scenario& scenario) {
+             const Scenario& scenario, const CaptureStudy* capture) {
   const StudyOptions& study = *options.study;
   const StudyRowFormat format(
       study.format, request.axes, options.figures,
@@ -213,7 +227,7 @@ int runSweep(const StudyRequest& request, const CommandLineOptions& options, Sta
       out.writeLine(line);
   }
   if (study.best) printBestPoint(kept, request.axes, *study.best, study.format, out);
-  if (!study.plotFiles.empty()) saveStudyPlot(plotRequest(request, study, scenario), kept);
+  if (!study.plotFiles.empty()) saveStudyPlot(plotRequest(request, study, scenario, capture), kept);
   return anyStopped ? 1 : 0;
 }
 
@@ -438,9 +452,9 @@ bool studyReplaces(const CommandLineOptions& options, const SettingInfo& setting
 }
 
 int runStudyCommand(const Scenario& scenario, const CommandLineOptions& options,
-                    StandardOutput& out) {
-  const StudyRequest request = requestOf(scenario, options);
-  const StudyManifest manifest = manifestOf(scenario, options, request);
+                    StandardOutput& out, const CaptureStudy* capture) {
+  const StudyRequest request = requestOf(scenario, options, capture);
+  const StudyManifest manifest = manifestOf(scenario, options, request, capture);
   if (options.study->manifestFile) {
     const std::string& file = *options.study->manifestFile;
     if (const int error = replaceFileContents(file, studyManifestJson(manifest) + '\n')) {
@@ -451,7 +465,7 @@ int runStudyCommand(const Scenario& scenario, const CommandLineOptions& options,
   if (options.study->format == StudyFormat::kJsonl) out.writeLine(studyManifestRecord(manifest));
   switch (options.study->kind) {
     case StudyKind::kSweep:
-      return runSweep(request, options, out, scenario);
+      return runSweep(request, options, out, scenario, capture);
     case StudyKind::kCompare:
       return runCompare(request, options, out);
     case StudyKind::kFind:

@@ -7,6 +7,8 @@
 #include "scenario/scenario.h"
 #include "scenario/setting_registry.h"
 #include "standard_output.h"
+#include "study/study_manifest.h"
+#include "study/study_runner.h"
 
 namespace linkwright {
 
@@ -27,9 +29,18 @@ bool studyReplaces(const CommandLineOptions& options, const SettingInfo& setting
 // the zoom cannot give it or --plot-width is given too.
 void applyDuration(CommandLineOptions& options, int hscale);
 
-// Runs the study the options ask for and prints it; the exit status.
+// A sweep over a capture (--rate FILE --sweep): each point rates the
+// capture's streams, and each stream stands for one run of the point.
+struct CaptureStudy {
+  StudyPointEvaluator evaluator;
+  std::size_t streams = 0;  // each point's runs
+  StudyManifestCapture capture;
+};
+
+// Runs the study the options ask for and prints it; the exit status. With
+// `capture`, its points are rated by the capture's evaluator instead of run.
 int runStudyCommand(const Scenario& scenario, const CommandLineOptions& options,
-                    StandardOutput& out);
+                    StandardOutput& out, const CaptureStudy* capture = nullptr);
 
 // --merge: the shards' outputs joined on standard output; 1 when they are
 // not one study's whole set.

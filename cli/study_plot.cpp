@@ -25,7 +25,7 @@ void save(const StudyPlotRequest& request, StudyChartData data) {
 }
 
 StudyChartContext contextOf(const StudyPlotRequest& request) {
-  return {request.pathDescription, request.runs, request.seed, request.threshold};
+  return {request.pathDescription, request.runs, request.seed, request.threshold, request.caption};
 }
 
 }  // namespace

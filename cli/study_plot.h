@@ -22,6 +22,7 @@ struct StudyPlotRequest {
   std::optional<std::uint32_t> seed;
   std::optional<FigureCondition> threshold;  // drawn instead of the figure's reference lines
   std::optional<std::string> title;          // instead of the one made for it
+  std::optional<std::string> caption;        // instead of the one of runs and seed
   int widthPixels = 1500;
   int heightPixels = 1000;
 };

@@ -93,6 +93,7 @@ QString inSentence(std::string_view label) {
 }
 
 QString caption(const StudyChartContext& context) {
+  if (context.caption) return fromStd(*context.caption);
   const QString seed =
       context.seed ? "seed " + QString::number(*context.seed) : QStringLiteral("default seed");
   // One run a point has no interval to draw.

@@ -76,6 +76,9 @@ struct StudyChartContext {
   std::optional<std::uint32_t> seed;  // none: the generator's default state
   // Drawn instead of the figure's own reference lines.
   std::optional<FigureCondition> threshold;
+  // Instead of the one made of the runs and seed (a capture's streams are
+  // not drawn runs).
+  std::optional<std::string> caption{};
 };
 
 // What a sweep shows: a figure against the first swept setting, one series

@@ -32,6 +32,13 @@ std::string durationJson(const std::optional<double>& seconds) {
   return seconds ? studyNumberText(*seconds) : "null";
 }
 
+std::string captureJson(const std::optional<StudyManifestCapture>& capture) {
+  if (!capture) return "null";
+  return "{\"file\": " + jsonString(capture->file) +
+         ", \"bytes\": " + std::to_string(capture->bytes) +
+         ", \"digest\": " + jsonString(capture->digest) + '}';
+}
+
 std::string axesJson(const std::vector<StudyManifestAxis>& axes) {
   std::string out = "[";
   for (std::size_t i = 0; i < axes.size(); ++i) {
@@ -97,8 +104,10 @@ std::string studyManifestJson(const StudyManifest& manifest) {
   settings += '}';
   return "{\"version\": " + jsonString(manifest.version) +
          ", \"commandLine\": " + stringArray(manifest.commandLine) +
-         ", \"study\": " + jsonString(manifest.study) + ", \"settings\": " + settings +
-         ", \"seed\": " + seedJson(manifest.seed) + ", \"runs\": " + std::to_string(manifest.runs) +
+         ", \"study\": " + jsonString(manifest.study) +
+         (manifest.capture ? ", \"capture\": " + captureJson(manifest.capture) : std::string()) +
+         ", \"settings\": " + settings + ", \"seed\": " + seedJson(manifest.seed) +
+         ", \"runs\": " + std::to_string(manifest.runs) +
          ", \"plotWidthTwips\": " + studyNumberText(manifest.plotWidthTwips) +
          ", \"durationSeconds\": " + durationJson(manifest.durationSeconds) +
          ", \"precision\": " + precisionJson(manifest.precision) +
@@ -125,6 +134,13 @@ StudyManifest readStudyManifest(std::string_view json) {
   manifest.version = member(root, "version", Type::string).get<std::string>();
   manifest.commandLine = strings(member(root, "commandLine", Type::array), "commandLine");
   manifest.study = member(root, "study", Type::string).get<std::string>();
+  if (root.contains("capture")) {
+    const Json& capture = member(root, "capture", Type::object);
+    manifest.capture =
+        StudyManifestCapture{member(capture, "file", Type::string).get<std::string>(),
+                             member(capture, "bytes", Type::number_unsigned).get<std::uint64_t>(),
+                             member(capture, "digest", Type::string).get<std::string>()};
+  }
   for (const auto& [name, value] : member(root, "settings", Type::object).items()) {
     if (!value.is_string())
       throw StudyManifestError("its setting \"" + name + "\" is not a string");
@@ -177,7 +193,8 @@ std::optional<std::string> studyManifestDifference(const StudyManifest& a, const
   };
   std::optional<std::string> difference;
   if ((difference = differ("version", jsonString(a.version), jsonString(b.version))) ||
-      (difference = differ("study", jsonString(a.study), jsonString(b.study)))) {
+      (difference = differ("study", jsonString(a.study), jsonString(b.study))) ||
+      (difference = differ("capture", captureJson(a.capture), captureJson(b.capture)))) {
     return difference;
   }
   for (std::size_t i = 0; i < std::max(a.settings.size(), b.settings.size()); ++i) {

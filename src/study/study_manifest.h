@@ -30,6 +30,14 @@ struct StudyManifestPrecision {
   std::int64_t maxRuns = 0;
 };
 
+// The capture a capture's sweep rated: its name as given, its length and a
+// digest of its bytes, so that outputs of different captures are told apart.
+struct StudyManifestCapture {
+  std::string file;
+  std::uint64_t bytes = 0;
+  std::string digest;  // "fnv1a64:" and 16 hex digits
+};
+
 // What made a study's output: enough to run it again, and to tell whether
 // two shards belong to one study. Every input that changes a number is here
 // by its value as used (a setting from a scenario file as much as one from
@@ -38,6 +46,9 @@ struct StudyManifest {
   std::string version;                   // the program's, as About shows it
   std::vector<std::string> commandLine;  // argv, the program first
   std::string study;                     // "sweep", "compare" or "find"
+  // A capture's sweep: the capture whose streams are each point's runs;
+  // written only when there is one.
+  std::optional<StudyManifestCapture> capture;
   // Every setting in registry order, by control name, in the form --set takes.
   std::vector<std::pair<std::string, std::string>> settings;
   std::optional<std::uint32_t> seed;

@@ -73,6 +73,18 @@ class StudySinks final : public BatchSinks {
   StudyRow& row_;
 };
 
+void describeRow(StudyRow& row) {
+  row.statistics.reserve(row.samples.size());
+  std::vector<double> present;
+  for (const auto& samples : row.samples) {
+    present.clear();
+    for (const auto& sample : samples) {
+      if (sample) present.push_back(*sample);
+    }
+    row.statistics.push_back(describeSamples(present));
+  }
+}
+
 }  // namespace
 
 unsigned effectiveJobs(unsigned jobs) {
@@ -96,6 +108,18 @@ StudyRow runStudyPoint(const StudyRequest& request, std::size_t point,
   const std::size_t figureCount = figureCatalogue().size();
   row.samples.resize(figureCount);
   const Scenario scenario = pointScenario(request, values);
+  if (request.evaluator) {
+    const auto figures = figureCatalogue();
+    request.evaluator(scenario, [&](const RunSummary* summary) {
+      if (cancel != nullptr && cancel->load()) throw StudyCancelled{};
+      for (std::size_t i = 0; i < figures.size(); ++i) {
+        row.samples[i].push_back(summary ? figures[i].value(*summary) : std::nullopt);
+      }
+      ++row.runs;
+    });
+    describeRow(row);
+    return row;
+  }
   const CallLength length = request.durationSeconds
                                 ? callLengthForDuration(*request.durationSeconds, scenario.zoom)
                                 : CallLength{static_cast<float>(request.plotWidthTwips)};
@@ -118,15 +142,7 @@ StudyRow runStudyPoint(const StudyRequest& request, std::size_t point,
     }
     row.reached = !row.stop && precisionReached(*request.precision, samples);
   }
-  row.statistics.reserve(figureCount);
-  std::vector<double> present;
-  for (const auto& samples : row.samples) {
-    present.clear();
-    for (const auto& sample : samples) {
-      if (sample) present.push_back(*sample);
-    }
-    row.statistics.push_back(describeSamples(present));
-  }
+  describeRow(row);
   return row;
 }
 

@@ -9,12 +9,23 @@
 #include <vector>
 
 #include "output/canvas_geometry.h"
+#include "run/run_simulation.h"
+#include "scenario/scenario.h"
 #include "study/precision_target.h"
 #include "study/study_axis.h"
 #include "study/study_row.h"
-#include "scenario/scenario.h"
 
 namespace linkwright {
+
+// One result that stands for a run of a point; nullptr: a run that gives no
+// value (a capture's stream that cannot be rated at this point).
+using StudyRunSink = std::function<void(const RunSummary* summary)>;
+
+// Evaluates a point otherwise than by running the model: calls `addRun` once
+// for each result that stands for a run, in the same order at every point,
+// so that runs pair across points (a capture's streams, each rated at the
+// point's scenario). Called on several threads at once when jobs > 1.
+using StudyPointEvaluator = std::function<void(const Scenario& point, const StudyRunSink& addRun)>;
 
 // A study: the settings every point shares, the swept settings, and how each
 // point runs.
@@ -33,6 +44,9 @@ struct StudyRequest {
   // Runs added to each point, on its sequence, until the figure is this
   // sure; `runs` is then the number to start from.
   std::optional<PrecisionTarget> precision;
+  // None: each point runs the model `runs` times as above. Given: it rates
+  // the points, and runs, seed, the call length, logs and precision are unused.
+  StudyPointEvaluator evaluator;
 };
 
 struct StudyProgress {

@@ -277,22 +277,30 @@ TEST(Captures, OptionsThatDoNotGoTogetherAreUsageErrors) {
   }
 }
 
-TEST(Captures, ASweepRatesEveryStreamAtEveryBufferSize) {
+// A capture's sweep is a study whose runs are the capture's streams: its
+// rows are a run sweep's, the note about "Disabled" goes once to standard
+// error, and a sweep without "Disabled" says nothing there.
+TEST(Captures, ASweepIsAStudyWhoseRunsAreTheStreams) {
   TemporaryDirectory directory;
   ASSERT_EQ(runCli(with(kCall, {"--pcap", "call.pcap"}), directory.path()).exitStatus, 0);
   const CliResult result =
-      runCli({"--rate", "call.pcap", "--sweep", "jitterbuff=*"}, directory.path());
+      runCli({"--rate", "call.pcap", "--sweep", "jitterbuff=*", "--figures", "DiscardRate"},
+             directory.path());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  const auto lines = splitLines(result.out);
-  ASSERT_EQ(lines.size(), 1u + 7 * 3);
-  EXPECT_EQ(lines[0].rfind("jitterbuff\tStream\tJitterLevel\t", 0), 0u);
-  EXPECT_EQ(
-      lines[1].rfind("Disabled\t192.0.2.10:16384 > 198.51.100.20:5004 SSRC 0x4c570001 PT 0\t", 0),
-      0u);
-  EXPECT_EQ(lines[21].rfind("200mS\t192.0.2.10:16388 > ", 0), 0u);
-  // Without a buffer nothing is discarded, and standard error says why,
-  // once, leaving the rows one table; a sweep without "Disabled" says nothing.
-  EXPECT_EQ(splitTabs(lines[1]).at(4), ".%");
+  // Without a buffer nothing is discarded; at 40 ms one stream in three
+  // discards a packet.
+  EXPECT_EQ(result.out,
+            "point\tjitterbuff\truns\tstopped\tDiscardRate_mean\tDiscardRate_sd\t"
+            "DiscardRate_ci95_low\tDiscardRate_ci95_high\n"
+            "0\tDisabled\t3\t\t0\t0\t0\t0\n"
+            "1\t20mS\t3\t\t0.4379562043795621\t0.0842847108306023\t0.22858137566909983\t"
+            "0.6473310330900244\n"
+            "2\t40mS\t3\t\t0.04866180048661801\t0.04866180048661801\t-0.07222081323089921\t"
+            "0.1695444142041352\n"
+            "3\t60mS\t3\t\t0\t0\t0\t0\n"
+            "4\t80mS\t3\t\t0\t0\t0\t0\n"
+            "5\t100mS\t3\t\t0\t0\t0\t0\n"
+            "6\t200mS\t3\t\t0\t0\t0\t0\n");
   EXPECT_EQ(result.err,
             "linkwright-cli: note: jitterbuff=Disabled plays every packet on arrival: it is "
             "charged no jitter buffer delay and no discards\n");
@@ -300,6 +308,173 @@ TEST(Captures, ASweepRatesEveryStreamAtEveryBufferSize) {
       runCli({"--rate", "call.pcap", "--sweep", "jitterbuff=40mS,60mS"}, directory.path());
   ASSERT_EQ(sizes.exitStatus, 0) << sizes.err;
   EXPECT_EQ(sizes.err, "");
+  // --best says it in its own lines, here on standard error, once.
+  const CliResult best = runCli(
+      {"--rate", "call.pcap", "--sweep", "jitterbuff=*", "--format", "csv", "--best", "MOSCQvalue"},
+      directory.path());
+  ASSERT_EQ(best.exitStatus, 0) << best.err;
+  const auto said = splitLines(best.err);
+  EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                          [](const std::string& line) {
+                            return line.find("jitterbuff=Disabled plays every packet") !=
+                                   std::string::npos;
+                          }),
+            1);
+}
+
+// Each point's row holds every digit of the mean over the streams, each
+// stream rated as --rate rates it at that buffer: 40 and 60 ms, whose MOS
+// both print 4.2 in a stream's table line, are told apart.
+TEST(Captures, ASweepsRowsKeepEveryDigitOfTheStreamsMean) {
+  TemporaryDirectory directory;
+  ASSERT_EQ(runCli(with(kCall, {"--pcap", "call.pcap"}), directory.path()).exitStatus, 0);
+  const CliResult csv = runCli({"--rate", "call.pcap", "--sweep", "jitterbuff=40mS,60mS",
+                                "--figures", "RCQvalue,MOSCQvalue", "--format", "csv"},
+                               directory.path());
+  ASSERT_EQ(csv.exitStatus, 0) << csv.err;
+  const auto rows = splitLines(csv.out);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0],
+            "point,jitterbuff,runs,stopped,RCQvalue_mean,RCQvalue_sd,RCQvalue_ci95_low,"
+            "RCQvalue_ci95_high,MOSCQvalue_mean,MOSCQvalue_sd,MOSCQvalue_ci95_low,"
+            "MOSCQvalue_ci95_high");
+  std::vector<std::string> means;
+  for (std::size_t point = 0; point < 2; ++point) {
+    const std::string buffer = point == 0 ? "40mS" : "60mS";
+    SCOPED_TRACE(buffer);
+    std::vector<std::string> cells;
+    std::stringstream row(rows[point + 1]);
+    for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
+    ASSERT_EQ(cells.size(), 12u);
+    EXPECT_EQ(cells[1], buffer);
+    EXPECT_EQ(cells[2], "3");
+    const CliResult json = runCli(
+        {"--rate", "call.pcap", "--set", "jitterbuff=" + buffer, "--json"}, directory.path());
+    ASSERT_EQ(json.exitStatus, 0) << json.err;
+    double rSum = 0;
+    double mosSum = 0;
+    for (const nlohmann::json& stream : jsonLines(json.out)) {
+      rSum += stream.at("figures").at("rCq").get<double>();
+      mosSum += stream.at("figures").at("mosCq").get<double>();
+    }
+    EXPECT_NEAR(std::stod(cells[4]), rSum / 3, 1e-9);
+    EXPECT_NEAR(std::stod(cells[8]), mosSum / 3, 1e-12);
+    means.push_back(cells[8]);
+  }
+  EXPECT_NE(means[0], means[1]);
+}
+
+// The study's own options at work on a capture: --best after the rows,
+// --plot drawn (and read by xmllint), --manifest naming the capture, the
+// same bytes on any number of jobs.
+TEST(Captures, ASweepTakesTheStudysBestPlotManifestAndJobs) {
+  TemporaryDirectory directory;
+  ASSERT_EQ(runCli(with(kCall, {"--pcap", "call.pcap"}), directory.path()).exitStatus, 0);
+  const std::vector<std::string> sweep{
+      "--rate", "call.pcap", "--sweep", "jitterbuff=20mS,40mS,60mS", "--figures", "MOSCQvalue"};
+  const CliResult best = runCli(with(sweep, {"--best", "MOSCQvalue"}), directory.path());
+  ASSERT_EQ(best.exitStatus, 0) << best.err;
+  // Each stream pairs with itself at every buffer size.
+  EXPECT_EQ(best.out,
+            "point\tjitterbuff\truns\tstopped\tMOSCQvalue_mean\tMOSCQvalue_sd\t"
+            "MOSCQvalue_ci95_low\tMOSCQvalue_ci95_high\n"
+            "0\t20mS\t3\t\t4.082796651904198\t0.02057586626828476\t4.031683366552245\t"
+            "4.133909937256152\n"
+            "1\t40mS\t3\t\t4.10819674460242\t0.01730153483514804\t4.065217349444764\t"
+            "4.151176139760076\n"
+            "2\t60mS\t3\t\t4.11134947914099\t0.014439540602786715\t4.075479671787169\t"
+            "4.147219286494811\n"
+            "\n"
+            "best MOSCQvalue (higher is better): point 2 (jitterbuff=60mS), mean 4.11\n"
+            "point 0 (jitterbuff=20mS): significantly worse: difference -0.03, 95 % interval "
+            "-0.04 to -0.01 over 3 paired runs\n"
+            "point 1 (jitterbuff=40mS): not significantly worse: difference 0.00, 95 % interval "
+            "-0.01 to 0.00 over 3 paired runs\n"
+            "not significantly worse than the best (paired t, 95 %): point 1 (jitterbuff=40mS)\n");
+
+  const CliResult drawn = runCli(
+      with(sweep, {"--plot", "buffers.svg", "--manifest", "buffers.json"}), directory.path());
+  ASSERT_EQ(drawn.exitStatus, 0) << drawn.err;
+  const std::string svg = readFile(directory.path() / "buffers.svg");
+  EXPECT_NE(svg.find(">MOS-CQ against jitter buffer; capture call.pcap</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">Means of its 3 streams a point; bars: 95 % confidence intervals (Student "
+                     "t)</text>"),
+            std::string::npos);
+  const nlohmann::json manifest =
+      nlohmann::json::parse(readFile(directory.path() / "buffers.json"));
+  EXPECT_EQ(manifest.at("study"), "sweep");
+  EXPECT_EQ(manifest.at("capture").at("file"), "call.pcap");
+  EXPECT_EQ(manifest.at("capture").at("bytes").get<std::uintmax_t>(),
+            fs::file_size(directory.path() / "call.pcap"));
+  EXPECT_EQ(manifest.at("capture").at("digest").get<std::string>().rfind("fnv1a64:", 0), 0u);
+  EXPECT_EQ(manifest.at("runs"), 3);
+  EXPECT_TRUE(manifest.at("seed").is_null());
+  EXPECT_EQ(manifest.at("axes"), nlohmann::json::parse(R"([{"setting": "jitterbuff",
+      "values": ["20mS", "40mS", "60mS"]}])"));
+
+  // Another capture is another study: its manifest's capture differs.
+  ASSERT_EQ(runCli(with(kCall, {"--pcap", "other.pcap", "--set", "Jitter=16"}), directory.path())
+                .exitStatus,
+            0);
+  const CliResult other = runCli({"--rate", "other.pcap", "--sweep", "jitterbuff=20mS,40mS,60mS",
+                                  "--figures", "MOSCQvalue", "--format", "jsonl"},
+                                 directory.path());
+  ASSERT_EQ(other.exitStatus, 0) << other.err;
+  const nlohmann::json otherCapture =
+      nlohmann::json::parse(splitLines(other.out).at(0)).at("manifest").at("capture");
+  EXPECT_EQ(otherCapture.at("file"), "other.pcap");
+  EXPECT_NE(otherCapture.at("digest"), manifest.at("capture").at("digest"));
+
+  for (const char* format : {"csv", "jsonl", "table"}) {
+    SCOPED_TRACE(format);
+    const auto jobs = [&](const char* count) {
+      return runCli({"--rate", "call.pcap", "--sweep", "jitterbuff=*", "--sweep",
+                     "codectype=G.711PLC,G.729A", "--format", format, "--jobs", count},
+                    directory.path());
+    };
+    const CliResult one = jobs("1");
+    const CliResult two = jobs("2");
+    ASSERT_EQ(one.exitStatus, 0) << one.err;
+    EXPECT_EQ(two.exitStatus, 0);
+    EXPECT_EQ(splitLines(one.out).size(), 1u + 14u);  // the header or manifest, and the rows
+    // JSON lines start with the manifest, whose command line names the jobs.
+    const auto rest = [](const std::string& out, const char* f) {
+      return std::string(f) == "jsonl" ? out.substr(out.find('\n') + 1) : out;
+    };
+    EXPECT_EQ(rest(two.out, format), rest(one.out, format));
+  }
+}
+
+// What a capture's sweep cannot apply is refused by name before anything
+// is read: a capture's streams are not drawn runs, and its sweep is not
+// split into shards to merge.
+TEST(Captures, ASweepRefusesWhatCannotApplyToACapture) {
+  TemporaryDirectory directory;
+  ASSERT_EQ(runCli(with(kCall, {"--pcap", "call.pcap"}), directory.path()).exitStatus, 0);
+  const std::string study = ": its points rate the capture's streams and run nothing";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+      {{"--runs", "2"}, "--sweep over a capture excludes --runs" + study},
+      {{"--seed", "1"}, "--sweep over a capture excludes --seed" + study},
+      {{"--shard", "0/2"}, "--sweep over a capture excludes --shard" + study},
+      {{"--precision", "MOSCQvalue=0.05"}, "--sweep over a capture excludes --precision" + study},
+      {{"--log-dir", "."}, "--sweep over a capture excludes --log-dir" + study},
+      {{"--duration", "10"}, "--sweep over a capture excludes --duration" + study},
+      {{"--plot-width", "5000"}, "--sweep over a capture excludes --plot-width" + study},
+      {{"--log", "run.dat"}, "--rate excludes --log"},
+      {{"--summary"},
+       "--json and --summary print single runs; a study prints its rows with --format"},
+      {{"--compare", "codectype=G.711PLC,G.729A"},
+       "a capture takes --sweep, not --compare or --find"},
+  };
+  for (const auto& [extra, reason] : cases) {
+    SCOPED_TRACE(reason);
+    const CliResult result = runCli(
+        with({"--rate", "call.pcap", "--sweep", "jitterbuff=40mS,60mS"}, extra), directory.path());
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(splitLines(result.err).at(0), "linkwright-cli: " + reason);
+  }
+  EXPECT_FALSE(fs::exists(directory.path() / "run.dat"));
 }
 
 // A rated stream carries the standard rating a run would compute from the

@@ -118,6 +118,48 @@ TEST_F(OptionMatrix, EveryOptionIsHonouredOrRefusedByEveryCommand) {
   }
 }
 
+// Honoured means shown: each option a capture's sweep takes changes what it
+// prints or writes the file the option names, as in a sweep of runs.
+TEST_F(OptionMatrix, ACaptureSweepShowsEveryOptionItHonours) {
+  // Honoured with nothing to show in these examples: a capture's rating
+  // reads no path setting, so --set, --scenario and --strict change nothing
+  // here; the capture's streams are on port 5004 and payload type 0 already;
+  // any number of jobs gives the same bytes (the captures test compares them).
+  const std::set<std::string> unseen{"--set",      "--scenario",     "--strict",
+                                     "--rtp-port", "--payload-type", "--jobs"};
+  const std::set<std::string> written{".svg", ".png", ".json"};
+  const std::vector<std::string> base = commandBase(Command::kCaptureSweep);
+  const CliResult plain = runCli(base, directory_->path());
+  ASSERT_EQ(plain.exitStatus, 0) << plain.err;
+  std::set<std::string> shown;
+  for (const OptionInfo& option : optionTable()) {
+    if (option.leads != 0 || option.informational || !available(option)) continue;
+    if (!appliesTo(option.commands, Command::kCaptureSweep) || unseen.count(option.name)) continue;
+    std::vector<std::filesystem::path> files;
+    for (const std::string& argument : option.example) {
+      if (written.count(std::filesystem::path(argument).extension().string()))
+        files.push_back(directory_->path() / argument);
+    }
+    for (const auto& file : files) std::filesystem::remove(file);
+    std::vector<std::string> args = base;
+    args.insert(args.end(), option.example.begin(), option.example.end());
+    const CliResult result = runCli(args, directory_->path());
+    ASSERT_EQ(result.exitStatus, 0) << option.name << ": " << result.err;
+    if (files.empty()) {
+      EXPECT_NE(result.out, plain.out) << option.name << " leaves the output as it was";
+    }
+    for (const auto& file : files) {
+      EXPECT_TRUE(std::filesystem::exists(file)) << option.name << " writes no " << file;
+      std::filesystem::remove(file);
+    }
+    shown.insert(option.name);
+  }
+  for (const char* name :
+       {"--format", "--figures", "--best", "--manifest", "--no-header", "--base-delay"}) {
+    EXPECT_TRUE(shown.count(name)) << name << " is not a capture sweep's";
+  }
+}
+
 struct ParserCase {
   std::vector<std::string> args;
   std::string message;
@@ -133,8 +175,9 @@ TEST(ParserMessages, SayWhatIsWrongInTheProgramsWords) {
            {{"--rate", "a.pcap", "--plot-width", "500"}, "--rate excludes --plot-width"},
            {{"--sweep", "codectype=*", "--log", "x.dat"},
             "--log goes with plain runs, not a study"},
-           {{"--rate", "a.pcap", "--sweep", "jitterbuff=*", "--format", "csv"},
-            "--rate excludes --format"},
+           {{"--rate", "a.pcap", "--sweep", "jitterbuff=*", "--runs", "2"},
+            "--sweep over a capture excludes --runs: its points rate the capture's streams "
+            "and run nothing"},
            {{"--rate", "a.pcap", "--sweep", "jitterbuff=*", "--json"},
             "--json and --summary print single runs; a study prints its rows with --format"},
        }) {

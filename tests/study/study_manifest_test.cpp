@@ -33,6 +33,16 @@ TEST(StudyManifest, WritesOneLineWithEveryMemberInOrder) {
             R"("plotWidthTwips": 10275, "durationSeconds": null, "precision": null, )"
             R"("axes": [{"setting": "codectype", "values": ["G.711PLC", "G.729A"]}], )"
             R"("shard": "1/3", "figures": ["MOSCQvalue", "MouthToEar"], "format": "tsv"})");
+  // A capture's sweep names its capture after the study; other studies
+  // have no such member.
+  StudyManifest rated = smallManifest();
+  rated.capture = StudyManifestCapture{"call \"1\".pcap", 83012, "fnv1a64:00ff00ff00ff00ff"};
+  const std::string withCapture = studyManifestJson(rated);
+  EXPECT_NE(withCapture.find(R"("study": "sweep", "capture": {"file": "call \"1\".pcap", )"
+                             R"("bytes": 83012, "digest": "fnv1a64:00ff00ff00ff00ff"}, )"
+                             R"("settings": )"),
+            std::string::npos)
+      << withCapture;
   StudyManifest whole = smallManifest();
   whole.seed.reset();
   whole.shard.reset();
@@ -51,6 +61,7 @@ TEST(StudyManifest, ReadsBackWhatItWrites) {
       manifest.shard.reset();
       manifest.precision = StudyManifestPrecision{"MOSCQvalue", 0.025, 200};
       manifest.durationSeconds = 120.5;
+      manifest.capture = StudyManifestCapture{"call.pcap", 12, "fnv1a64:0123456789abcdef"};
     }
     const std::string json = studyManifestJson(manifest);
     EXPECT_EQ(studyManifestJson(readStudyManifest(json)), json);
@@ -134,6 +145,13 @@ TEST(StudyManifest, TheFirstDifferenceLeavesOutTheShardAndTheCommandLine) {
        },
        R"(version: "1.2" and "1.3")"},
       {"format", [](StudyManifest& m) { m.format = "csv"; }, R"(format: "tsv" and "csv")"},
+      {"capture",
+       [](StudyManifest& m) {
+         m.capture = StudyManifestCapture{"call.pcap", 12, "fnv1a64:0123456789abcdef"};
+         m.seed = 8;
+       },
+       R"(capture: null and {"file": "call.pcap", "bytes": 12, )"
+       R"("digest": "fnv1a64:0123456789abcdef"})"},
       {"precision",
        [](StudyManifest& m) {
          m.precision = StudyManifestPrecision{"MOSCQvalue", 0.05, 1000};

@@ -108,6 +108,37 @@ TEST(StudyRunner, RowsAreTheSameInOrderForAnyNumberOfJobs) {
   EXPECT_NE(one[0].samples[1], one[8].samples[1]);
 }
 
+// A point rated by an evaluator: each result it gives is one run of the
+// point, a missing one a run with no values, in the order given, whatever
+// the jobs; the request's runs and seed are not used.
+TEST(StudyRunner, AnEvaluatorsResultsAreThePointsRuns) {
+  StudyRequest request = lossyStudy({"CoreLossRate=0:3:1"});
+  request.runs = 50;
+  request.evaluator = [](const Scenario& point, const StudyRunSink& addRun) {
+    RunSummary summary;
+    summary.results.figures.mosCq = 4 - std::stod(point.coreLossPct) / 10;
+    addRun(&summary);
+    addRun(nullptr);
+    summary.results.figures.mosCq -= 1;
+    addRun(&summary);
+  };
+  const std::size_t mos = figureIndex(*findFigure("MOSCQvalue"));
+  for (const unsigned jobs : {1u, 3u}) {
+    SCOPED_TRACE(jobs);
+    request.jobs = jobs;
+    const std::vector<StudyRow> rows = rowsOf(request);
+    ASSERT_EQ(rows.size(), 4u);
+    for (std::size_t point = 0; point < rows.size(); ++point) {
+      const double first = 4 - static_cast<double>(point) / 10;
+      EXPECT_EQ(rows[point].runs, 3);
+      EXPECT_EQ(rows[point].samples[mos],
+                (std::vector<std::optional<double>>{first, std::nullopt, first - 1}));
+      EXPECT_EQ(rows[point].statistics[mos].count, 2u);
+      EXPECT_DOUBLE_EQ(rows[point].statistics[mos].mean, first - 0.5);
+    }
+  }
+}
+
 TEST(StudyRunner, ShardsTogetherAreTheWholeStudy) {
   StudyRequest request = lossyStudy({"CoreLossRate=0:6:1"});
   const std::vector<StudyRow> whole = rowsOf(request);
