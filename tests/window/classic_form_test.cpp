@@ -210,6 +210,30 @@ class ClassicFormTest : public QObject, linkwright::testing::WindowFixture {
     }
   }
 
+  // Settings without a classic place live in a window of their own, so the
+  // form above keeps its size; they read and set as the form's own do.
+  void moreSettingsOpenInTheirOwnWindow() {
+    auto* more = window().findChild<QWidget*>(QStringLiteral("moreSettings"));
+    QVERIFY(more != nullptr);
+    QVERIFY(more->isWindow());
+    QVERIFY(!more->isVisible());
+    QTest::mouseClick(control<QPushButton>("moreSettingsButton"), Qt::LeftButton);
+    QVERIFY(more->isVisible());
+    QCOMPARE(placeOf("moreSettingsButton"), QRect(760, 648, 145, 25));
+    for (const char* name : {"packetinterval", "packetsize", "voiceheader"}) {
+      QCOMPARE(control<linkwright::ListBox>(name)->window(), more);
+    }
+    QCOMPARE(control<linkwright::ListBox>("packetinterval")->currentText(), QStringLiteral("20mS"));
+    control<linkwright::ListBox>("packetinterval")->select(3);
+    control<linkwright::ListBox>("packetsize")->select(1);
+    const Scenario scenario = window().scenario();
+    QCOMPARE(scenario.packetInterval.text, std::string("40mS"));
+    QCOMPARE(scenario.voicePacketSize.text, std::string("codec's own"));
+    Scenario opening;
+    window().setScenario(opening);
+    QCOMPARE(control<linkwright::ListBox>("packetinterval")->currentText(), QStringLiteral("20mS"));
+  }
+
   void canvasesHaveTheirTwipSizesInsideTheBorder() {
     const linkwright::PlotCanvas& delay = window().delayView().canvas();
     const linkwright::PlotCanvas& quality = window().qualityView().canvas();
