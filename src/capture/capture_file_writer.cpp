@@ -103,7 +103,8 @@ void CaptureFileWriter::runStarts(const RunParameters& parameters) {
   runStartNs_ = nextRunStartNs_;
   packetIntervalMs_ = parameters.packetInterval.count();
   // The payload carries the run's interval of voice, whatever its size on the links.
-  const auto payloadBytes = static_cast<std::size_t>(parameters.voicePayloadBytes);
+  const auto payloadBytes =
+      static_cast<std::size_t>(codec_.payloadBytesAt(parameters.packetInterval.count()));
   if (payloadBytes != payloadBytes_) {
     payloadBytes_ = payloadBytes;
     shapeFrame();
