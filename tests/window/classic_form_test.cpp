@@ -234,6 +234,17 @@ class ClassicFormTest : public QObject, linkwright::testing::WindowFixture {
     QCOMPARE(control<linkwright::ListBox>("packetinterval")->currentText(), QStringLiteral("20mS"));
   }
 
+  // A run at 30 ms packets logs two thirds of the packets of one at 20 ms:
+  // the same 41.1 s call.
+  void runTakesThePacketIntervalFromItsWindow() {
+    pressRun();
+    const qsizetype classic = lineCount(log());
+    control<linkwright::ListBox>("packetinterval")->select(2);
+    pressRun();
+    const qsizetype thirty = lineCount(log());
+    QCOMPARE(classic - thirty, qsizetype{2055 - 1370});
+  }
+
   void canvasesHaveTheirTwipSizesInsideTheBorder() {
     const linkwright::PlotCanvas& delay = window().delayView().canvas();
     const linkwright::PlotCanvas& quality = window().qualityView().canvas();
