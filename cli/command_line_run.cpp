@@ -8,6 +8,7 @@
 #include "command_line_options.h"
 #include "decimal_separator.h"
 #include "engine/run_error.h"
+#include "engine/run_set_up.h"
 #include "output/canvas_fan_out.h"
 #include "output/canvas_geometry.h"
 #include "output/field_texts.h"
@@ -229,11 +230,11 @@ bool closePacketTable(std::optional<PacketTableFile>& packets) {
   return true;
 }
 
-// The capacity the options ask for, at the run's packet interval.
+// The capacity the options ask for, at the run's packet interval and headers.
 CapacityRequest capacityRequest(const Scenario& scenario, const CommandLineOptions& options) {
-  const CodecRow* codec = selectedCodecRow(scenario);
   CapacityRequest request;
-  request.packetIntervalMs = codec ? codec->frameMs : kVoiceFrameMs;
+  request.packetIntervalMs = packetIntervalOf(scenario).count();
+  if (const VoiceHeaderRow* header = voiceHeaderOf(scenario)) request.header = *header;
   request.voiceSharePct = options.voiceSharePct;
   request.erlangs = options.erlangs;
   request.blockingPct = options.blockingPct;

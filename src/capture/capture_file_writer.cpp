@@ -69,9 +69,13 @@ CaptureFileWriter::CaptureFileWriter(std::string path, const CodecRow& codec)
   appendLittle32(buffer_, kSnapshotBytes);
   appendLittle32(buffer_, kLinkTypeEthernet);
 
+  shapeFrame();
+}
+
+void CaptureFileWriter::shapeFrame() {
   // Silence, as the coder would send it: mu-law's is 0xFF.
   frame_.assign(kEthernetUdpHeaderBytes + kRtpBytes + payloadBytes_,
-                codec.encoding() == "PCMU" ? 0xFF : 0x00);
+                codec_.encoding() == "PCMU" ? 0xFF : 0x00);
   frame_[kEthernetUdpHeaderBytes] = 0x80;  // RTP version 2
 }
 
@@ -89,6 +93,13 @@ void CaptureFileWriter::runStarts(const RunParameters& parameters) {
   activeRun_ = run_;
   runStartNs_ = nextRunStartNs_;
   packetIntervalMs_ = parameters.packetInterval.count();
+  // The payload carries the run's interval of voice, whatever its size on the links.
+  const auto payloadBytes =
+      static_cast<std::size_t>(codec_.payloadBytesAt(parameters.packetInterval.count()));
+  if (payloadBytes != payloadBytes_) {
+    payloadBytes_ = payloadBytes;
+    shapeFrame();
+  }
   intervalNs_ = std::llround(parameters.packetInterval.count() * 1e6);
   samplesPerPacket_ = intervalNs_ * codec_.rtpClockHz / kNsPerSecond;
   // Far beyond any path's, and never before the send: a report stays in the

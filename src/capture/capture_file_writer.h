@@ -76,6 +76,8 @@ class CaptureFileWriter final : public PacketObserver {
   };
 
   void endRun();
+  // frame_ as a silent RTP packet of payloadBytes_.
+  void shapeFrame();
   void queueSignalling(std::int64_t atNs, SipStep step);
   // A sender report sent at sentNs (wallclock) and rtpTicks (its stream's
   // clock) counting `packets`, captured at capturedNs.

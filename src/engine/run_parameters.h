@@ -23,7 +23,14 @@ struct RunParameters {
   double codecG113Bpl = 0;
 
   // Packet constants
+  // The voice packet: IP bytes (the classic 256, or the codec's payload and
+  // its headers), the codec's payload at the interval, and the bytes each
+  // access link serializes (framing included at the codec's own size).
   double voicePacketBytes = 256;
+  double voicePayloadBytes = 160;
+  double localVoicePacketBytes = 256;
+  double remoteVoicePacketBytes = 256;
+  bool codecOwnPacketSize = false;
   Milliseconds packetInterval = kClassicPacketInterval;  // the voice one packet carries
 
   // Access links

@@ -8,6 +8,7 @@
 #include "engine/run_error.h"
 #include "scenario/catalogue.h"
 #include "scenario/codec_table.h"
+#include "scenario/link_framing_table.h"
 #include "scenario/number_parsing.h"
 #include "scenario/path_side.h"
 #include "scenario/setting_registry.h"
@@ -78,18 +79,25 @@ LanSegmentModel buildLan(const Scenario& s, const SideMembers& side, char separa
 
 // One side's access link as set-up derives it.
 struct AccessSide {
+  double voicePacketBytes = 0;  // on this link, framing included at the codec's own size
   double voiceSerializationDelay = 0;
   double dataSerializationDelay = 0;
   double occupancy = 0;
 };
 
-// The link's type, then its occupancy; serialization at the link's rate.
-AccessSide readAccessSide(const Scenario& s, const SideMembers& side, double voicePacketBytes,
+// The link's type, then its occupancy; serialization at the link's rate, of
+// the classic packet as it is or of the codec's own in the link's framing.
+AccessSide readAccessSide(const Scenario& s, const SideMembers& side, const RunParameters& p,
                           double mtu, char separator) {
+  const ListSetting& type = s.*side.accessLinkType;
   const double rate = selectedEntry(s, side.accessLinkType, kAccessLinkTypes).value;
   AccessSide access;
   access.occupancy = strictNumber(s, side.accessOccupancyPct, separator);
-  access.voiceSerializationDelay = 8 * voicePacketBytes / rate;
+  access.voicePacketBytes =
+      p.codecOwnPacketSize
+          ? framingRow(kAccessLinkFramings[*type.selected].framing).linkBytes(p.voicePacketBytes)
+          : p.voicePacketBytes;
+  access.voiceSerializationDelay = 8 * access.voicePacketBytes / rate;
   access.dataSerializationDelay = 8 * mtu / rate;
   return access;
 }
@@ -128,7 +136,8 @@ RunSetUp setUpAfterLogCreated(const Scenario& s, CallLength length, Random& rand
   LanSegmentModel localLan = buildLan(s, local, separator);
 
   // 6. Local access link
-  const AccessSide localSide = readAccessSide(s, local, p.voicePacketBytes, p.localMtu, separator);
+  const AccessSide localSide = readAccessSide(s, local, p, p.localMtu, separator);
+  p.localVoicePacketBytes = localSide.voicePacketBytes;
   p.localVoiceSerializationDelay = localSide.voiceSerializationDelay;
   p.localDataSerializationDelay = localSide.dataSerializationDelay;
   p.localAccessOccupancy = localSide.occupancy;
@@ -143,8 +152,8 @@ RunSetUp setUpAfterLogCreated(const Scenario& s, CallLength length, Random& rand
   p.coreLossProbability = leadingNumber(s, &Scenario::coreLossPct) / 100;
 
   // 9. Remote access link
-  const AccessSide remoteSide =
-      readAccessSide(s, remote, p.voicePacketBytes, p.remoteMtu, separator);
+  const AccessSide remoteSide = readAccessSide(s, remote, p, p.remoteMtu, separator);
+  p.remoteVoicePacketBytes = remoteSide.voicePacketBytes;
   p.remoteVoiceSerializationDelay = remoteSide.voiceSerializationDelay;
   p.remoteDataSerializationDelay = remoteSide.dataSerializationDelay;
   p.remoteAccessOccupancy = remoteSide.occupancy;
@@ -213,8 +222,24 @@ void setJitterBufferSize(RunParameters& p, double bufferSizeMs) {
 }
 
 Milliseconds packetIntervalOf(const Scenario& scenario) {
-  const CodecRow* codec = selectedCodecRow(scenario);
-  return codec != nullptr ? Milliseconds(codec->frameMs) : kClassicPacketInterval;
+  const std::optional<std::size_t> selected = scenario.packetInterval.selected;
+  return selected && *selected < kPacketIntervals.size()
+             ? Milliseconds(kPacketIntervals[*selected].value)
+             : kClassicPacketInterval;
+}
+
+const VoiceHeaderRow* voiceHeaderOf(const Scenario& scenario) {
+  const std::optional<std::size_t> selected = scenario.voiceHeader.selected;
+  return selected && *selected < kVoiceHeaderTable.size() ? &kVoiceHeaderTable[*selected] : nullptr;
+}
+
+void setVoicePacketSize(RunParameters& p, const CodecRow& codec, VoicePacketSize size,
+                        const VoiceHeaderRow& header) {
+  p.codecOwnPacketSize = size == VoicePacketSize::kCodecOwn;
+  p.voicePacketBytes =
+      p.codecOwnPacketSize ? p.voicePayloadBytes + header.bytes : codec.payloadBytes;
+  p.localVoicePacketBytes = p.voicePacketBytes;
+  p.remoteVoicePacketBytes = p.voicePacketBytes;
 }
 
 void setCodec(RunParameters& p, const CodecRow& codec, Milliseconds packetInterval) {
@@ -225,6 +250,10 @@ void setCodec(RunParameters& p, const CodecRow& codec, Milliseconds packetInterv
   p.codecG113Ie = codec.g113Ie;
   p.codecG113Bpl = codec.g113Bpl;
   p.voicePacketBytes = codec.payloadBytes;
+  p.voicePayloadBytes = codec.payloadBytesAt(packetInterval.count());
+  p.localVoicePacketBytes = p.voicePacketBytes;
+  p.remoteVoicePacketBytes = p.voicePacketBytes;
+  p.codecOwnPacketSize = false;
   p.packetInterval = packetInterval;
 }
 
@@ -236,9 +265,14 @@ RunSetUp setUpRun(const Scenario& s, CallLength length, Random& random, const Cr
   // 1. Jitter buffer
   setJitterBufferSize(p, selectedEntry(s, &Scenario::jitterBuffer, kJitterBufferSizes).value);
 
-  // 2. Codec, at the codec's packet interval.
+  // 2. Codec, at the packet interval; the voice packet's size and headers.
   const CodecRow& codec = selectedCodec(s);
-  setCodec(p, codec, Milliseconds(codec.frameMs));
+  const double intervalMs = selectedEntry(s, &Scenario::packetInterval, kPacketIntervals).value;
+  setCodec(p, codec, Milliseconds(intervalMs));
+  const auto size = static_cast<VoicePacketSize>(
+      selectedEntry(s, &Scenario::voicePacketSize, kVoicePacketSizes).value);
+  selectedEntry(s, &Scenario::voiceHeader, kVoiceHeaders);
+  setVoicePacketSize(p, codec, size, *voiceHeaderOf(s));
 
   // 3. The packet log, emptied before any other setting is read.
   createLog();

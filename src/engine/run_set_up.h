@@ -53,10 +53,20 @@ void setJitterBufferSize(RunParameters& parameters, double bufferSizeMs);
 // derives them; a rated capture takes them at the stream's own interval.
 void setCodec(RunParameters& parameters, const CodecRow& codec, Milliseconds packetInterval);
 
+// The voice packet's IP size (the codec's classic one, or at the codec's own
+// size its payload at the run's interval and `header`), after setCodec; each
+// access link's framing is added as set-up reads the link.
+void setVoicePacketSize(RunParameters& parameters, const CodecRow& codec, VoicePacketSize size,
+                        const VoiceHeaderRow& header);
+
 // The packet interval a run of `scenario` takes, for what is shown before a
-// run (the zoom's call length); the classic one where a setting it depends
-// on names nothing, which stops the run itself.
+// run (the zoom's call length, the path's capacity); the classic one where
+// the setting names nothing, which stops the run itself.
 Milliseconds packetIntervalOf(const Scenario& scenario);
+
+// The headers the voice header setting selects, or nullptr when its text
+// names none (a run then stops at set-up).
+const VoiceHeaderRow* voiceHeaderOf(const Scenario& scenario);
 
 // Delay parameters beyond this magnitude (ms) stop a run with an overflow
 // error: larger ones would overflow the sums and running averages of the loop.

@@ -61,8 +61,7 @@ constexpr LinkPlace kLinkPlaces[] = {
 }  // namespace
 
 double voicePayloadBytes(const CodecRow& codec, double packetIntervalMs) {
-  const double frames = std::ceil(packetIntervalMs / codec.codecFrameMs - 1e-9);
-  return frames * codec.codecFrameMs * codec.payloadBytesPerMs;
+  return codec.payloadBytesAt(packetIntervalMs);
 }
 
 std::int64_t PathCapacity::callsThatFit() const {

@@ -146,6 +146,22 @@ void sequenceAtReports(const std::vector<RtcpSenderReport>& reports,
   }
 }
 
+// The timestamp step between the lowest and the highest sequence number of
+// the voice packets, when the timestamps split that span evenly; 0 when not.
+std::int64_t spanStep(const std::vector<CaptureArrival>& packets, int voiceType) {
+  const CaptureArrival* lowest = nullptr;
+  const CaptureArrival* highest = nullptr;
+  for (const CaptureArrival& packet : packets) {
+    if (packet.payloadType != voiceType) continue;
+    if (lowest == nullptr || packet.sequence < lowest->sequence) lowest = &packet;
+    if (highest == nullptr || packet.sequence > highest->sequence) highest = &packet;
+  }
+  if (lowest == nullptr || highest->sequence <= lowest->sequence) return 0;
+  const std::int64_t sequences = std::int64_t{highest->sequence} - lowest->sequence;
+  const auto ticks = static_cast<std::int32_t>(highest->rtpTimestamp - lowest->rtpTimestamp);
+  return ticks > 0 && ticks % sequences == 0 ? ticks / sequences : 0;
+}
+
 // The loss before the first captured packet and after the last, from the
 // sender's reports: the first report fixes the sequence number the sender
 // began at, one after the last packet (or with the BYE) where it ended.
@@ -329,8 +345,20 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
       sequenceAtReports(stream.rtcp.senderReports, packets, voiceType, most->first, firstSequence,
                         highestAtReport);
     }
-  } else if (prepared.media.ptimeMs) {
-    prepared.packetIntervalMs = prepared.media.ptimeMs;
+  } else {
+    // No two packets in a row arrived to learn the step from (a short call
+    // that lost most of its packets): the span of the stream gives it when
+    // its timestamps split it evenly.
+    const std::int64_t step = spanStep(packets, voiceType);
+    if (prepared.media.ptimeMs) {
+      prepared.packetIntervalMs = prepared.media.ptimeMs;
+    } else if (step > 0 && prepared.media.clockHz > 0) {
+      prepared.packetIntervalMs = static_cast<double>(step) * 1000.0 / static_cast<double>(clockHz);
+    }
+    if (step > 0 && !stream.rtcp.senderReports.empty() && !figures.restart) {
+      sequenceAtReports(stream.rtcp.senderReports, packets, voiceType, step, firstSequence,
+                        highestAtReport);
+    }
   }
 
   // Copies of a packet carry its timestamp, so the earlier transit is the

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "scenario/codec_table.h"
+#include "scenario/voice_header_table.h"
 
 namespace linkwright {
 
@@ -62,6 +63,34 @@ inline constexpr std::array<CatalogueEntry, 7> kJitterBufferSizes{{
     {"100mS", 100},
     {"200mS", 200},
 }};
+
+// The voice one packet carries, in ms: the interval packets are sent at.
+inline constexpr std::array<CatalogueEntry, 5> kPacketIntervals{{
+    {"10mS", 10},
+    {"20mS", 20},
+    {"30mS", 30},
+    {"40mS", 40},
+    {"60mS", 60},
+}};
+
+// The voice packet's size on the links: the model's classic 256 bytes on
+// every link, or the codec's payload for the interval with its headers and
+// each link's own framing.
+enum class VoicePacketSize { kClassic = 0, kCodecOwn = 1 };
+inline constexpr std::array<CatalogueEntry, 2> kVoicePacketSizes{{
+    {"classic 256 bytes", static_cast<int>(VoicePacketSize::kClassic)},
+    {"codec's own", static_cast<int>(VoicePacketSize::kCodecOwn)},
+}};
+
+// The headers in front of the voice payload, one entry per row of
+// kVoiceHeaderTable.
+inline constexpr auto kVoiceHeaders = [] {
+  std::array<CatalogueEntry, kVoiceHeaderTable.size()> entries{};
+  for (std::size_t i = 0; i < kVoiceHeaderTable.size(); ++i) {
+    entries[i] = {kVoiceHeaderTable[i].text, kVoiceHeaderTable[i].id};
+  }
+  return entries;
+}();
 
 // Delay step of a route flap in ms; "Auto" is an ordinary 9999 ms.
 inline constexpr std::array<CatalogueEntry, 5> kRouteFlapSizes{{

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <string_view>
 
@@ -65,6 +66,12 @@ struct CodecRow {
   }
   // The RTP payload of one packet in bytes.
   constexpr double wirePayloadBytes() const { return payloadBytesPerMs * frameMs; }
+  // The RTP payload of a packet of `intervalMs`: whole coder frames, as many
+  // as the interval holds.
+  double payloadBytesAt(double intervalMs) const {
+    const double frames = std::ceil(intervalMs / codecFrameMs - 1e-9);
+    return frames * codecFrameMs * payloadBytesPerMs;
+  }
 };
 
 // Payload types and encodings from RFC 3551; frames, lookahead and rates from

@@ -58,6 +58,9 @@ struct Scenario {
   // Endpoint
   ListSetting codec = ListSetting::entry(kCodecs, 1);
   ListSetting jitterBuffer = ListSetting::entry(kJitterBufferSizes, 2);
+  ListSetting packetInterval = ListSetting::entry(kPacketIntervals, 1);
+  ListSetting voicePacketSize = ListSetting::entry(kVoicePacketSizes, 0);
+  ListSetting voiceHeader = ListSetting::entry(kVoiceHeaders, 0);
   // Plot zoom, tenths of a twip per packet (2 to 200 in the window)
   int zoom = 50;
 

@@ -59,7 +59,7 @@ constexpr std::string_view kNegativeDelay =
     "a negative value shortens the delay, which no real path does";
 constexpr std::string_view kEveryPacket = "the event happens at every packet";
 
-constexpr std::array<SettingInfo, 26> kSettings{{
+constexpr std::array<SettingInfo, 29> kSettings{{
     // Local LAN
     list("LocalLan", "Local LAN type", kLanTypes, &S::localLanType,
          "Local LAN: its rate, and whether it is a shared hub or switched"),
@@ -126,11 +126,20 @@ constexpr std::array<SettingInfo, 26> kSettings{{
           "Remote LAN duplex mismatch: one end at half duplex, which loses 15 % of packets"),
     // Endpoint
     list("codectype", "Codec", kCodecs, &S::codec,
-         "Voice codec: its impairment Ie and packet-loss robustness Bpl (every codec has the "
-         "same packet, interval and delay)"),
+         "Voice codec: its impairment Ie, packet-loss robustness Bpl and delay; its payload "
+         "sizes the voice packet when the packet size is the codec's own"),
     list("jitterbuff", "Jitter buffer", kJitterBufferSizes, &S::jitterBuffer,
          "Jitter buffer size: delay it adds, and how late a packet may be before it is "
          "discarded; Disabled: every packet played on arrival, no delay added, none discarded"),
+    list("packetinterval", "Packet interval", kPacketIntervals, &S::packetInterval,
+         "Voice in one packet: packets a call sends follow it, and the codec's delay moves by "
+         "its difference from 20 ms"),
+    list("packetsize", "Voice packet size", kVoicePacketSizes, &S::voicePacketSize,
+         "Voice packet on the links: the classic 256 bytes on every link, or the codec's "
+         "payload for the interval with its headers and each link's framing"),
+    list("voiceheader", "Voice headers", kVoiceHeaders, &S::voiceHeader,
+         "Headers in front of the voice payload when the packet size is the codec's own: "
+         "IP/UDP/RTP 40 bytes, cRTP 4, SRTP 40 and a 10-byte tag"),
     // Plot zoom, in the scroll bar's range
     zoom("hscale", "Zoom", "tenths of a twip per packet", kZoomSteps, &S::zoom,
          "Plot zoom: the width of one packet in the plots, which with the plot's width sets "

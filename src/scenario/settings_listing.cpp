@@ -4,6 +4,8 @@
 
 #include "scenario/catalogue.h"
 #include "scenario/codec_table.h"
+#include "scenario/link_framing_table.h"
+#include "scenario/voice_header_table.h"
 #include "base/message_text.h"
 #include "scenario/setting_registry.h"
 #include "base/shortest_number_text.h"
@@ -58,24 +60,36 @@ std::string entryConstants(const SettingInfo& info) {
   std::string text;
   if (sameCatalogue(info.catalogue, kCodecs)) {
     text += "  constants: the model's Ie and Bpl; the standard rating's (ITU-T G.113\n";
-    text += "  Appendix I); the codec's delay, the voice in one packet and its payload\n";
+    text += "  Appendix I); the codec's delay at 20 ms packets, the voice in the classic\n";
+    text += "  packet and its payload; the coder's frame and its bytes a ms (ITU-T G.711,\n";
+    text += "  G.729), which make the payload of the codec's own packet\n";
     for (const CodecRow& row : kCodecTable) {
       text += "    " + std::string(row.text) + ": Ie " + shortestNumberText(row.ie) + ", Bpl " +
               shortestNumberText(row.bpl) + "; standard Ie " + shortestNumberText(row.g113Ie) +
               ", Bpl " + shortestNumberText(row.g113Bpl) + "; delay " +
               shortestNumberText(row.delayMs) + " ms, frame " + shortestNumberText(row.frameMs) +
-              " ms, payload " + shortestNumberText(row.payloadBytes) + " bytes\n";
+              " ms, payload " + shortestNumberText(row.payloadBytes) + " bytes; coder frame " +
+              shortestNumberText(row.codecFrameMs) + " ms, " +
+              shortestNumberText(row.payloadBytesPerMs) +
+              (row.payloadBytesPerMs == 1 ? " byte a ms\n" : " bytes a ms\n");
     }
   } else if (sameCatalogue(info.catalogue, kAccessLinkTypes)) {
-    text += "  rates, and the serialization delay of a " + shortestNumberText(kVoicePacketBytes) +
-            "-byte voice packet:\n";
-    for (const CatalogueEntry& entry : info.catalogue) {
+    text += "  rates, the serialization delay of a " + shortestNumberText(kVoicePacketBytes) +
+            "-byte voice packet, and the framing of the codec's own packet:\n";
+    for (std::size_t i = 0; i < info.catalogue.size(); ++i) {
+      const CatalogueEntry& entry = info.catalogue[i];
       const double rateKbps = entry.value;
       const double delayMs = 8 * kVoicePacketBytes / rateKbps;
       char delay[32];
       std::snprintf(delay, sizeof delay, "%.3f", delayMs);
       text += "    " + std::string(entry.text) + ": " + shortestNumberText(rateKbps) + " kbit/s, " +
-              delay + " ms\n";
+              delay + " ms, " + std::string(framingRow(kAccessLinkFramings[i].framing).name) +
+              "\n";
+    }
+  } else if (sameCatalogue(info.catalogue, kVoiceHeaders)) {
+    text += "  header and trailer bytes (RFC 3550, RFC 2508, RFC 3711):\n";
+    for (const VoiceHeaderRow& row : kVoiceHeaderTable) {
+      text += "    " + std::string(row.text) + ": " + shortestNumberText(row.bytes) + " bytes\n";
     }
   }
   return text;

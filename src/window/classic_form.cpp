@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QShortcut>
 #include <cstddef>
 #include <exception>
 #include <string>
@@ -268,21 +269,29 @@ void ClassicForm::buildSettings() {
 }
 
 void ClassicForm::buildMoreSettings() {
-  // A setting the classic form has no place for gets a row below it,
-  // generated from the registry; the form grows to hold it.
+  // A setting the classic form has no place for gets a row, generated from
+  // the registry, in a window of its own, so the classic form keeps its
+  // size; its button takes the free end of the notice's line, under the
+  // packet statistics, where the notice's text never reaches.
   std::vector<SettingInfo> extra;
   for (const SettingInfo& setting : allSettings()) {
     if (!hasClassicPlace(setting.name)) extra.push_back(setting);
   }
   if (extra.empty()) return;
-  QGroupBox* group = buildSettingsForm(extra, this);
-  group->setTitle(QStringLiteral("More settings"));
-  group->setObjectName(QStringLiteral("moreSettings"));
-  const int left = twipsToPixels(720);
-  const int top = twipsToPixels(kClientHeightTwips);
-  group->setGeometry(left, top, twipsToPixels(kClientWidthTwips) - 2 * left,
-                     group->sizeHint().height());
-  setFixedSize(twipsToPixels(kClientWidthTwips), top + group->height() + twipsToPixels(240));
+  moreSettings_ = new QWidget(this, Qt::Tool);
+  moreSettings_->setObjectName(QStringLiteral("moreSettings"));
+  moreSettings_->setWindowTitle(QStringLiteral("More settings"));
+  addSettingRows(extra, moreSettings_);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), moreSettings_);
+  connect(escape, &QShortcut::activated, moreSettings_, &QWidget::close);
+  auto* button =
+      placed(new QPushButton(QStringLiteral("More settings\u2026"), this), 11400, 9720, 2175, 375);
+  button->setObjectName(QStringLiteral("moreSettingsButton"));
+  connect(button, &QPushButton::clicked, this, [this] {
+    moreSettings_->show();
+    moreSettings_->raise();
+    moreSettings_->activateWindow();
+  });
 }
 
 void ClassicForm::buildResults() {
@@ -499,8 +508,14 @@ void ClassicForm::showRunError(const QString& message, const QString& controlNam
     faulted_ = control;
     control->setProperty("runFault", true);
     control->setStyleSheet(faultStyle(*control));
-    connect(box, &QMessageBox::finished, control,
-            [control] { control->setFocus(Qt::OtherFocusReason); });
+    connect(box, &QMessageBox::finished, control, [this, control] {
+      // A setting of the "More settings" window brings that window up first.
+      if (moreSettings_ != nullptr && moreSettings_->isAncestorOf(control)) {
+        moreSettings_->show();
+        moreSettings_->raise();
+      }
+      control->setFocus(Qt::OtherFocusReason);
+    });
   }
   box->open();
 }

@@ -104,6 +104,7 @@ class ClassicForm : public QWidget {
   QPushButton* command2_ = nullptr;
   QPushButton* delayBudgetButton_ = nullptr;
   DelayBudgetPanel* delayBudget_ = nullptr;
+  QWidget* moreSettings_ = nullptr;  // the settings without a classic place, in a window
 
   std::array<QLineEdit*, kResultFieldCount> resultBoxes_{};
   SettingMarks* marks_ = nullptr;

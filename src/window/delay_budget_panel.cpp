@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "engine/run_error.h"
+#include "engine/run_set_up.h"
 #include "report/loss_budget_rows.h"
 #include "report/standard_rating_rows.h"
 #include "base/shortest_number_text.h"
@@ -272,9 +273,8 @@ QWidget* DelayBudgetPanel::buildCapacityTab() {
 void DelayBudgetPanel::showCapacity(const Scenario& scenario, char separator) {
   try {
     CapacityRequest request;
-    if (const CodecRow* codec = selectedCodecRow(scenario)) {
-      request.packetIntervalMs = codec->frameMs;
-    }
+    request.packetIntervalMs = packetIntervalOf(scenario).count();
+    if (const VoiceHeaderRow* header = voiceHeaderOf(scenario)) request.header = *header;
     capacity_ = pathCapacity(scenario, request, separator);
   } catch (const RunError& error) {
     clearCapacity(QString::fromStdString(error.detail()));

@@ -37,14 +37,18 @@ QWidget* controlFor(const SettingInfo& setting, QWidget* parent) {
 
 }  // namespace
 
-QGroupBox* buildSettingsForm(std::span<const SettingInfo> settings, QWidget* parent) {
-  auto* group = new QGroupBox(parent);
-  auto* form = new QFormLayout(group);
+void addSettingRows(std::span<const SettingInfo> settings, QWidget* holder) {
+  auto* form = new QFormLayout(holder);
   for (const SettingInfo& setting : settings) {
-    QWidget* control = controlFor(setting, group);
+    QWidget* control = controlFor(setting, holder);
     control->setObjectName(fromView(setting.name));
     form->addRow(fromView(setting.label), control);
   }
+}
+
+QGroupBox* buildSettingsForm(std::span<const SettingInfo> settings, QWidget* parent) {
+  auto* group = new QGroupBox(parent);
+  addSettingRows(settings, group);
   return group;
 }
 

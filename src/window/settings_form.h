@@ -15,4 +15,7 @@ namespace linkwright {
 // its range. For settings that have no place in the classic layout.
 QGroupBox* buildSettingsForm(std::span<const SettingInfo> settings, QWidget* parent);
 
+// The same rows laid out on `holder` itself, which has no layout yet.
+void addSettingRows(std::span<const SettingInfo> settings, QWidget* holder);
+
 }  // namespace linkwright

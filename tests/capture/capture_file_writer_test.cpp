@@ -24,10 +24,10 @@ std::string bytesOf(const fs::path& path) {
 
 // Two runs of five packets, the third of the first lost, delays of 40 ms
 // and more; the second run's second packet overtakes nothing.
-void writeTwoRuns(const fs::path& path, int codecId) {
+void writeTwoRuns(const fs::path& path, int codecId, double intervalMs = 20) {
   CaptureFileWriter writer(path.string(), *findCodec(codecId));
   RunParameters parameters;
-  parameters.packetInterval = Milliseconds(20);
+  parameters.packetInterval = Milliseconds(intervalMs);
   for (int run = 1; run <= 2; ++run) {
     writer.setRun(run);
     writer.runStarts(parameters);
@@ -82,6 +82,36 @@ TEST(CaptureFileWriter, WritesOneCallARunWithTheCodecsPayload) {
     EXPECT_EQ(report.rtpTimestamp, 4u * 160);  // the last packet's
     EXPECT_TRUE(report.bye);
     EXPECT_TRUE(stream.rtcp.bye);
+  }
+}
+
+// A packet carries the run's interval of voice: its payload, timestamps,
+// send times, ptime and the sender's octet count follow it.
+TEST(CaptureFileWriter, PayloadFollowsThePacketInterval) {
+  struct Case {
+    int codecId;
+    double intervalMs;
+    std::uint32_t payloadBytes;
+  };
+  const Case cases[] = {{7111, 10, 80}, {7111, 30, 240}, {7291, 40, 40}, {7291, 60, 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.codecId) + " at " + std::to_string(c.intervalMs) + " ms");
+    const fs::path path = fs::path(::testing::TempDir()) / "writer-interval.pcap";
+    writeTwoRuns(path, c.codecId, c.intervalMs);
+    const CaptureContents contents = readCapture(path.string());
+    ASSERT_EQ(contents.streams.size(), 2u);
+    const std::vector<CaptureArrival>& first = contents.streams[0].arrivals;
+    ASSERT_EQ(first.size(), 4u);
+    const auto ticks = static_cast<std::uint32_t>(c.intervalMs * 8);
+    EXPECT_EQ(first[2].rtpTimestamp, 3u * ticks);
+    const std::int64_t start = CaptureFileWriter::kStartSeconds * 1'000'000'000;
+    EXPECT_EQ(first[2].arrivalNs,
+              start + std::int64_t{3} * static_cast<std::int64_t>(c.intervalMs * 1e6) + 41'000'000);
+    ASSERT_FALSE(contents.sdp.empty());
+    EXPECT_EQ(contents.sdp[0].ptimeMs, c.intervalMs);
+    const RtcpSenderReport& report = contents.streams[0].rtcp.senderReports.at(0);
+    EXPECT_EQ(report.octetCount, 5 * c.payloadBytes);
+    EXPECT_EQ(report.rtpTimestamp, 4u * ticks);
   }
 }
 

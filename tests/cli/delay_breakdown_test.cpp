@@ -243,6 +243,40 @@ TEST(PacketTable, ReadsBackToTheRunsFigures) {
   EXPECT_EQ(line, lines.size());
 }
 
+// At the codec's own size each access link serializes its own framing of
+// the packet: G.711 at 40 ms is 320 bytes of voice and 40 of headers, in 8
+// ATM cells (424 bytes) on ADSL and 366 bytes of PPP on a T1. With QoS an
+// access link adds its serialization alone.
+TEST(PacketTable, ShowsEachLinksSerializationAtTheCodecsOwnSize) {
+  TemporaryDirectory directory;
+  const CliResult result =
+      runCli({"--set",     "packetinterval=40mS", "--set",  "packetsize=codec's own",
+              "--set",     "LocalLink=ADSL",      "--set",  "LocalQoSControl=1",
+              "--set",     "RemoteLink=T1",       "--set",  "RemoteQoSControl=1",
+              "--set",     "Jitter=30",           "--seed", "3",
+              "--packets", "packets.csv",         "--log",  "none"},
+             directory.path());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const auto lines = splitLines(readFile(directory.path() / "packets.csv"));
+  // The classic call's 41.1 s in whole 40 ms packets.
+  ASSERT_EQ(lines.size(), 1u + 1027u);
+  long played = 0;
+  for (std::size_t line = 1; line < lines.size(); ++line) {
+    const auto cells = splitCommas(lines[line]);
+    ASSERT_EQ(cells.size(), 19u) << lines[line];
+    if (cells[2] == "lost") continue;
+    ++played;
+    ASSERT_EQ(exactNumber(cells[4]), 424.0 * 8 / 1500) << lines[line];  // local serialization
+    ASSERT_EQ(exactNumber(cells[6]), 424.0 * 8 / 1500) << lines[line];  // local access link
+    ASSERT_EQ(exactNumber(cells[7]), 366.0 * 8 / 1536) << lines[line];  // remote access link
+    ASSERT_EQ(exactNumber(cells[13]), 40) << lines[line];               // codec
+    double sum = 0;
+    for (std::size_t c = 3; c < 15; ++c) sum += exactNumber(cells[c]);
+    ASSERT_NEAR(sum, exactNumber(cells[15]), 1e-9) << lines[line];
+  }
+  EXPECT_GT(played, 1000);
+}
+
 struct PlaceCase {
   const char* name;
   std::string reason;

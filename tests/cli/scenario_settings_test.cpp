@@ -124,6 +124,33 @@ TEST(MtuPairs, BoxesChangeTheRun) {
   EXPECT_NE(record(sets(local)), record(sets(remote)));
 }
 
+// The packet settings reach the run from a file as from --set; the call
+// keeps its 41.1 s at every interval, so its packets follow the interval.
+TEST(PacketSettings, ReachTheRunAndKeepTheCallsDuration) {
+  struct Case {
+    const char* interval;
+    int packets;
+  };
+  const Case cases[] = {
+      {"10mS", 4110}, {"20mS", 2055}, {"30mS", 1370}, {"40mS", 1027}, {"60mS", 685}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.interval);
+    const RunRecord fromFile =
+        record({}, std::string(R"({"packetinterval": ")") + c.interval +
+                       R"(", "packetsize": "codec's own", "voiceheader": "cRTP"})");
+    const RunRecord fromSets = record(sets({std::string("packetinterval=") + c.interval,
+                                            "packetsize=codec's own", "voiceheader=cRTP"}));
+    EXPECT_EQ(fromFile, fromSets);
+    EXPECT_NE(fromSets.out.find("\"packets\": " + std::to_string(c.packets) + ","),
+              std::string::npos)
+        << fromSets.out;
+  }
+  // The opening values are the classic run.
+  EXPECT_EQ(record(sets(
+                {"packetinterval=20mS", "packetsize=classic 256 bytes", "voiceheader=IP/UDP/RTP"})),
+            record({}));
+}
+
 TEST(ListSettings, TextMustMatchAnEntryExactly) {
   // " 1000BaseX" is typed text: no entry is selected and the run stops
   // where set-up asks the list.

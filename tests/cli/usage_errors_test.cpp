@@ -208,6 +208,9 @@ TEST(Help, DocumentsEverySettingAndExitsWithZero) {
                            "RemoteDuplex",
                            "codectype",
                            "jitterbuff",
+                           "packetinterval",
+                           "packetsize",
+                           "voiceheader",
                            "hscale"}) {
     EXPECT_NE(result.out.find("\n  " + std::string(name) + " "), std::string::npos) << name;
   }

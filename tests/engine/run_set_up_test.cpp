@@ -125,6 +125,82 @@ TEST(SetUpRun, CodecConstants) {
   }
 }
 
+TEST(SetUpRun, PacketIntervalSetsPacketsAndCodecDelay) {
+  struct Case {
+    std::size_t index;
+    double intervalMs;
+    double packetCount;  // the classic call's 41.1 s
+    double codecDelay;   // G.711PLC's 20 ms moved by the difference from 20
+  };
+  const Case cases[] = {
+      {0, 10, 4110, 10},   {1, 20, 2055, 20}, {2, 30, 1370, 30},
+      {3, 40, 1027.5, 40}, {4, 60, 685, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.intervalMs);
+    Scenario scenario;
+    scenario.packetInterval = ListSetting::entry(kPacketIntervals, c.index);
+    const RunParameters p = setUp(scenario).parameters;
+    EXPECT_EQ(p.packetInterval, Milliseconds(c.intervalMs));
+    EXPECT_EQ(packetIntervalOf(scenario), Milliseconds(c.intervalMs));
+    EXPECT_EQ(p.packetCount, c.packetCount);
+    EXPECT_EQ(p.codecDelay, c.codecDelay);
+    // The classic packet keeps its 256 bytes at every interval.
+    EXPECT_EQ(p.voicePacketBytes, 256);
+    EXPECT_EQ(p.localVoiceSerializationDelay, 16);
+  }
+  // A 30 ms run sends two thirds of the packets of a 20 ms one.
+  EXPECT_EQ(cases[2].packetCount * 3, cases[1].packetCount * 2);
+}
+
+TEST(SetUpRun, CodecOwnPacketSizeSerializesEachLinksFrame) {
+  struct Case {
+    const char* name;
+    std::size_t codec;     // kCodecs
+    std::size_t interval;  // kPacketIntervals
+    std::size_t header;    // kVoiceHeaders
+    std::size_t local;     // kAccessLinkTypes
+    std::size_t remote;
+    double ipBytes;
+    double localBytes;
+    double remoteBytes;
+  };
+  // G.711 8 bytes a ms, G.729A 10 bytes a 10 ms frame; headers 40, 4 or 50;
+  // PPP/HDLC 6 bytes, Ethernet 18, PPPoA 10 in 48-byte payloads of 53-byte cells.
+  const Case cases[] = {
+      {"G.711 20 ms, T1 and ADSL", 1, 1, 0, 7, 5, 200, 206, 5 * 53},
+      {"G.711 40 ms, cable and 128k", 0, 3, 0, 6, 0, 360, 378, 366},
+      {"G.729A 20 ms, ADSL and E1", 2, 1, 0, 5, 8, 60, 2 * 53, 66},
+      {"G.729A 40 ms cRTP, 128k and ADSL", 2, 3, 1, 0, 5, 44, 50, 2 * 53},
+      {"G.729A 10 ms cRTP, cable pads", 2, 0, 1, 6, 6, 14, 64, 64},
+      {"G.729A 30 ms SRTP, cable and T3", 2, 2, 2, 6, 9, 80, 98, 86},
+      {"G.711 10 ms cRTP, ADSL and 256k", 1, 0, 1, 5, 1, 84, 2 * 53, 90},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scenario scenario;
+    scenario.codec = ListSetting::entry(kCodecs, c.codec);
+    scenario.packetInterval = ListSetting::entry(kPacketIntervals, c.interval);
+    scenario.voiceHeader = ListSetting::entry(kVoiceHeaders, c.header);
+    scenario.voicePacketSize = ListSetting::entry(kVoicePacketSizes, 1);
+    scenario.localAccessLinkType = ListSetting::entry(kAccessLinkTypes, c.local);
+    scenario.remoteAccessLinkType = ListSetting::entry(kAccessLinkTypes, c.remote);
+    const RunParameters p = setUp(scenario).parameters;
+    const double localKbps = kAccessLinkTypes[c.local].value;
+    const double remoteKbps = kAccessLinkTypes[c.remote].value;
+    EXPECT_EQ(p.voicePacketBytes, c.ipBytes);
+    EXPECT_EQ(p.localVoicePacketBytes, c.localBytes);
+    EXPECT_EQ(p.remoteVoicePacketBytes, c.remoteBytes);
+    EXPECT_EQ(p.localVoiceSerializationDelay, c.localBytes * 8 / localKbps);
+    EXPECT_EQ(p.remoteVoiceSerializationDelay, c.remoteBytes * 8 / remoteKbps);
+    // The data packets keep the MTU, the fixed and nominal delays the new sizes.
+    EXPECT_EQ(p.localDataSerializationDelay, 1500 * 8 / localKbps);
+    EXPECT_EQ(p.fixedDelay, 50 + c.localBytes * 8 / localKbps);
+    EXPECT_EQ(p.nominalDelay,
+              50 + c.localBytes * 8 / localKbps + c.remoteBytes * 8 / remoteKbps + p.codecDelay);
+  }
+}
+
 TEST(SetUpRun, FixedDelayHasOnlyTheLocalSerializationNominalHasBoth) {
   for (std::size_t remote = 0; remote < kAccessLinkTypes.size(); ++remote) {
     SCOPED_TRACE(kAccessLinkTypes[remote].text);
@@ -300,6 +376,12 @@ TEST(SetUpRun, EachErrorStopsAtItsStep) {
        RunErrorKind::kInvalidIndex, "codectype", "G.711PLC", false, 0},
       {"index past the catalogue", [](Scenario& s) { s.codec.selected = kCodecs.size(); },
        RunErrorKind::kInvalidIndex, "codectype", "G.711PLC", false, 0},
+      {"no packet interval entry", [&](Scenario& s) { s.packetInterval = typed("25mS"); },
+       RunErrorKind::kInvalidIndex, "packetinterval", "25mS", false, 0},
+      {"no packet size entry", [&](Scenario& s) { s.voicePacketSize = typed("jumbo"); },
+       RunErrorKind::kInvalidIndex, "packetsize", "jumbo", false, 0},
+      {"no voice header entry", [&](Scenario& s) { s.voiceHeader = typed("IPv6"); },
+       RunErrorKind::kInvalidIndex, "voiceheader", "IPv6", false, 0},
       {"no local LAN entry", [&](Scenario& s) { s.localLanType = typed("Token Ring"); },
        RunErrorKind::kInvalidIndex, "LocalLan", "Token Ring", true, 0},
       {"local LAN occupancy", [](Scenario& s) { s.localLanOccupancyPct = "12abc"; },

@@ -19,6 +19,8 @@
 #include <variant>
 #include <vector>
 
+#include "capture/capture_file_writer.h"
+#include "capture/capture_reader.h"
 #include "engine/random_source.h"
 #include "engine/run_error.h"
 #include "metrics/standard_rating.h"
@@ -27,8 +29,6 @@
 #include "output/null_canvas.h"
 #include "output/packet_log.h"
 #include "output/result_texts.h"
-#include "capture/capture_file_writer.h"
-#include "capture/capture_reader.h"
 #include "run/capture_rating.h"
 #include "run/packet_observer_pair.h"
 #include "scenario/catalogue.h"
@@ -236,8 +236,12 @@ class ScenarioMaker {
     Scenario s;
     for (const SettingInfo& setting : allSettings()) {
       if (const auto* list = std::get_if<ListSetting Scenario::*>(&setting.member)) {
-        const auto index =
-            std::uniform_int_distribution<std::size_t>(0, setting.catalogue.size() - 1)(engine_);
+        // The packet's settings draw from an engine of their own, so the
+        // other settings are drawn as they were before those existed.
+        const bool packet = *list == &Scenario::packetInterval ||
+                            *list == &Scenario::voicePacketSize || *list == &Scenario::voiceHeader;
+        const auto index = std::uniform_int_distribution<std::size_t>(
+            0, setting.catalogue.size() - 1)(packet ? packetEngine_ : engine_);
         s.*(*list) = ListSetting::entry(setting.catalogue, index);
       } else if (const auto* text = std::get_if<std::string Scenario::*>(&setting.member)) {
         // The lower third of each range: paths that lose most packets leave
@@ -260,6 +264,7 @@ class ScenarioMaker {
 
  private:
   std::mt19937 engine_{23};
+  std::mt19937 packetEngine_{29};
 };
 
 TEST(CaptureRoundTrip, ThousandRandomScenarios) {

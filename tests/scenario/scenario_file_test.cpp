@@ -65,6 +65,9 @@ TEST(ScenarioJson, EverySettingByNameInTheWindowsOrder) {
   "RemoteDuplex": false,
   "codectype": "G.711PLC",
   "jitterbuff": "40mS",
+  "packetinterval": "20mS",
+  "packetsize": "classic 256 bytes",
+  "voiceheader": "IP/UDP/RTP",
   "hscale": 50
 }
 )");
@@ -84,7 +87,14 @@ std::vector<RoundTrip> roundTrips() {
   typed.codec = ListSetting::typed("G.729 A");
   typed.jitterBuffer = ListSetting::typed("");
   typed.routeFlapStep = ListSetting::entry(kRouteFlapSizes, 4);
+  typed.packetInterval = ListSetting::typed("25mS");
   trips.push_back({"typed list text", typed});
+
+  Scenario packets;
+  packets.packetInterval = ListSetting::entry(kPacketIntervals, 4);
+  packets.voicePacketSize = ListSetting::entry(kVoicePacketSizes, 1);
+  packets.voiceHeader = ListSetting::entry(kVoiceHeaders, 2);
+  trips.push_back({"packet interval, size and headers", packets});
 
   Scenario texts;
   texts.localLanOccupancyPct = " 12 ";

@@ -31,7 +31,7 @@ TEST(SettingRegistry, EveryNameIsUniqueAndFindsItsOwnSetting) {
     EXPECT_TRUE(names.insert(setting.name).second);
     EXPECT_EQ(findSetting(setting.name), &setting);
   }
-  EXPECT_EQ(names.size(), 26u);
+  EXPECT_EQ(names.size(), 29u);
   for (const std::string_view unknown : {"", "Nope", "locallan", "LocalLan ", "Check5"}) {
     EXPECT_EQ(findSetting(unknown), nullptr) << '"' << unknown << '"';
   }
@@ -67,6 +67,9 @@ TEST(SettingRegistry, EachSettingTakesItsSetTextAndReadsItBack) {
       {"RemoteDuplex", "1"},
       {"codectype", "G.729A"},
       {"jitterbuff", "Disabled"},
+      {"packetinterval", "60mS"},
+      {"packetsize", "codec's own"},
+      {"voiceheader", "SRTP"},
       {"hscale", "137"},
   };
   const auto opening = valueTexts(Scenario{});
@@ -168,9 +171,18 @@ TEST(SettingRegistry, OpeningValuesAreThoseOfADefaultScenario) {
   EXPECT_EQ(scenario, Scenario{});
 
   const std::map<std::string, std::string> someOpeningValues = {
-      {"LocalLan", "1000BaseX"}, {"codectype", "G.711PLC"}, {"jitterbuff", "40mS"},
-      {"Base_Delay", "50"},      {"Jitter", "5"},           {"linkfailinterval", "30"},
-      {"Check1", "0"},           {"Check2", "1"},           {"hscale", "50"},
+      {"LocalLan", "1000BaseX"},
+      {"codectype", "G.711PLC"},
+      {"jitterbuff", "40mS"},
+      {"Base_Delay", "50"},
+      {"Jitter", "5"},
+      {"linkfailinterval", "30"},
+      {"Check1", "0"},
+      {"Check2", "1"},
+      {"hscale", "50"},
+      {"packetinterval", "20mS"},
+      {"packetsize", "classic 256 bytes"},
+      {"voiceheader", "IP/UDP/RTP"},
   };
   for (const auto& [name, text] : someOpeningValues) {
     EXPECT_EQ(openingValueText(*findSetting(name)), text) << name;

@@ -28,13 +28,17 @@ TEST(SettingsListingTest, GivesTheConstantsBehindCodecsAndLinks) {
   constexpr Line kLines[] = {
       {"codectype  Codec\n",
        "    G.711noPLC: Ie 0, Bpl 10; standard Ie 0, Bpl 4.3; delay 20 ms, frame 20 ms, payload "
-       "256 bytes\n"},
+       "256 bytes; coder frame 0.125 ms, 8 bytes a ms\n"},
       {"codectype  Codec\n",
        "    G.729A: Ie 11, Bpl 17; standard Ie 11, Bpl 19; delay 20 ms, frame 20 ms, payload 256 "
-       "bytes\n"},
-      {"LocalLink  Local access link type\n", "    ADSL: 1500 kbit/s, 1.365 ms\n"},
-      {"LocalLink  Local access link type\n", "    T1: 1536 kbit/s, 1.333 ms\n"},
-      {"RemoteLink  Remote access link type\n", "    128k: 128 kbit/s, 16.000 ms\n"},
+       "bytes; coder frame 10 ms, 1 byte a ms\n"},
+      {"LocalLink  Local access link type\n", "    ADSL: 1500 kbit/s, 1.365 ms, PPPoA/AAL5\n"},
+      {"LocalLink  Local access link type\n", "    T1: 1536 kbit/s, 1.333 ms, PPP/HDLC\n"},
+      {"RemoteLink  Remote access link type\n",
+       "    Cable Modem: 3000 kbit/s, 0.683 ms, Ethernet\n"},
+      {"RemoteLink  Remote access link type\n", "    128k: 128 kbit/s, 16.000 ms, PPP/HDLC\n"},
+      {"voiceheader  Voice headers\n", "    IP/UDP/RTP: 40 bytes\n"},
+      {"voiceheader  Voice headers\n", "    SRTP: 50 bytes\n"},
   };
   for (const Line& line : kLines) {
     SCOPED_TRACE(line.text);

@@ -210,6 +210,41 @@ class ClassicFormTest : public QObject, linkwright::testing::WindowFixture {
     }
   }
 
+  // Settings without a classic place live in a window of their own, so the
+  // form above keeps its size; they read and set as the form's own do.
+  void moreSettingsOpenInTheirOwnWindow() {
+    auto* more = window().findChild<QWidget*>(QStringLiteral("moreSettings"));
+    QVERIFY(more != nullptr);
+    QVERIFY(more->isWindow());
+    QVERIFY(!more->isVisible());
+    QTest::mouseClick(control<QPushButton>("moreSettingsButton"), Qt::LeftButton);
+    QVERIFY(more->isVisible());
+    QCOMPARE(placeOf("moreSettingsButton"), QRect(760, 648, 145, 25));
+    for (const char* name : {"packetinterval", "packetsize", "voiceheader"}) {
+      QCOMPARE(control<linkwright::ListBox>(name)->window(), more);
+    }
+    QCOMPARE(control<linkwright::ListBox>("packetinterval")->currentText(), QStringLiteral("20mS"));
+    control<linkwright::ListBox>("packetinterval")->select(3);
+    control<linkwright::ListBox>("packetsize")->select(1);
+    const Scenario scenario = window().scenario();
+    QCOMPARE(scenario.packetInterval.text, std::string("40mS"));
+    QCOMPARE(scenario.voicePacketSize.text, std::string("codec's own"));
+    Scenario opening;
+    window().setScenario(opening);
+    QCOMPARE(control<linkwright::ListBox>("packetinterval")->currentText(), QStringLiteral("20mS"));
+  }
+
+  // A run at 30 ms packets logs two thirds of the packets of one at 20 ms:
+  // the same 41.1 s call.
+  void runTakesThePacketIntervalFromItsWindow() {
+    pressRun();
+    const qsizetype classic = lineCount(log());
+    control<linkwright::ListBox>("packetinterval")->select(2);
+    pressRun();
+    const qsizetype thirty = lineCount(log());
+    QCOMPARE(classic - thirty, qsizetype{2055 - 1370});
+  }
+
   void canvasesHaveTheirTwipSizesInsideTheBorder() {
     const linkwright::PlotCanvas& delay = window().delayView().canvas();
     const linkwright::PlotCanvas& quality = window().qualityView().canvas();
