@@ -19,6 +19,8 @@
 #include <variant>
 #include <vector>
 
+#include "capture/capture_file_writer.h"
+#include "capture/capture_reader.h"
 #include "engine/random_source.h"
 #include "engine/run_error.h"
 #include "metrics/standard_rating.h"
@@ -26,9 +28,8 @@
 #include "output/field_texts.h"
 #include "output/null_canvas.h"
 #include "output/packet_log.h"
+#include "output/plot_call_length.h"
 #include "output/result_texts.h"
-#include "capture/capture_file_writer.h"
-#include "capture/capture_reader.h"
 #include "run/capture_rating.h"
 #include "run/packet_observer_pair.h"
 #include "scenario/catalogue.h"
@@ -84,7 +85,8 @@ void roundTrip(const Scenario& scenario, RandomSource& random, int runs, float p
       RunOutputs outputs{log, delay, quality, fields, '.', &pair};
       outputs.planningFigures = true;
       try {
-        runSummaries.push_back(runSimulation(scenario, CallLength{plotWidth}, random, outputs));
+        runSummaries.push_back(
+            runSimulation(scenario, callLengthAcross(plotWidth, scenario.zoom), random, outputs));
       } catch (const RunError&) {
         ++tally.stopped;
         return;
