@@ -13,6 +13,7 @@
 #include "output/canvas_geometry.h"
 #include "output/field_texts.h"
 #include "output/null_canvas.h"
+#include "output/plot_call_length.h"
 #include "report/breakdown_report.h"
 #include "run/run_simulation.h"
 
@@ -33,7 +34,7 @@ RecordedRun recordedRun() {
   FieldTexts fields;
   RecordedRun run;
   RunOutputs outputs{log, delay, quality, fields, '.', nullptr, &run.recorder};
-  run.summary = runSimulation(scenario, kClassicCallLength, random, outputs);
+  run.summary = runSimulation(scenario, classicCallLength(scenario.zoom), random, outputs);
   return run;
 }
 

@@ -10,9 +10,10 @@
 #include <string>
 
 #include "bench_sinks.h"
-#include "engine/random_source.h"
 #include "capture/capture_file_writer.h"
 #include "capture/capture_reader.h"
+#include "engine/random_source.h"
+#include "output/plot_call_length.h"
 #include "run/capture_rating.h"
 #include "run/run_simulation.h"
 #include "scenario/setting_registry.h"
@@ -41,7 +42,7 @@ const std::string& capturePath() {
     CaptureFileWriter writer(file, *findCodec(7111));
     RunOutputs outputs{sinks.log, delay, quality, sinks.fields, '.', &writer};
     RandomSource random(23);
-    runSimulation(scenario, CallLength{kPlotWidthTwips}, random, outputs);
+    runSimulation(scenario, callLengthAcross(kPlotWidthTwips, scenario.zoom), random, outputs);
     writer.commit();
     return file;
   }();

@@ -9,6 +9,7 @@
 
 #include "bench_scenarios.h"
 #include "bench_sinks.h"
+#include "output/plot_call_length.h"
 #include "per_packet_counter.h"
 #include "run/run_simulation.h"
 
@@ -24,7 +25,8 @@ DrawCount countDraws(const Scenario& scenario) {
   NullOutputs sinks;
   CountingDraws counting;
   DrawSource& source = counting;
-  const RunSummary summary = runSimulation(scenario, kClassicCallLength, source, sinks.outputs);
+  const RunSummary summary =
+      runSimulation(scenario, classicCallLength(scenario.zoom), source, sinks.outputs);
   return {counting.count, summary.packets};
 }
 
@@ -34,7 +36,8 @@ void BM_Engine(benchmark::State& state) {
   RandomSource random;
   std::int64_t packets = 0;
   for (auto _ : state) {
-    const RunSummary summary = runSimulation(scenario, kClassicCallLength, random, sinks.outputs);
+    const RunSummary summary =
+        runSimulation(scenario, classicCallLength(scenario.zoom), random, sinks.outputs);
     packets = summary.packets;
     benchmark::DoNotOptimize(summary.results.scores.rLq);
   }
@@ -53,7 +56,8 @@ void BM_EngineWithDelayBudget(benchmark::State& state) {
   std::int64_t packets = 0;
   for (auto _ : state) {
     recorder.clear();
-    const RunSummary summary = runSimulation(scenario, kClassicCallLength, random, sinks.outputs);
+    const RunSummary summary =
+        runSimulation(scenario, classicCallLength(scenario.zoom), random, sinks.outputs);
     packets = summary.packets;
     benchmark::DoNotOptimize(summary.delay);
   }
@@ -69,7 +73,8 @@ void BM_EngineWithPlanningFigures(benchmark::State& state) {
   RandomSource random;
   std::int64_t packets = 0;
   for (auto _ : state) {
-    const RunSummary summary = runSimulation(scenario, kClassicCallLength, random, sinks.outputs);
+    const RunSummary summary =
+        runSimulation(scenario, classicCallLength(scenario.zoom), random, sinks.outputs);
     packets = summary.packets;
     benchmark::DoNotOptimize(summary.planning);
   }

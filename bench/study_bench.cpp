@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "bench_scenarios.h"
-#include "output/canvas_geometry.h"
 #include "output/field_texts.h"
+#include "output/plot_call_length.h"
 #include "run/run_batch.h"
 #include "study/study_runner.h"
 
@@ -45,7 +45,8 @@ void BM_PlainBatch(benchmark::State& state) {
   for (auto _ : state) {
     RandomSource random(1);
     NullSinks sinks;
-    benchmark::DoNotOptimize(runBatch(scenario, kClassicCallLength, random, kRuns, sinks));
+    benchmark::DoNotOptimize(
+        runBatch(scenario, classicCallLength(scenario.zoom), random, kRuns, sinks));
   }
   perRun(state, kRuns);
 }

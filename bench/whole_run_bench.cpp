@@ -14,6 +14,7 @@
 #include "bench_sinks.h"
 #include "output/canvas_geometry.h"
 #include "output/packet_log_file.h"
+#include "output/plot_call_length.h"
 #include "per_packet_counter.h"
 #include "raster/raster_canvas.h"
 #include "run/run_simulation.h"
@@ -35,7 +36,8 @@ void BM_WholeRun(benchmark::State& state) {
   RandomSource random;
   std::int64_t packets = 0;
   for (auto _ : state) {
-    const RunSummary summary = runSimulation(scenario, kClassicCallLength, random, outputs);
+    const RunSummary summary =
+        runSimulation(scenario, classicCallLength(scenario.zoom), random, outputs);
     packets = summary.packets;
     benchmark::DoNotOptimize(delay.image().constBits());
   }

@@ -18,6 +18,7 @@
 #include "option_table.h"
 #include "option_texts.h"
 #include "option_values.h"
+#include "output/plot_call_length.h"
 #include "report/seed_text.h"
 #include "run/figure_catalogue.h"
 #include "scenario/setting_registry.h"
@@ -503,7 +504,7 @@ std::string versionText() {
 void checkPlotWidth(const CommandLineOptions& options, int hscale) {
   const float xStep = packetStepTwips(hscale);
   const double packets =
-      packetCount(CallLength{static_cast<float>(options.plotWidthTwips)}, hscale);
+      packetCount(callLengthAcross(static_cast<float>(options.plotWidthTwips), hscale));
   if (options.plotWidthTwips > kMaximumPlotWidthTwips) {
     throw UsageError("--plot-width takes at most 1000000 twips, not " + options.plotWidthText);
   }

@@ -14,6 +14,7 @@
 #include "output/field_texts.h"
 #include "output/null_canvas.h"
 #include "output/packet_log_file.h"
+#include "output/plot_call_length.h"
 #include "output/svg_canvas.h"
 #include "output_files.h"
 #include "png_plots.h"
@@ -285,8 +286,9 @@ int runAll(const Scenario& scenario, const CommandLineOptions& options, Standard
                          capture ? &*capture : nullptr, capacity ? &*capacity : nullptr);
 
   if (options.format == OutputFormat::kTable) out.writeLine(tableHeaderLine());
-  if (const auto stop = runBatch(scenario, CallLength{static_cast<float>(options.plotWidthTwips)},
-                                 *random, options.runs, sinks)) {
+  if (const auto stop = runBatch(
+          scenario, callLengthAcross(static_cast<float>(options.plotWidthTwips), scenario.zoom),
+          *random, options.runs, sinks)) {
     report("run " + std::to_string(stop->run) + " stopped: " + stop->detail);
     sinks.finishLog();
     closePacketTable(packets);

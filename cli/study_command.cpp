@@ -7,7 +7,7 @@
 #include "base/file_writing.h"
 #include "base/message_text.h"
 #include "decimal_separator.h"
-#include "engine/call_length.h"
+#include "output/plot_call_length.h"
 #include "report/best_point_report.h"
 #include "report/comparison_table.h"
 #include "report/search_table.h"
@@ -365,7 +365,7 @@ void applyDuration(CommandLineOptions& options, int hscale) {
   if (options.plotWidthGiven)
     throw UsageError("--duration and --plot-width both set the call length: give one");
   const double width =
-      static_cast<double>(callLengthForDuration(*options.durationSeconds, hscale).plotWidthTwips);
+      static_cast<double>(plotWidthForDurationTwips(*options.durationSeconds, hscale));
   char seconds[64];
   std::snprintf(seconds, sizeof seconds, "%g", *options.durationSeconds);
   if (!(width <= kMaximumPlotWidthTwips) || width / (hscale / 10.0) < 1) {

@@ -9,6 +9,7 @@
 #include "engine/run_error.h"
 #include "output/canvas_geometry.h"
 #include "output/null_canvas.h"
+#include "output/plot_call_length.h"
 #include "run/figure_catalogue.h"
 #include "run/run_simulation.h"
 
@@ -111,7 +112,8 @@ std::string checkRunInvariants(const Scenario& scenario, float plotWidthTwips, D
   outputs.planningFigures = true;
   RunSummary summary;
   try {
-    summary = runSimulation(scenario, CallLength{plotWidthTwips}, random, outputs);
+    summary =
+        runSimulation(scenario, callLengthAcross(plotWidthTwips, scenario.zoom), random, outputs);
   } catch (const RunError& error) {
     if (fingerprint) *fingerprint = error.what();
     if (error.kind() == RunErrorKind::kFileError) return "a file error without a file";

@@ -60,8 +60,6 @@ struct RunParameters {
   double outageLength = 0;
   double initialFailureCounter = 0;
 
-  // Plot step, single precision as the plots compute it, and packet count
-  float xStep = 0;         // twips per packet
   double packetCount = 0;  // packets 1 .. floor(packetCount) are simulated
 };
 

@@ -184,9 +184,8 @@ RunSetUp setUpAfterLogCreated(const Scenario& s, CallLength length, Random& rand
                    p.remoteVoiceSerializationDelay + p.codecDelay;
   requireDelayInRange(p.nominalDelay, s, &Scenario::coreDelayMs);
 
-  // 14. Plot step and packet count, in single precision as the plots place packets.
-  p.xStep = packetStepTwips(s.zoom, p.packetInterval);
-  p.packetCount = packetCount(length, s.zoom, p.packetInterval);
+  // 14. Packet count. Only a zoom of 0 gives a length that is not finite.
+  p.packetCount = packetCount(length, p.packetInterval);
   if (!std::isfinite(p.packetCount)) {
     stop(RunErrorKind::kOverflow, &Scenario::zoom, std::to_string(s.zoom));
   }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/call_length.h"
-
 namespace linkwright {
 
 // The classic window is laid out in twips; one logical pixel is 15 twips.
@@ -17,15 +15,12 @@ inline constexpr int kDelayControlHeightTwips = 2175;
 inline constexpr int kQualityControlHeightTwips = 1815;
 
 // The areas inside their borders, which the plots draw on. The delay
-// canvas's width sets the number of packets of a run.
+// canvas's width sets the number of packets of a run (plot_call_length.h).
 inline constexpr float kDelayCanvasWidthTwips = kPlotControlWidthTwips - 2 * kCanvasBorderTwips;
 inline constexpr float kDelayCanvasHeightTwips = kDelayControlHeightTwips - 2 * kCanvasBorderTwips;
 inline constexpr float kQualityCanvasWidthTwips = kDelayCanvasWidthTwips;
 inline constexpr float kQualityCanvasHeightTwips =
     kQualityControlHeightTwips - 2 * kCanvasBorderTwips;
-
-// The classic form's call: its packets laid across the delay canvas.
-inline constexpr CallLength kClassicCallLength{kDelayCanvasWidthTwips};
 
 static_assert(kDelayCanvasWidthTwips == 10275 && kDelayCanvasHeightTwips == 2115 &&
               kQualityCanvasHeightTwips == 1755);

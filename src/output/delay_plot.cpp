@@ -36,7 +36,7 @@ float toCanvas(double value) {
 
 }  // namespace
 
-void DelayPlot::prepare(const RunParameters& parameters) {
+void DelayPlot::prepare(const RunParameters& parameters, float xStep) {
   const double occupancyDelay =
       (parameters.localDataSerializationDelay * parameters.localAccessOccupancy +
        parameters.remoteDataSerializationDelay * parameters.remoteAccessOccupancy) /
@@ -50,7 +50,7 @@ void DelayPlot::prepare(const RunParameters& parameters) {
   const double delaySpan = ceilingDelay - parameters.nominalDelay;
   baseLabel_ = 10 * std::floor(parameters.nominalDelay / 10);
 
-  xStep_ = parameters.xStep;
+  xStep_ = xStep;
   width_ = canvas_.scaleWidth();
   const float height = canvas_.scaleHeight();
   // From here on the scale is single precision, as the canvas is: in double

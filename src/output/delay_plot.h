@@ -21,7 +21,8 @@ class DelayPlot {
   DelayPlot& operator=(const DelayPlot&) = delete;
 
   // Clears the canvas, fixes the scale and draws the labelled horizontal grid.
-  void prepare(const RunParameters& parameters);
+  // xStep: twips per packet (packetStepTwips).
+  void prepare(const RunParameters& parameters, float xStep);
   // The vertical grid, one line every 1000 packet positions.
   void drawVerticalGrid();
   // The one-second tick, at the x of the previous packet.

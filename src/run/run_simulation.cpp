@@ -5,6 +5,7 @@
 #include "engine/run_set_up.h"
 #include "metrics/packet_metrics.h"
 #include "output/delay_plot.h"
+#include "output/plot_call_length.h"
 #include "output/quality_plot.h"
 #include "output/result_texts.h"
 
@@ -13,16 +14,17 @@ namespace linkwright {
 namespace {
 
 template <typename Random>
-RunSummary runPackets(Random& random, RunOutputs& outputs, RunSetUp& setUp) {
+RunSummary runPackets(Random& random, RunOutputs& outputs, RunSetUp& setUp, int hscale) {
   const RunParameters& p = setUp.parameters;
 
   std::optional<DelayPlot> delayPlot;
   std::optional<QualityPlot> qualityPlot;
   if (outputs.delayCanvas != nullptr) {
+    const float xStep = packetStepTwips(hscale, p.packetInterval);
     delayPlot.emplace(*outputs.delayCanvas);
     qualityPlot.emplace(*outputs.qualityCanvas);
-    delayPlot->prepare(p);
-    qualityPlot->prepare(delayPlot->width(), p.xStep);
+    delayPlot->prepare(p, xStep);
+    qualityPlot->prepare(delayPlot->width(), xStep);
     delayPlot->drawVerticalGrid();
   }
 
@@ -76,7 +78,7 @@ RunSummary runSimulation(const Scenario& scenario, CallLength length, Random& ra
           logCreated = true;
         },
         outputs.decimalSeparator);
-    summary = runPackets(random, outputs, setUp);
+    summary = runPackets(random, outputs, setUp, scenario.zoom);
   } catch (...) {
     if (logCreated) closeAfterError(outputs.log);
     throw;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/call_length.h"
+#include "engine/packet_observer.h"
 #include "engine/packet_outcome.h"
 #include "engine/random_source.h"
 #include "engine/run_parameters.h"
@@ -12,7 +13,6 @@
 #include "metrics/run_results.h"
 #include "output/packet_log.h"
 #include "output/plot_canvas.h"
-#include "engine/packet_observer.h"
 #include "output/result_fields.h"
 #include "scenario/scenario.h"
 
@@ -73,7 +73,7 @@ struct RunSummary {
 // fields, the log closed. Throws RunError where the run stops; the log, if
 // this run created it, is closed with the lines written so far.
 // `length` sets the number of packets; the classic form's is
-// kClassicCallLength.
+// classicCallLength(scenario.zoom).
 template <typename Random>
 RunSummary runSimulation(const Scenario& scenario, CallLength length, Random& random,
                          RunOutputs& outputs);

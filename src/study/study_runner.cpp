@@ -11,6 +11,7 @@
 
 #include "output/field_texts.h"
 #include "output/packet_log_file.h"
+#include "output/plot_call_length.h"
 #include "run/figure_catalogue.h"
 #include "scenario/codec_table.h"
 #include "scenario/settings_layer.h"
@@ -120,9 +121,10 @@ StudyRow runStudyPoint(const StudyRequest& request, std::size_t point,
     describeRow(row);
     return row;
   }
-  const CallLength length = request.durationSeconds
-                                ? callLengthForDuration(*request.durationSeconds, scenario.zoom)
-                                : CallLength{static_cast<float>(request.plotWidthTwips)};
+  const CallLength length =
+      request.durationSeconds
+          ? callLengthForDuration(*request.durationSeconds, scenario.zoom)
+          : callLengthAcross(static_cast<float>(request.plotWidthTwips), scenario.zoom);
   StudySinks sinks(request, point, row, cancel);
   std::optional<RandomSource> random;
   if (request.seed) {

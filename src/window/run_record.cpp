@@ -1,12 +1,13 @@
 #include "window/run_record.h"
 
+#include "capture/capture_file_writer.h"
 #include "output/canvas_fan_out.h"
 #include "output/canvas_geometry.h"
 #include "output/null_canvas.h"
+#include "output/plot_call_length.h"
 #include "output/svg_canvas.h"
 #include "raster/raster_canvas.h"
 #include "raster/window_fonts.h"
-#include "capture/capture_file_writer.h"
 #include "report/run_line_format.h"
 #include "scenario/catalogue.h"
 
@@ -56,7 +57,7 @@ void RunRecord::savePlots(const std::string& prefix) const {
   FieldTexts fields;
   RandomSource random = start_.snapshot();
   RunOutputs outputs{log, delay, quality, fields, decimalSeparator_};
-  runSimulation(scenario_, kClassicCallLength, random, outputs);
+  runSimulation(scenario_, classicCallLength(scenario_.zoom), random, outputs);
 
   pngDelay.savePng(prefix + "-delay.png");
   pngQuality.savePng(prefix + "-quality.png");
@@ -74,7 +75,7 @@ void RunRecord::saveCapture(const std::string& path) const {
   FieldTexts fields;
   RandomSource random = start_.snapshot();
   RunOutputs outputs{log, delay, quality, fields, decimalSeparator_, &writer};
-  runSimulation(scenario_, kClassicCallLength, random, outputs);
+  runSimulation(scenario_, classicCallLength(scenario_.zoom), random, outputs);
   writer.commit();
 }
 

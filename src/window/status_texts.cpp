@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "output/canvas_geometry.h"
+#include "output/plot_call_length.h"
 
 namespace linkwright {
 
@@ -25,7 +25,7 @@ QString callLengthText(std::int64_t packets, Milliseconds interval) {
 }
 
 std::int64_t packetsAtZoom(int hscale, Milliseconds interval) {
-  return wholePackets(kClassicCallLength, hscale, interval);
+  return wholePackets(classicCallLength(hscale), interval);
 }
 
 QString zoomReadoutText(int hscale, Milliseconds interval) {

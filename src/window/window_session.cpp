@@ -16,6 +16,7 @@
 #include "output/canvas_geometry.h"
 #include "output/field_texts.h"
 #include "output/packet_log_file.h"
+#include "output/plot_call_length.h"
 #include "run/run_simulation.h"
 #include "window/run_record.h"
 
@@ -144,7 +145,8 @@ WindowSession::RunOutcome WindowSession::run(const Scenario& scenario, const Run
                      &delayRecorder};
   RunOutcome outcome;
   try {
-    const RunSummary summary = runSimulation(scenario, kClassicCallLength, random_, outputs);
+    const RunSummary summary =
+        runSimulation(scenario, classicCallLength(scenario.zoom), random_, outputs);
     record->finish(summary, timer.elapsed());
     lastGood_ = std::move(record);
     outcome.summary = summary;
@@ -168,7 +170,7 @@ WindowSession::BatchOutcome WindowSession::runSeveral(const Scenario& scenario, 
   outcome.firstRun = runNumber_ + 1;
   SummarySinks sinks(decimalSeparator, outcome.table);
   try {
-    outcome.stop = runBatch(scenario, kClassicCallLength, random_, runs, sinks);
+    outcome.stop = runBatch(scenario, classicCallLength(scenario.zoom), random_, runs, sinks);
   } catch (const std::exception& error) {
     outcome.stop = BatchStop{1, std::nullopt, error.what()};
   }
@@ -189,7 +191,7 @@ bool WindowSession::startRunSeveral(const Scenario& scenario, std::int64_t runs,
     outcome->firstRun = first;
     SummarySinks sinks(decimalSeparator, outcome->table, &cancelBatch_, &batchDone_);
     try {
-      outcome->stop = runBatch(scenario, kClassicCallLength, random_, runs, sinks);
+      outcome->stop = runBatch(scenario, classicCallLength(scenario.zoom), random_, runs, sinks);
       outcome->runsMade = outcome->stop ? outcome->stop->run - 1 : runs;
     } catch (const BatchCancelled&) {
       outcome->cancelled = true;

@@ -6,6 +6,7 @@
 #include "cli_process.h"
 #include "output/canvas_geometry.h"
 #include "output/field_texts.h"
+#include "output/plot_call_length.h"
 #include "output/svg_canvas.h"
 #include "run/run_simulation.h"
 
@@ -22,7 +23,7 @@ std::pair<std::string, std::string> secondRunSvg(const Scenario& scenario) {
     SvgCanvas delay(kDelayCanvasWidthTwips, kDelayCanvasHeightTwips);
     SvgCanvas quality(kQualityCanvasWidthTwips, kQualityCanvasHeightTwips);
     RunOutputs outputs{log, delay, quality, fields};
-    runSimulation(scenario, kClassicCallLength, random, outputs);
+    runSimulation(scenario, classicCallLength(scenario.zoom), random, outputs);
     std::ostringstream delayText;
     std::ostringstream qualityText;
     delay.write(delayText);

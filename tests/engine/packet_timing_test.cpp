@@ -10,7 +10,7 @@
 #include "engine/packet_loop.h"
 #include "engine/run_set_up.h"
 #include "metrics/packet_metrics.h"
-#include "output/canvas_geometry.h"
+#include "output/plot_call_length.h"
 
 namespace linkwright {
 namespace {
@@ -54,9 +54,9 @@ TEST(PacketTiming, ClassicCallKeepsItsDuration) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.intervalMs);
     const Milliseconds interval(c.intervalMs);
-    EXPECT_EQ(packetCount(kClassicCallLength, 50, interval), c.packets);
+    EXPECT_EQ(packetCount(classicCallLength(50), interval), c.packets);
     EXPECT_EQ(packetStepTwips(50, interval), c.stepTwips);
-    EXPECT_EQ(callDuration(wholePackets(kClassicCallLength, 50, interval), interval).count(),
+    EXPECT_EQ(callDuration(wholePackets(classicCallLength(50), interval), interval).count(),
               c.intervalMs == 40 ? 41.08 : 41.1);
   }
 }
@@ -89,10 +89,10 @@ struct LoopRun {
 // the classic call.
 LoopRun runAt(const CodecRow& codec) {
   RandomSource random;
-  RunSetUp setUp = setUpRun(Scenario{}, kClassicCallLength, random, [] {});
+  RunSetUp setUp = setUpRun(Scenario{}, classicCallLength(Scenario{}.zoom), random, [] {});
   RunParameters& p = setUp.parameters;
   setCodec(p, codec, Milliseconds(codec.frameMs));
-  p.packetCount = packetCount(kClassicCallLength, Scenario{}.zoom, p.packetInterval);
+  p.packetCount = packetCount(classicCallLength(Scenario{}.zoom), p.packetInterval);
   JitterBufferEmulator jitterBuffer(p.bufferSize, p.earlyThreshold, p.lateThreshold,
                                     p.nominalDelay);
   PacketMetrics metrics(p, false, nullptr);

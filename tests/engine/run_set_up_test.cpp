@@ -8,6 +8,7 @@
 
 #include "engine/run_error.h"
 #include "output/canvas_geometry.h"
+#include "output/plot_call_length.h"
 #include "scenario/catalogue.h"
 #include "support/scripted_random_source.h"
 
@@ -35,8 +36,8 @@ RunSetUp setUp(const Scenario& scenario, std::vector<float> draws = {0.5f, 0.25f
                float plotWidth = kPlotWidth, char separator = '.') {
   ScriptedRandomSource random(std::move(draws));
   LogEvents log;
-  RunSetUp result =
-      setUpRun<DrawSource>(scenario, CallLength{plotWidth}, random, log.creator(), separator);
+  RunSetUp result = setUpRun<DrawSource>(scenario, callLengthAcross(plotWidth, scenario.zoom),
+                                         random, log.creator(), separator);
   EXPECT_EQ(random.drawsLeft(), 0u);
   EXPECT_EQ(log.events, std::vector<std::string>{"create"});
   return result;
@@ -46,7 +47,7 @@ TEST(SetUpRun, OpeningValues) {
   ScriptedRandomSource random({0.5f, 0.25f});
   LogEvents log;
   const RunSetUp run =
-      setUpRun<DrawSource>(Scenario{}, CallLength{kPlotWidth}, random, log.creator());
+      setUpRun<DrawSource>(Scenario{}, classicCallLength(Scenario{}.zoom), random, log.creator());
   const RunParameters& p = run.parameters;
 
   EXPECT_EQ(random.drawsTaken(), 2u);
@@ -80,7 +81,6 @@ TEST(SetUpRun, OpeningValues) {
   EXPECT_EQ(p.outageLength, 0);
   EXPECT_EQ(p.initialFlapCounter, 100 + 750);
   EXPECT_EQ(p.initialFailureCounter, 100 + 375);
-  EXPECT_EQ(p.xStep, 5.0f);
   EXPECT_EQ(p.packetCount, 2055.0f);
 
   EXPECT_EQ(run.localLan.congestProbability(), 0);
@@ -280,25 +280,22 @@ TEST(SetUpRun, ScheduleStartsFromTheTwoDraws) {
   }
 }
 
-TEST(SetUpRun, PlotStepAndPacketCountInSinglePrecision) {
+TEST(SetUpRun, PacketCountInSinglePrecision) {
   const struct {
     int zoom;
     float width;
-    float xStep;
     float packetCount;
   } cases[] = {
-      {50, 10275, 5, 2055},      {3, 10275, 0.3f, 34250},    {2, 10275, 0.2f, 51375},
-      {200, 10275, 20, 513.75f}, {-5, 10275, -0.5f, -20550},
+      {50, 10275, 2055},     {3, 10275, 34250},   {2, 10275, 51375},
+      {200, 10275, 513.75f}, {-5, 10275, -20550},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("zoom " + std::to_string(c.zoom));
     Scenario scenario;
     scenario.zoom = c.zoom;
     const RunParameters p = setUp(scenario, {0.5f, 0.5f}, c.width).parameters;
-    EXPECT_EQ(p.xStep, c.xStep);
     EXPECT_EQ(p.packetCount, c.packetCount);
   }
-  EXPECT_EQ(static_cast<double>(0.3f), 0.300000011920928955078125);
 }
 
 TEST(SetUpRun, LanModelsTakeTypeHubAndOccupancy) {
@@ -435,7 +432,7 @@ TEST(SetUpRun, EachErrorStopsAtItsStep) {
     ScriptedRandomSource random({0.5f, 0.5f});
     LogEvents log;
     try {
-      setUpRun<DrawSource>(scenario, CallLength{kPlotWidth}, random, log.creator());
+      setUpRun<DrawSource>(scenario, classicCallLength(scenario.zoom), random, log.creator());
       ADD_FAILURE() << "no error";
     } catch (const RunError& error) {
       EXPECT_EQ(runErrorKindWords(error.kind()), runErrorKindWords(c.kind));
@@ -456,7 +453,7 @@ TEST(SetUpRun, TypeMismatchNamesTheSettingForTheUser) {
   ScriptedRandomSource random({});
   LogEvents log;
   try {
-    setUpRun<DrawSource>(scenario, CallLength{kPlotWidth}, random, log.creator());
+    setUpRun<DrawSource>(scenario, classicCallLength(scenario.zoom), random, log.creator());
     FAIL() << "no error";
   } catch (const RunError& error) {
     EXPECT_STREQ(error.what(),
@@ -469,7 +466,7 @@ TEST(SetUpRun, LogThatCannotBeCreatedStopsBeforeAnyDraw) {
   LogEvents log;
   log.failOnCreate = true;
   try {
-    setUpRun<DrawSource>(Scenario{}, CallLength{kPlotWidth}, random, log.creator());
+    setUpRun<DrawSource>(Scenario{}, classicCallLength(Scenario{}.zoom), random, log.creator());
     FAIL() << "no error";
   } catch (const RunError& error) {
     EXPECT_EQ(error.kind(), RunErrorKind::kFileError);

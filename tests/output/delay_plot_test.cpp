@@ -23,9 +23,11 @@ RunParameters openingParameters() {
   parameters.jitterBufferDelay = 40;
   parameters.localDataSerializationDelay = 93.75;
   parameters.remoteDataSerializationDelay = 93.75;
-  parameters.xStep = 5;
   return parameters;
 }
+
+// Twips per packet at the opening zoom.
+constexpr float kOpeningStep = 5;
 
 struct GridLine {
   float y = 0;
@@ -107,7 +109,7 @@ TEST(DelayPlotTest, HorizontalGridFollowsTheDelaySpan) {
     parameters.remoteAccessOccupancy = c.accessOccupancy;
     RecordingCanvas canvas(kWidth, kHeight);
     DelayPlot plot(canvas);
-    plot.prepare(parameters);
+    plot.prepare(parameters, kOpeningStep);
     const std::vector<GridLine> grid = horizontalGrid(canvas);
     EXPECT_EQ(labelsOf(grid), c.labels);
     // The grid is all prepare draws.
@@ -118,7 +120,7 @@ TEST(DelayPlotTest, HorizontalGridFollowsTheDelaySpan) {
 TEST(DelayPlotTest, OpeningValuesScaleFromBaselineToTopEdge) {
   RecordingCanvas canvas(kWidth, kHeight);
   DelayPlot plot(canvas);
-  plot.prepare(openingParameters());
+  plot.prepare(openingParameters(), kOpeningStep);
   const std::vector<GridLine> grid = horizontalGrid(canvas);
   ASSERT_EQ(grid.size(), 8u);
   // 2009.25 twips for 80 ms: the top edge stands for 180 ms.
@@ -132,7 +134,7 @@ TEST(DelayPlotTest, AutoRouteFlapLeavesTheUpperPlotWithoutLines) {
   parameters.flapStep = 9999;
   RecordingCanvas canvas(kWidth, kHeight);
   DelayPlot plot(canvas);
-  plot.prepare(parameters);
+  plot.prepare(parameters, kOpeningStep);
   const std::vector<GridLine> grid = horizontalGrid(canvas);
   ASSERT_FALSE(grid.empty());
   // 5000 of a 20078 ms scale: about a quarter of the plot height.
@@ -150,7 +152,7 @@ TEST(DelayPlotTest, BaseLabelIsTheMultipleOfTenAtOrBelowTheNominalDelay) {
     parameters.nominalDelay = c.nominalDelay;
     RecordingCanvas canvas(kWidth, kHeight);
     DelayPlot plot(canvas);
-    plot.prepare(parameters);
+    plot.prepare(parameters, kOpeningStep);
     const std::vector<GridLine> grid = horizontalGrid(canvas);
     ASSERT_FALSE(grid.empty());
     EXPECT_EQ(grid.front().label, c.baseLabel);
@@ -175,10 +177,9 @@ TEST(DelayPlotTest, VerticalGridEveryThousandPacketsUpToTwentyThousand) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RunParameters parameters = openingParameters();
-    parameters.xStep = c.xStep;
     RecordingCanvas canvas(kWidth, kHeight);
     DelayPlot plot(canvas);
-    plot.prepare(parameters);
+    plot.prepare(parameters, c.xStep);
     const std::size_t gridEnd = canvas.operations().size();
     plot.drawVerticalGrid();
     const std::vector<CanvasOperation> drawn(
@@ -202,7 +203,7 @@ TEST(DelayPlotTest, VerticalGridEveryThousandPacketsUpToTwentyThousand) {
 TEST(DelayPlotTest, FirstSegmentStartsAtLeftMarginOnTheBaseline) {
   RecordingCanvas canvas(kWidth, kHeight);
   DelayPlot plot(canvas);
-  plot.prepare(openingParameters());
+  plot.prepare(openingParameters(), kOpeningStep);
   const std::size_t start = canvas.operations().size();
   plot.plotPacket(1, 160, 0);
 
@@ -220,7 +221,7 @@ TEST(DelayPlotTest, FirstSegmentStartsAtLeftMarginOnTheBaseline) {
 TEST(DelayPlotTest, SegmentIntoAPacketTakesThatPacketsColour) {
   RecordingCanvas canvas(kWidth, kHeight);
   DelayPlot plot(canvas);
-  plot.prepare(openingParameters());
+  plot.prepare(openingParameters(), kOpeningStep);
   // Played, lost far below the baseline, discarded, played.
   const struct {
     double delay;
@@ -258,7 +259,7 @@ TEST(DelayPlotTest, SegmentIntoAPacketTakesThatPacketsColour) {
 TEST(DelayPlotTest, DelayOnALabelLiesExactlyOnItsGridLine) {
   RecordingCanvas canvas(kWidth, kHeight);
   DelayPlot plot(canvas);
-  plot.prepare(openingParameters());
+  plot.prepare(openingParameters(), kOpeningStep);
   const std::vector<GridLine> grid = horizontalGrid(canvas);
   std::int64_t index = 0;
   for (const GridLine& line : grid) {
@@ -271,7 +272,7 @@ TEST(DelayPlotTest, DelayOnALabelLiesExactlyOnItsGridLine) {
 TEST(DelayPlotTest, TickStandsAtThePreviousPacketAndLeavesTheTraceAlone) {
   RecordingCanvas canvas(kWidth, kHeight);
   DelayPlot plot(canvas);
-  plot.prepare(openingParameters());
+  plot.prepare(openingParameters(), kOpeningStep);
   plot.drawVerticalGrid();
   for (std::int64_t index = 1; index < 50; ++index) plot.plotPacket(index, 150, 0);
   const float y49 = canvas.operations().back().y1 - 20;
@@ -287,9 +288,9 @@ TEST(DelayPlotTest, TickStandsAtThePreviousPacketAndLeavesTheTraceAlone) {
 TEST(DelayPlotTest, PrepareWipesThePreviousRun) {
   RecordingCanvas canvas(kWidth, kHeight);
   DelayPlot plot(canvas);
-  plot.prepare(openingParameters());
+  plot.prepare(openingParameters(), kOpeningStep);
   plot.plotPacket(1, 300, 12);
-  plot.prepare(openingParameters());
+  plot.prepare(openingParameters(), kOpeningStep);
   EXPECT_EQ(canvas.operations().front(), clearOperation());
   // The new run's trace starts again at the left margin.
   plot.plotPacket(1, 100, 0);
@@ -300,7 +301,7 @@ TEST(DelayPlotTest, PrepareWipesThePreviousRun) {
 TEST(DelayPlotTest, ColourCodeOutsideThePaletteIsRefused) {
   RecordingCanvas canvas(kWidth, kHeight);
   DelayPlot plot(canvas);
-  plot.prepare(openingParameters());
+  plot.prepare(openingParameters(), kOpeningStep);
   EXPECT_THROW(plot.plotPacket(1, 100, 16), std::out_of_range);
   EXPECT_THROW(plot.plotPacket(1, 100, -1), std::out_of_range);
 }

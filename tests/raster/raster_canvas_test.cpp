@@ -11,6 +11,7 @@
 #include "engine/run_error.h"
 #include "engine/run_parameters.h"
 #include "output/delay_plot.h"
+#include "output/plot_call_length.h"
 #include "run/run_simulation.h"
 #include "scenario/scenario.h"
 #include "support/recording_packet_log.h"
@@ -45,13 +46,12 @@ int countInRow(const QImage& image, int row, int left, int right, QRgb colour) {
   return count;
 }
 
-RunParameters openingParameters(float xStep) {
+RunParameters openingParameters() {
   RunParameters parameters;
   parameters.nominalDelay = 102;
   parameters.jitterBufferDelay = 40;
   parameters.localDataSerializationDelay = 93.75;
   parameters.remoteDataSerializationDelay = 93.75;
-  parameters.xStep = xStep;
   return parameters;
 }
 
@@ -91,7 +91,7 @@ class RasterCanvasTest : public QObject {
   void openingValuesGridRowsAreLightCyan() {
     RasterCanvas canvas(10275, 2115);
     DelayPlot plot(canvas);
-    plot.prepare(openingParameters(5));
+    plot.prepare(openingParameters(), 5);
     const QImage& image = canvas.image();
     // Labels 100 to 170 at 2009.25 - k * 25.115625 twips, 15 twips a row.
     const int rows[] = {133, 117, 100, 83, 66, 50, 33, 16};
@@ -109,7 +109,7 @@ class RasterCanvasTest : public QObject {
   void lostPacketRunsDownToTheBottomEdge() {
     RasterCanvas canvas(10275, 2115);
     DelayPlot plot(canvas);
-    plot.prepare(openingParameters(20));
+    plot.prepare(openingParameters(), 20);
     plot.plotPacket(1, 160, 0);    // x 520 twips, column 34, row 33
     plot.plotPacket(2, -840, 12);  // far below the plot
     plot.plotPacket(3, 160, 0);
@@ -133,7 +133,8 @@ class RasterCanvasTest : public QObject {
     testing::RecordingPacketLog log;
     testing::RecordingResultFields fields;
     RunOutputs outputs{log, delay, quality, fields};
-    const RunSummary summary = runSimulation(scenario, kClassicCallLength, random, outputs);
+    const RunSummary summary =
+        runSimulation(scenario, classicCallLength(scenario.zoom), random, outputs);
     QVERIFY(summary.results.counters.lostCount > 0);
 
     const QImage& image = delay.image();

@@ -28,6 +28,7 @@
 #include "output/field_texts.h"
 #include "output/null_canvas.h"
 #include "output/packet_log.h"
+#include "output/plot_call_length.h"
 #include "output/result_texts.h"
 #include "run/capture_rating.h"
 #include "run/packet_observer_pair.h"
@@ -84,7 +85,8 @@ void roundTrip(const Scenario& scenario, RandomSource& random, int runs, float p
       RunOutputs outputs{log, delay, quality, fields, '.', &pair};
       outputs.planningFigures = true;
       try {
-        runSummaries.push_back(runSimulation(scenario, CallLength{plotWidth}, random, outputs));
+        runSummaries.push_back(
+            runSimulation(scenario, callLengthAcross(plotWidth, scenario.zoom), random, outputs));
       } catch (const RunError&) {
         ++tally.stopped;
         return;

@@ -14,6 +14,7 @@
 #include "output/canvas_geometry.h"
 #include "output/null_canvas.h"
 #include "output/packet_log_file.h"
+#include "output/plot_call_length.h"
 #include "run/run_simulation.h"
 #include "support/recording_result_fields.h"
 #include "support/scenario_by_name.h"
@@ -84,7 +85,7 @@ TEST_P(ConformanceVector, FieldsAndLogMatchByteForByte) {
     SCOPED_TRACE("run " + std::to_string(run + 1));
     testing::RecordingResultFields fields;
     RunOutputs outputs{log, delayCanvas, qualityCanvas, fields};
-    runSimulation(scenario, kClassicCallLength, *random, outputs);
+    runSimulation(scenario, classicCallLength(scenario.zoom), *random, outputs);
     EXPECT_EQ(fields.tabSeparated(), expected[static_cast<std::size_t>(run)]);
   }
 

@@ -19,6 +19,7 @@
 #include "metrics/delay_budget.h"
 #include "output/canvas_geometry.h"
 #include "output/null_canvas.h"
+#include "output/plot_call_length.h"
 #include "run/run_simulation.h"
 #include "scenario/catalogue.h"
 #include "support/recording_packet_log.h"
@@ -50,7 +51,8 @@ void runInto(Recorded& recorded, const Scenario& scenario, RandomSource& random,
   for (int run = 0; run < runs; ++run) {
     RunOutputs outputs{recorded.log,       delay,   quality, recorded.fields, '.',
                        &recorded.observer, recorder};
-    recorded.summaries.push_back(runSimulation(scenario, CallLength{plotWidth}, random, outputs));
+    recorded.summaries.push_back(
+        runSimulation(scenario, callLengthAcross(plotWidth, scenario.zoom), random, outputs));
   }
 }
 

@@ -11,6 +11,7 @@
 #include "output/canvas_geometry.h"
 #include "output/null_canvas.h"
 #include "output/packet_log.h"
+#include "output/plot_call_length.h"
 #include "run/run_simulation.h"
 #include "support/recording_result_fields.h"
 
@@ -85,7 +86,8 @@ TEST(PacketLoop, AllocatesNothingPerPacket) {
   testing::RecordingResultFields fields;
   AllocationsBetweenPackets counter;
   RunOutputs outputs{log, delayCanvas, qualityCanvas, fields, '.', &counter};
-  const RunSummary summary = runSimulation(scenario, kClassicCallLength, random, outputs);
+  const RunSummary summary =
+      runSimulation(scenario, classicCallLength(scenario.zoom), random, outputs);
 
   ASSERT_EQ(summary.packets, 2055);
   EXPECT_GT(summary.results.counters.lostCount, 0);

@@ -16,6 +16,7 @@
 #include "metrics/delay_budget.h"
 #include "output/canvas_geometry.h"
 #include "output/null_canvas.h"
+#include "output/plot_call_length.h"
 #include "run/run_simulation.h"
 #include "scenario/catalogue.h"
 #include "support/recording_packet_log.h"
@@ -47,7 +48,7 @@ void runWithPlanning(PlanningRun& run, const Scenario& scenario, RandomSource& r
   RunOutputs outputs{run.log, delayCanvas,   qualityCanvas, run.fields,
                      '.',     &run.observer, &run.delay};
   outputs.planningFigures = true;
-  run.summary = runSimulation(scenario, kClassicCallLength, random, outputs);
+  run.summary = runSimulation(scenario, classicCallLength(scenario.zoom), random, outputs);
 }
 
 // The budget against the run's counts and against each packet's stages.
@@ -207,7 +208,8 @@ TEST(PlanningFiguresRun, AskingChangesNothingElse) {
   NullCanvas delayCanvas(kDelayCanvasWidthTwips, kDelayCanvasHeightTwips);
   NullCanvas qualityCanvas(kQualityCanvasWidthTwips, kQualityCanvasHeightTwips);
   RunOutputs plainOutputs{plainLog, delayCanvas, qualityCanvas, plainFields};
-  const RunSummary plain = runSimulation(scenario, kClassicCallLength, plainRandom, plainOutputs);
+  const RunSummary plain =
+      runSimulation(scenario, classicCallLength(scenario.zoom), plainRandom, plainOutputs);
   PlanningRun asking;
   runWithPlanning(asking, scenario, askingRandom);
 

@@ -11,6 +11,7 @@
 #include "output/canvas_geometry.h"
 #include "output/delay_plot.h"
 #include "output/null_canvas.h"
+#include "output/plot_call_length.h"
 #include "output/recording_canvas.h"
 #include "support/recording_packet_log.h"
 #include "support/recording_packet_observer.h"
@@ -33,11 +34,13 @@ struct Harness {
 
   RunSummary run(const Scenario& scenario, RandomSource& random) {
     RunOutputs outputs = outputsOfRun();
-    return runSimulation(scenario, CallLength{delayCanvas.scaleWidth()}, random, outputs);
+    return runSimulation(scenario, callLengthAcross(delayCanvas.scaleWidth(), scenario.zoom),
+                         random, outputs);
   }
   RunSummary run(const Scenario& scenario, DrawSource& random) {
     RunOutputs outputs = outputsOfRun();
-    return runSimulation(scenario, CallLength{delayCanvas.scaleWidth()}, random, outputs);
+    return runSimulation(scenario, callLengthAcross(delayCanvas.scaleWidth(), scenario.zoom),
+                         random, outputs);
   }
   RunOutputs outputsOfRun() { return {log, delayCanvas, qualityCanvas, fields, '.', &observer}; }
 
@@ -320,7 +323,7 @@ TEST(RunSimulation, OneSecondTicksFallOnEveryFiftiethPacket) {
   testing::RecordingPacketLog log;
   RecordingResultFields fields;
   RunOutputs outputs{log, delayCanvas, qualityCanvas, fields};
-  runSimulation(Scenario{}, CallLength{800}, random, outputs);
+  runSimulation(Scenario{}, callLengthAcross(800, Scenario{}.zoom), random, outputs);
 
   std::vector<float> tickXs;
   for (const CanvasOperation& line : delayCanvas.operationsOf(CanvasOperationKind::kLine)) {
@@ -435,7 +438,7 @@ std::string runOn(std::optional<CanvasPair> canvases) {
   testing::RecordingResultFields fields;
   RunOutputs outputs = canvases ? RunOutputs{log, canvases->delay, canvases->quality, fields}
                                 : RunOutputs{log, fields};
-  runSimulation(scenario, kClassicCallLength, random, outputs);
+  runSimulation(scenario, classicCallLength(scenario.zoom), random, outputs);
   std::string text = fields.tabSeparated();
   for (const auto& line : log.lines) {
     text += '\n' + std::to_string(line.loggedDelayMs) + ' ' + line.flag;

@@ -10,6 +10,7 @@
 #include "output/canvas_geometry.h"
 #include "output/field_texts.h"
 #include "output/null_canvas.h"
+#include "output/plot_call_length.h"
 #include "run/figure_catalogue.h"
 #include "study/paired_comparison.h"
 #include "study/threshold_search.h"
@@ -74,7 +75,7 @@ TEST(StudyRunner, PointFiguresEqualAPlainBatchOfTheSameSeed) {
     testing::setByName(scenario, "codectype", row.values[0]);
     RandomSource random(11);
     Collect collect;
-    ASSERT_FALSE(runBatch(scenario, kClassicCallLength, random, 4, collect));
+    ASSERT_FALSE(runBatch(scenario, classicCallLength(scenario.zoom), random, 4, collect));
     EXPECT_EQ(row.runs, 4);
     EXPECT_FALSE(row.stop);
     const auto figures = figureCatalogue();
