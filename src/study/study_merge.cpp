@@ -39,7 +39,8 @@ class ShardLines {
   ShardLines(std::string name, int fd, std::size_t blockBytes)
       : name_(std::move(name)), fd_(fd), capacity_(blockBytes) {
     struct stat status {};
-    if (::fstat(fd_, &status) == 0) {
+    if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) {
+      regular_ = true;
       sizeBytes_ = status.st_size;
       modified_ = status.st_mtim;
     }
@@ -88,7 +89,8 @@ class ShardLines {
   // Throws StudyMergeError when the file is no longer the one first read:
   // the passes over it must see the same lines.
   void checkUnchanged() const {
-    if (fd_ < 0) return;
+    // A pipe cannot be read twice; rewinding it says so.
+    if (!regular_) return;
     struct stat status {};
     if (::fstat(fd_, &status) != 0) fail(errno);
     if (status.st_size != sizeBytes_ || status.st_mtim.tv_sec != modified_.tv_sec ||
@@ -134,6 +136,7 @@ class ShardLines {
   int fd_ = -1;            // from a file
   std::unique_ptr<char[]> block_;
   std::size_t capacity_ = 0;
+  bool regular_ = false;   // a file that can be read again
   ::off_t sizeBytes_ = 0;  // as first read
   ::timespec modified_{};
   // What is yet to be read: of text_, or of block_.
