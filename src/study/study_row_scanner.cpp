@@ -217,8 +217,8 @@ bool StudyRowScanner::acceptsJson(std::string_view line) const {
 std::string_view StudyRowScanner::nextCell(const char*& at, const char* end) {
   const char* begin = at;
   if (syntax_ == StudyRowSyntax::kTsv) {
-    const void* tab = std::memchr(at, '\t', static_cast<std::size_t>(end - at));
-    at = tab != nullptr ? static_cast<const char*>(tab) : end;
+    // Cells are short: a search call would cost more than it saves.
+    while (at < end && *at != '\t') ++at;
     return {begin, static_cast<std::size_t>(at - begin)};
   }
   while (at < end && *at != ',' && *at != '"') ++at;
@@ -268,6 +268,7 @@ bool StudyRowScanner::acceptsCells(std::string_view line) {
     }
     const StudyColumn& column = columns_[c];
     if (column.kind == StudyColumnKind::kStatistic) {
+      if (at == end || *at == separator) continue;  // no value
       const char* stop = plainNumberEnd(at, end);
       if (stop != nullptr && (stop == end || *stop == separator)) {
         at = stop;
