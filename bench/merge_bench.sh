@@ -2,11 +2,11 @@
 # --merge against cat on the same shards: time (hyperfine) and peak memory
 # (GNU time). Usage: bench/merge_bench.sh CLI [POINTS] [SHARDS]
 # The shards come from a real sweep of one-packet runs, so every check that
-# --merge makes runs on every row; POINTS sets their size (the default makes
-# about 1 GB in all).
+# --merge makes runs on every row; POINTS sets their size (the default, the
+# most points a study has, makes about 310 MB in all: no study is larger).
 set -euo pipefail
 cli=$(realpath "$1")
-points=${2:-330000}
+points=${2:-100000}
 shards=${3:-4}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -481,7 +481,7 @@ int runMergeCommand(const std::vector<std::string>& files, StandardOutput& out) 
     report(std::string("--merge: ") + error.what());
     return 1;
   } catch (const std::bad_alloc&) {
-    // Not expected, as a merge holds one line a shard; said, not thrown at the user.
+    // Not expected, as a merge holds one block a shard; said, not thrown at the user.
     report("--merge: out of memory");
     return 1;
   }

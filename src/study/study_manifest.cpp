@@ -64,6 +64,7 @@ const Json& member(const Json& object, const char* key, nlohmann::json::value_t 
 
 std::vector<std::string> strings(const Json& array, const char* key) {
   std::vector<std::string> texts;
+  texts.reserve(array.size());
   for (const Json& item : array) {
     if (!item.is_string())
       throw StudyManifestError(std::string("its \"") + key + "\" holds a non-string");
@@ -217,7 +218,8 @@ std::optional<std::string> studyManifestDifference(const StudyManifest& a, const
       (difference = differ("plotWidthTwips", studyNumberText(a.plotWidthTwips),
                            studyNumberText(b.plotWidthTwips))) ||
       (difference = differ("precision", precisionJson(a.precision), precisionJson(b.precision))) ||
-      (difference = differ("axes", axesJson(a.axes), axesJson(b.axes))) ||
+      // Written out only when they differ: a fine sweep's axes run to a megabyte.
+      (a.axes != b.axes && (difference = differ("axes", axesJson(a.axes), axesJson(b.axes)))) ||
       (difference = differ("figures", stringArray(a.figures), stringArray(b.figures))) ||
       (difference = differ("format", jsonString(a.format), jsonString(b.format))) ||
       (difference = differ("shard count", std::to_string(a.shard ? a.shard->count : 1),

@@ -15,6 +15,8 @@ namespace linkwright {
 struct StudyManifestAxis {
   std::string setting;
   std::vector<std::string> values;
+
+  bool operator==(const StudyManifestAxis&) const = default;
 };
 
 // The part of a study one --shard K/N runs.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -17,21 +18,33 @@
 #include "study/study_axis.h"
 #include "study/study_columns.h"
 #include "study/study_manifest.h"
+#include "study/study_row_scanner.h"
 
 namespace linkwright {
 
 namespace {
 
 constexpr std::string_view kRecordOpening = "{\"manifest\": ";
-constexpr std::size_t kReadBlockBytes = 16 * 1024;
-constexpr std::size_t kWriteBlockBytes = 64 * 1024;
+// What a merge reads of its shards at a time, shared among them; a shard
+// reads at least the least and grows its block for a line that needs it.
+constexpr std::size_t kReadBytesInAll = 4 * 1024 * 1024;
+constexpr std::size_t kLeastReadBlockBytes = 64 * 1024;
+constexpr std::size_t kWriteBlockBytes = 128 * 1024;
 
-// The lines of one shard, from memory or from a file, one at a time.
+// The lines of one shard, from memory or from a file read in large blocks,
+// one at a time; each is a view that lasts until the next is read.
 class ShardLines {
  public:
   ShardLines(std::string name, std::string_view text) : name_(std::move(name)), text_(text) {}
-  ShardLines(std::string name, int fd)
-      : name_(std::move(name)), fd_(fd), block_(std::make_unique<char[]>(kReadBlockBytes)) {}
+  ShardLines(std::string name, int fd, std::size_t blockBytes)
+      : name_(std::move(name)), fd_(fd), capacity_(blockBytes) {
+    struct stat status {};
+    if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) {
+      regular_ = true;
+      sizeBytes_ = status.st_size;
+      modified_ = status.st_mtim;
+    }
+  }
   ~ShardLines() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -45,24 +58,22 @@ class ShardLines {
   // The next line, without its newline; false at the end. Throws
   // StudyMergeError for a line longer than any study writes, a last line
   // cut short, or a file that cannot be read.
-  bool next(std::string& line) {
-    line.clear();
+  bool next(std::string_view& line) {
     for (;;) {
       const std::string_view available = pending();
       const std::size_t newline = available.find('\n');
-      const std::size_t taken = newline == std::string_view::npos ? available.size() : newline;
-      if (line.size() + taken > kLongestShardLineBytes) {
+      if (std::min(newline, available.size()) > kLongestShardLineBytes) {
         throw StudyMergeError(name_ + " line " + std::to_string(lineNumber_ + 1) +
                               " is longer than 1 MiB: no study writes such a line");
       }
-      line.append(available.substr(0, taken));
-      consume(taken + (newline != std::string_view::npos ? 1 : 0));
       if (newline != std::string_view::npos) {
+        line = available.substr(0, newline);
+        begin_ += newline + 1;
         ++lineNumber_;
         return true;
       }
       if (!readMore()) {
-        if (line.empty()) return false;
+        if (available.empty()) return false;
         throw StudyMergeError(name_ + " ends in the middle of a line: its study was cut short");
       }
     }
@@ -71,31 +82,48 @@ class ShardLines {
   // Back to the first line.
   void rewind() {
     lineNumber_ = 0;
-    offset_ = 0;
     begin_ = end_ = 0;
     if (fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) < 0) fail(errno);
   }
 
- private:
-  std::string_view pending() const {
-    if (fd_ < 0) return text_.substr(offset_);
-    return {block_.get() + begin_, end_ - begin_};
-  }
-  void consume(std::size_t bytes) {
-    if (fd_ < 0) {
-      offset_ += bytes;
-    } else {
-      begin_ += bytes;
+  // Throws StudyMergeError when the file is no longer the one first read:
+  // the passes over it must see the same lines.
+  void checkUnchanged() const {
+    // A pipe cannot be read twice; rewinding it says so.
+    if (!regular_) return;
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) fail(errno);
+    if (status.st_size != sizeBytes_ || status.st_mtim.tv_sec != modified_.tv_sec ||
+        status.st_mtim.tv_nsec != modified_.tv_nsec) {
+      throw StudyMergeError(name_ + " changed while it was merged");
     }
   }
+
+ private:
+  std::string_view pending() const {
+    if (fd_ < 0) return text_.substr(begin_);
+    return {block_.get() + begin_, end_ - begin_};
+  }
+  // Keeps the line begun and reads after it, the block grown when that
+  // line fills it.
   bool readMore() {
     if (fd_ < 0) return false;
+    const std::size_t kept = end_ - begin_;
+    if (!block_ || kept == capacity_) {
+      if (block_) capacity_ = std::min(2 * capacity_, kLongestShardLineBytes + 1);
+      auto grown = std::make_unique<char[]>(capacity_);
+      if (kept > 0) std::memcpy(grown.get(), block_.get() + begin_, kept);
+      block_ = std::move(grown);
+    } else if (kept > 0) {
+      std::memmove(block_.get(), block_.get() + begin_, kept);
+    }
+    begin_ = 0;
+    end_ = kept;
     for (;;) {
-      const ::ssize_t got = ::read(fd_, block_.get(), kReadBlockBytes);
+      const ::ssize_t got = ::read(fd_, block_.get() + end_, capacity_ - end_);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) fail(errno);
-      begin_ = 0;
-      end_ = static_cast<std::size_t>(got);
+      end_ += static_cast<std::size_t>(got);
       return got > 0;
     }
   }
@@ -104,10 +132,14 @@ class ShardLines {
   }
 
   std::string name_;
-  std::string_view text_;   // from memory
-  std::size_t offset_ = 0;  // into text_
-  int fd_ = -1;             // from a file
+  std::string_view text_;  // from memory
+  int fd_ = -1;            // from a file
   std::unique_ptr<char[]> block_;
+  std::size_t capacity_ = 0;
+  bool regular_ = false;   // a file that can be read again
+  ::off_t sizeBytes_ = 0;  // as first read
+  ::timespec modified_{};
+  // What is yet to be read: of text_, or of block_.
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   std::size_t lineNumber_ = 0;
@@ -119,7 +151,7 @@ struct Shard {
   StudyShard place;
   bool record = false;  // its manifest is its first line
   // The line read ahead, while `has`.
-  std::string line;
+  std::string_view line;
   bool has = false;
 
   void advance() { has = lines->next(line); }
@@ -135,7 +167,7 @@ StudyManifest manifestOf(const std::string& name, std::string_view text) {
 
 // The manifest of a shard whose first line is `first`: that line when it is
 // a manifest record, else the side manifest (none when there is none).
-StudyManifest shardManifest(const std::string& name, const std::string& first, bool& record,
+StudyManifest shardManifest(const std::string& name, std::string_view first, bool& record,
                             const std::optional<std::string>& sideName,
                             const std::optional<std::string>& sideText) {
   record = first.starts_with(kRecordOpening) && first.ends_with('}');
@@ -167,9 +199,10 @@ struct MergedStudy {
   std::vector<StudyColumn> columns;
   std::string header;  // tsv and csv
   char separator = '\t';
+  StudyRowSyntax syntax = StudyRowSyntax::kTsv;
 };
 
-std::string pointValue(const MergedStudy& study, std::size_t point, std::size_t axis) {
+const std::string& pointValue(const MergedStudy& study, std::size_t point, std::size_t axis) {
   for (std::size_t i = study.manifest.axes.size(); i-- > axis + 1;)
     point /= study.manifest.axes[i].values.size();
   const std::vector<std::string>& values = study.manifest.axes[axis].values;
@@ -209,6 +242,8 @@ bool isWholeNumber(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The full check of a row, which names its fault; a merge asks it only of
+// rows that StudyRowScanner does not accept.
 class RowChecker {
  public:
   RowChecker(const MergedStudy& study, const Shard& shard, std::size_t point)
@@ -252,7 +287,7 @@ class RowChecker {
         if (text != std::to_string(point_)) notThePoint();
         break;
       case StudyColumnKind::kAxis: {
-        const std::string wanted = pointValue(study_, point_, c - 1);
+        const std::string& wanted = pointValue(study_, point_, c - 1);
         if (text != wanted)
           badCell(column, text, "point " + std::to_string(point_) + "'s " + jsonString(wanted));
         break;
@@ -341,13 +376,14 @@ std::optional<std::string> readSideManifest(const std::string& path) {
     if (errno == ENOENT) return std::nullopt;
     throw StudyMergeError(path + " cannot be read: " + fileErrorReason(errno));
   }
-  ShardLines lines(path, fd);
+  ShardLines lines(path, fd, kLeastReadBlockBytes);
   std::string text;
-  std::string line;
+  std::string_view line;
   while (lines.next(line)) {
     if (text.size() + line.size() > kLongestShardLineBytes)
       throw StudyMergeError(path + " is longer than 1 MiB: no manifest is");
-    text += line + '\n';
+    text += line;
+    text += '\n';
   }
   return text;
 }
@@ -390,11 +426,12 @@ std::vector<Shard*> placed(std::vector<Shard>& shards, const MergedStudy& study)
                         " where the study has " + jsonString(study.columns[c].name));
 }
 
-// One pass over every shard's rows in point order, checking each; with a
-// writer, the merged text goes to it.
+// One pass over every shard's rows in point order: without a writer,
+// checking each; with one, writing the merged text to it in large blocks.
 void mergePass(const MergedStudy& study, const std::vector<Shard*>& shards,
                const StudyMergeWriter* write) {
   std::string out;
+  if (write != nullptr) out.reserve(kWriteBlockBytes + kLongestShardLineBytes + 1);
   const auto emit = [&](std::string_view text) {
     if (write == nullptr) return;
     out += text;
@@ -415,10 +452,14 @@ void mergePass(const MergedStudy& study, const std::vector<Shard*>& shards,
     shard->advance();
     if (shard->has && isHeader(shard->line, study.manifest.format)) {
       if (shard->line != study.header) headerDiffers(study, *shard);
-      if (shard->place.index == 0) emit(shard->line + '\n');
+      if (shard->place.index == 0) {
+        emit(shard->line);
+        emit("\n");
+      }
       shard->advance();
     }
   }
+  StudyRowScanner scanner(study.syntax, study.columns, study.manifest.axes);
   const std::size_t count = study.shardCount;
   for (std::size_t point = 0; point < study.points; ++point) {
     Shard& shard = *shards[point % count];
@@ -429,7 +470,9 @@ void mergePass(const MergedStudy& study, const std::vector<Shard*>& shards,
           std::to_string((study.points - index + count - 1) / count) + " rows of shard " +
           studyShardText(shard.place) + ": its study was cut short");
     }
-    RowChecker(study, shard, point).check();
+    if (write == nullptr && !scanner.accepts(shard.line, point)) {
+      RowChecker(study, shard, point).check();
+    }
     emit(shard.line);
     emit("\n");
     shard.advance();
@@ -460,7 +503,7 @@ void mergeSources(std::vector<ShardSource> sources, const StudyMergeWriter& writ
     Shard shard;
     shard.lines = std::move(source.lines);
     const std::string& name = shard.lines->name();
-    std::string first;
+    std::string_view first;
     shard.lines->next(first);
     const bool maybeRecord = first.starts_with(kRecordOpening);
     const std::optional<std::string> side = maybeRecord ? std::nullopt : source.sideText();
@@ -504,15 +547,21 @@ void mergeSources(std::vector<ShardSource> sources, const StudyMergeWriter& writ
       axisNames, study.manifest.figures,
       study.manifest.precision ? std::vector<std::string>{"reached"} : std::vector<std::string>{});
   study.separator = study.manifest.format == "csv" ? ',' : '\t';
+  study.syntax = study.manifest.format == "jsonl" ? StudyRowSyntax::kJsonl
+                 : study.manifest.format == "csv" ? StudyRowSyntax::kCsv
+                                                  : StudyRowSyntax::kTsv;
   for (std::size_t c = 0; c < study.columns.size(); ++c) {
     if (c > 0) study.header += study.separator;
     study.header += study.separator == ',' ? csvCell(study.columns[c].name) : study.columns[c].name;
   }
   const std::vector<Shard*> ordered = placed(shards, study);
   // Checked whole before the first byte is written, so a refused merge
-  // writes nothing.
+  // writes nothing; the second pass copies what the first checked, so a
+  // shard must not change between them.
   mergePass(study, ordered, nullptr);
+  for (const Shard* shard : ordered) shard->lines->checkUnchanged();
   mergePass(study, ordered, &write);
+  for (const Shard* shard : ordered) shard->lines->checkUnchanged();
 }
 
 }  // namespace
@@ -534,6 +583,9 @@ std::string mergeStudyShards(const std::vector<StudyShardOutput>& outputs) {
 
 void mergeStudyShardFiles(const std::vector<std::string>& paths, const StudyMergeWriter& write) {
   std::vector<ShardSource> sources;
+  const std::size_t blockBytes =
+      std::clamp(kReadBytesInAll / std::max<std::size_t>(paths.size(), 1), kLeastReadBlockBytes,
+                 kLongestShardLineBytes);
   for (const std::string& path : paths) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw StudyMergeError(path + " cannot be read: " + fileErrorReason(errno));
@@ -547,8 +599,8 @@ void mergeStudyShardFiles(const std::vector<std::string>& paths, const StudyMerg
       ::close(fd);
       throw StudyMergeError(path + " is a manifest, not a shard's output");
     }
-    sources.push_back(
-        {std::make_unique<ShardLines>(path, fd), side, [side] { return readSideManifest(side); }});
+    sources.push_back({std::make_unique<ShardLines>(path, fd, blockBytes), side,
+                       [side] { return readSideManifest(side); }});
   }
   mergeSources(std::move(sources), write);
 }

@@ -38,7 +38,7 @@ using StudyMergeWriter = std::function<void(std::string_view)>;
 // point order, under shard 0's header if it has one; JSON lines start with
 // shard 0's manifest record, its shard null and its --shard taken out of
 // the command line. Everything is checked before the first byte is written,
-// holding one line of each shard at a time. Throws StudyMergeError for
+// holding a block of each shard at a time. Throws StudyMergeError for
 // manifests that differ in anything but the shard and the command line, a
 // shard count above the study's points, a shard missing or given twice, a
 // header other than the study's, and rows missing, foreign, cut short, with
@@ -50,7 +50,8 @@ std::string mergeStudyShards(const std::vector<StudyShardOutput>& shards);
 
 // The same for the shards at those paths, each with its side manifest when
 // its output does not carry one, read as they are merged. Throws
-// StudyMergeError naming a file that cannot be read.
+// StudyMergeError naming a file that cannot be read or that changes between
+// the check and the copy (after the copy, with the text already written).
 void mergeStudyShardFiles(const std::vector<std::string>& paths, const StudyMergeWriter& write);
 
 // The side manifest of a tsv or csv shard: the name with its extension

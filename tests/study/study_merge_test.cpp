@@ -1,7 +1,10 @@
 #include "study/study_merge.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -190,6 +193,10 @@ TEST(StudyMerge, RefusesHostileShardsNamingTheShardAndTheReason) {
   jsonLettered.replace(jsonLettered.find("4.1"), 3, "\"4.1\"");
   std::string jsonRenamed = json3;
   jsonRenamed.replace(jsonRenamed.find("runs"), 4, "rums");
+  std::string jsonHuge = json3;
+  jsonHuge.replace(jsonHuge.find("4.1"), 3, "1e999");
+  std::string jsonLeadingZero = json3;
+  jsonLeadingZero.replace(jsonLeadingZero.find("4.1"), 3, "04.1");
   const std::vector<Case> cases{
       {"bogus row",
        {shard0, withRows("1\tbogus\n" + row3)},
@@ -218,11 +225,39 @@ TEST(StudyMerge, RefusesHostileShardsNamingTheShardAndTheReason) {
        "shard-1.jsonl line 3 has \"rums\" where the study has \"runs\""},
       {"json not an object", jsonShards("[3]\n"),
        "shard-1.jsonl line 3 is not the row of point 3 that shard 1/2 of 5 points writes there"},
+      {"json number beyond a double", jsonShards(jsonHuge),
+       "shard-1.jsonl line 3 is not the row of point 3 that shard 1/2 of 5 points writes there"},
+      {"json number with a leading zero", jsonShards(jsonLeadingZero),
+       "shard-1.jsonl line 3 is not the row of point 3 that shard 1/2 of 5 points writes there"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(mergeError(c.shards), c.error);
   }
+}
+
+// Rows in a JSON shape the fast scan does not read (spaced otherwise, a
+// name escaped) are still checked in full and merged as they are.
+TEST(StudyMerge, MergesJsonRowsWrittenOtherwiseAsTheyAre) {
+  const auto compact = [](std::size_t point) {
+    std::string row = jsonRow(point);
+    for (std::size_t at = 0; (at = row.find(": ", at)) != std::string::npos;) row.erase(at + 1, 1);
+    return row;
+  };
+  std::string escaped = jsonRow(3);
+  escaped.replace(escaped.find("runs"), 4, "\\u0072uns");
+  std::vector<StudyShardOutput> shards{
+      {"shard-0.jsonl",
+       studyManifestRecord(shardManifest(0, "jsonl")) + '\n' + jsonRow(0) + jsonRow(2) + jsonRow(4),
+       {},
+       {}},
+      {"shard-1.jsonl",
+       studyManifestRecord(shardManifest(1, "jsonl")) + '\n' + compact(1) + escaped,
+       {},
+       {}}};
+  const std::string merged = mergeStudyShards(shards);
+  EXPECT_TRUE(merged.ends_with(jsonRow(0) + compact(1) + jsonRow(2) + escaped + jsonRow(4)))
+      << merged;
 }
 
 TEST(StudyMerge, WritesNothingUntilEveryShardIsChecked) {
@@ -233,6 +268,31 @@ TEST(StudyMerge, WritesNothingUntilEveryShardIsChecked) {
                                 [&](std::string_view text) { written += text; }),
                StudyMergeError);
   EXPECT_EQ(written, "");
+}
+
+// The second pass copies what the first checked: a shard that changes
+// meanwhile makes the merge fail, never pass for a good one.
+TEST(StudyMerge, RefusesAShardThatChangesWhileItIsMerged) {
+  std::string folder = ::testing::TempDir() + "study_merge_XXXXXX";
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const std::vector<std::pair<std::string, std::string>> files{
+      {folder + "/shard-0.tsv", kHeader + tsvRow(0) + tsvRow(2) + tsvRow(4)},
+      {folder + "/shard-0.json", studyManifestJson(shardManifest(0, "tsv")) + '\n'},
+      {folder + "/shard-1.tsv", tsvRow(1) + tsvRow(3)},
+      {folder + "/shard-1.json", studyManifestJson(shardManifest(1, "tsv")) + '\n'}};
+  for (const auto& [path, text] : files) std::ofstream(path, std::ios::binary) << text;
+  std::string written;
+  std::string error;
+  try {
+    mergeStudyShardFiles({files[0].first, files[2].first}, [&](std::string_view text) {
+      if (written.empty()) std::ofstream(files[2].first, std::ios::app) << tsvRow(5);
+      written += text;
+    });
+  } catch (const StudyMergeError& caught) {
+    error = caught.what();
+  }
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(error, files[2].first + " changed while it was merged");
 }
 
 TEST(StudyMerge, RefusesAComparison) {
