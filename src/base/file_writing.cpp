@@ -110,9 +110,14 @@ int FileReplacement::open() {
     const std::string temporary = directory + "/." + name + "." + std::to_string(::getpid()) + "-" +
                                   std::to_string(temporaryCount++) + ".part";
     if (const int error = mark_.mark(temporary); error != 0) return error;
-    const int fd = openWithRetry(temporary, O_WRONLY | O_CREAT | O_EXCL);
+    int fd = -1;
+    int error = 0;
+    {
+      const PartialFileMaking making;
+      fd = openWithRetry(temporary, O_WRONLY | O_CREAT | O_EXCL);
+      error = errno;
+    }
     if (fd < 0) {
-      const int error = errno;
       mark_.release();
       if (error == EEXIST) continue;
       return error;

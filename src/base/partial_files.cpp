@@ -1,6 +1,8 @@
 #include "base/partial_files.h"
 
 #include <limits.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -30,7 +32,28 @@ std::array<Slot, kSlots> slots;
 
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots");
 
+// Set once an interrupt's handler runs; marked files being made meanwhile.
+std::atomic<bool> ending{false};
+std::atomic<int> makings{0};
+
+// Waiting a millisecond at a time, at most this long, so a making stuck in a
+// stalled file system cannot hold the end back.
+constexpr int kLongestWaitForMakingsMs = 2000;
+
+sigset_t interrupts() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
 extern "C" void removePartialFilesAndEnd(int signalNumber) {
+  ending.store(true);
+  for (int waited = 0; makings.load() != 0 && waited < kLongestWaitForMakingsMs; ++waited) {
+    ::poll(nullptr, 0, 1);
+  }
   for (Slot& slot : slots) {
     if (slot.state.load(std::memory_order_acquire) == kHeld) ::unlink(slot.path);
   }
@@ -67,6 +90,23 @@ void PartialFileMark::release() noexcept {
   slot_ = -1;
 }
 
+PartialFileMaking::PartialFileMaking() noexcept {
+  const sigset_t blocked = interrupts();
+  ::pthread_sigmask(SIG_BLOCK, &blocked, &saved_);
+  makings.fetch_add(1);
+  if (ending.load()) {
+    makings.fetch_sub(1);
+    // The process is ending and has removed its partial files: this one is
+    // never made.
+    for (;;) ::pause();
+  }
+}
+
+PartialFileMaking::~PartialFileMaking() {
+  makings.fetch_sub(1);
+  ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+}
+
 void removePartialFilesOnInterrupt() {
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction current {};
@@ -74,11 +114,8 @@ void removePartialFilesOnInterrupt() {
       continue;
     struct sigaction action {};
     action.sa_handler = removePartialFilesAndEnd;
-    sigemptyset(&action.sa_mask);
     // The other two wait while the list is cleared, so it is cleared once.
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
-    sigaddset(&action.sa_mask, SIGHUP);
+    action.sa_mask = interrupts();
     action.sa_flags = static_cast<int>(SA_RESETHAND);
     ::sigaction(signalNumber, &action, nullptr);
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include <string_view>
 
 namespace linkwright {
@@ -28,6 +30,24 @@ class PartialFileMark {
 
  private:
   int slot_ = -1;
+};
+
+// Held while a marked file is made (its open with O_CREAT), so that an
+// interrupt never falls between the making and the removal: the handler
+// waits for a making under way and then removes the file, and a making that
+// would start after the handler began never does (the thread waits for the
+// end). The interrupts are blocked on this thread meanwhile, so the handler
+// never waits for the thread it runs on.
+class PartialFileMaking {
+ public:
+  PartialFileMaking() noexcept;
+  ~PartialFileMaking();
+
+  PartialFileMaking(const PartialFileMaking&) = delete;
+  PartialFileMaking& operator=(const PartialFileMaking&) = delete;
+
+ private:
+  sigset_t saved_{};
 };
 
 // Makes SIGINT, SIGTERM and SIGHUP remove every marked file and then end the

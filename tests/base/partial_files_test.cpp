@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "base/file_writing.h"
 
@@ -72,6 +75,36 @@ TEST_P(PartialFilesTest, TheSignalRemovesMarkedFilesOnlyAndEndsTheProcess) {
   EXPECT_EQ(WTERMSIG(status), signalNumber);
   EXPECT_FALSE(fs::exists(marked));
   EXPECT_TRUE(fs::exists(released));
+}
+
+TEST_P(PartialFilesTest, AFileMadeWhileTheSignalIsHandledIsRemovedToo) {
+  // Another thread is between marking its file and making it when the
+  // signal arrives: the handler must wait for the making, not remove the
+  // path before the file exists.
+  const int signalNumber = GetParam();
+  const std::string marked = (dir_ / "made-late.part").string();
+  const std::string witness = (dir_ / "witness.txt").string();
+  const int status = inChild([&] {
+    PartialFileMark mark;
+    if (mark.mark(marked) != 0) ::_exit(3);
+    std::atomic<bool> making{false};
+    std::thread maker([&] {
+      const PartialFileMaking guard;
+      making = true;
+      // Long enough for the handler to have run on the main thread.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::ofstream(witness) << "the handler waited";
+      std::ofstream(marked) << "made after the signal";
+    });
+    while (!making) std::this_thread::yield();
+    ::raise(signalNumber);
+    maker.join();
+    ::_exit(4);  // not reached: the signal ends the process
+  });
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), signalNumber);
+  EXPECT_TRUE(fs::exists(witness));
+  EXPECT_FALSE(fs::exists(marked));
 }
 
 TEST_P(PartialFilesTest, AnInterruptedReplacementKeepsTheOldFileAndLeavesNoPart) {
