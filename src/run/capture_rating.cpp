@@ -43,6 +43,14 @@ std::int64_t ticksToNs(std::int64_t ticks, std::int64_t clockHz) {
   return seconds * 1'000'000'000 + rest * 1'000'000'000 / clockHz;
 }
 
+// a - b in ns, exact where it fits in 64 bits; a forged stream's transits can
+// span more, and then the difference is taken in double.
+double nsAbove(std::int64_t a, std::int64_t b) {
+  std::int64_t difference = 0;
+  if (!__builtin_sub_overflow(a, b, &difference)) return static_cast<double>(difference);
+  return static_cast<double>(a) - static_cast<double>(b);
+}
+
 // The nearest-rank value at `percent` of the packets' transit times, without
 // sorting them: a histogram finds the bucket that holds the rank, and only
 // that bucket's values are selected from.
@@ -51,9 +59,9 @@ std::int64_t transitAtRank(const std::vector<CaptureArrival>& packets, int voice
   const std::int64_t rank = std::max<std::int64_t>(1, (n * percent + 99) / 100);  // from 1
   if (low == high) return low;
   constexpr std::size_t kBuckets = 4096;
-  const double span = static_cast<double>(high - low) + 1;
+  const double span = nsAbove(high, low) + 1;
   const auto bucketOf = [&](std::int64_t transit) {
-    const double share = static_cast<double>(transit - low) / span;
+    const double share = nsAbove(transit, low) / span;
     return std::min(kBuckets - 1, static_cast<std::size_t>(share * kBuckets));
   };
   std::vector<std::int64_t> counts(kBuckets, 0);
@@ -412,16 +420,20 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
     low = std::min(low, packet.arrivalNs);
     high = std::max(high, packet.arrivalNs);
   }
+  const auto above = [&](std::int64_t transit) { return nsAbove(transit, low); };
   double sum = 0;
   for (const CaptureArrival& packet : packets) {
-    if (packet.payloadType == voiceType) sum += static_cast<double>(packet.arrivalNs - low);
+    if (packet.payloadType == voiceType) sum += above(packet.arrivalNs);
   }
-  prepared.minimumTransitNs = low;
   figures.delayMinMs = 0;
-  figures.delayMeanMs = sum / static_cast<double>(voiceCount) / kNsPerMs;
-  figures.delayP95Ms =
-      static_cast<double>(transitAtRank(packets, voiceType, voiceCount, low, high, 95) - low) / kNsPerMs;
-  figures.delayMaxMs = static_cast<double>(high - low) / kNsPerMs;
+  // A stream whose voice was all set aside has no delays at all.
+  if (voiceCount > 0) {
+    prepared.minimumTransitNs = low;
+    figures.delayMeanMs = sum / static_cast<double>(voiceCount) / kNsPerMs;
+    figures.delayP95Ms =
+        above(transitAtRank(packets, voiceType, voiceCount, low, high, 95)) / kNsPerMs;
+    figures.delayMaxMs = above(high) / kNsPerMs;
+  }
   prepared.packets = std::move(packets);
   return prepared;
 }
@@ -470,7 +482,7 @@ RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
   const std::vector<CaptureArrival>& packets = stream.packets;
   const int voiceType = stream.id.payloadType;
   const auto delayOf = [&](const CaptureArrival& packet) {
-    return base + static_cast<double>(packet.arrivalNs - stream.minimumTransitNs) / kNsPerMs;
+    return base + nsAbove(packet.arrivalNs, stream.minimumTransitNs) / kNsPerMs;
   };
   const auto firstVoice = std::find_if(packets.begin(), packets.end(), [&](const CaptureArrival& a) {
     return a.payloadType == voiceType;
