@@ -4,17 +4,23 @@
 
 namespace linkwright {
 
+std::string captureEndpointText(const std::string& address, std::uint16_t port) {
+  // An IPv6 address is bracketed so that its port reads as one.
+  const bool v6 = address.find(':') != std::string::npos;
+  return (v6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
+}
+
 std::string captureStreamName(const CaptureStreamId& id) {
-  const auto endpoint = [](const std::string& address, std::uint16_t port) {
-    // An IPv6 address is bracketed so that its port reads as one.
-    const bool v6 = address.find(':') != std::string::npos;
-    return (v6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
-  };
   char ssrc[16];
   std::snprintf(ssrc, sizeof ssrc, "0x%08x", static_cast<unsigned>(id.ssrc));
-  return endpoint(id.sourceAddress, id.sourcePort) + " > " +
-         endpoint(id.destinationAddress, id.destinationPort) + " SSRC " + ssrc + " PT " +
+  return captureEndpointText(id.sourceAddress, id.sourcePort) + " > " +
+         captureEndpointText(id.destinationAddress, id.destinationPort) + " SSRC " + ssrc + " PT " +
          std::to_string(id.payloadType);
+}
+
+bool answersStream(const CaptureStreamId& a, const CaptureStreamId& b) {
+  return a.sourceAddress == b.destinationAddress && a.destinationAddress == b.sourceAddress &&
+         a.sourcePort == b.destinationPort && a.destinationPort == b.sourcePort;
 }
 
 std::vector<std::string> captureReadNotes(const std::string& path,
@@ -66,12 +72,8 @@ std::vector<std::size_t> callOrder(const std::vector<CaptureStreamId>& streams) 
     if (placed[i]) continue;
     placed[i] = true;
     order.push_back(i);
-    const CaptureStreamId& a = streams[i];
     for (std::size_t j = i + 1; j < streams.size(); ++j) {
-      const CaptureStreamId& b = streams[j];
-      if (!placed[j] && a.sourceAddress == b.destinationAddress &&
-          a.destinationAddress == b.sourceAddress && a.sourcePort == b.destinationPort &&
-          a.destinationPort == b.sourcePort) {
+      if (!placed[j] && answersStream(streams[i], streams[j])) {
         placed[j] = true;
         order.push_back(j);
         break;

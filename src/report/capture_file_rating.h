@@ -42,6 +42,11 @@ CaptureFileRating rateCaptureFile(const std::string& path, const CaptureReadOpti
 
 // "192.0.2.10:16384 > 198.51.100.20:5004 SSRC 0x4c570001 PT 0": a stream's name.
 std::string captureStreamName(const CaptureStreamId& id);
+// "192.0.2.10:16384", "[2001:db8::1]:5004": one end of a stream.
+std::string captureEndpointText(const std::string& address, std::uint16_t port);
+// Whether `b` answers `a`: the other direction of the same call, its
+// addresses and ports mirrored.
+bool answersStream(const CaptureStreamId& a, const CaptureStreamId& b);
 
 // The notes the reading gives: the truncation, in words naming the file.
 std::vector<std::string> captureReadNotes(const std::string& path, const CaptureContents& contents);

@@ -2,7 +2,9 @@
 
 #include <pcap/pcap.h>
 
+#include <initializer_list>
 #include <stdexcept>
+#include <utility>
 
 namespace linkwright::testing {
 
@@ -29,23 +31,27 @@ std::vector<std::uint8_t> udpDatagram(std::uint16_t sourcePort, std::uint16_t de
   return udp;
 }
 
-std::vector<std::uint8_t> ipv4(const std::vector<std::uint8_t>& udp) {
+std::vector<std::uint8_t> ipv4(const std::vector<std::uint8_t>& udp, bool answer = false) {
   std::vector<std::uint8_t> ip{0x45, 0};
   put16(ip, static_cast<std::uint32_t>(20 + udp.size()));
   put32(ip, 0);
-  ip.insert(ip.end(), {64, 17, 0, 0, 192, 0, 2, 1, 198, 51, 100, 2});
+  ip.insert(ip.end(), {64, 17, 0, 0});
+  const std::initializer_list<std::uint8_t> near{192, 0, 2, 1};
+  const std::initializer_list<std::uint8_t> far{198, 51, 100, 2};
+  ip.insert(ip.end(), answer ? far : near);
+  ip.insert(ip.end(), answer ? near : far);
   ip.insert(ip.end(), udp.begin(), udp.end());
   return ip;
 }
 
-std::vector<std::uint8_t> ipv6(const std::vector<std::uint8_t>& udp) {
+std::vector<std::uint8_t> ipv6(const std::vector<std::uint8_t>& udp, bool answer = false) {
   std::vector<std::uint8_t> ip{0x60, 0, 0, 0};
   put16(ip, static_cast<std::uint32_t>(udp.size()));
   ip.insert(ip.end(), {17, 64});
-  const std::vector<std::uint8_t> source{0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0,
-                                         0,    0,    0,    0,    0, 0, 0, 1};
+  std::vector<std::uint8_t> source{0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
   std::vector<std::uint8_t> destination = source;
   destination[15] = 2;
+  if (answer) std::swap(source, destination);
   ip.insert(ip.end(), source.begin(), source.end());
   ip.insert(ip.end(), destination.begin(), destination.end());
   ip.insert(ip.end(), udp.begin(), udp.end());
@@ -91,13 +97,13 @@ std::vector<std::uint8_t> rtpFrame(const FixturePacket& packet, FixtureLink link
   const std::vector<std::uint8_t> udp = udpDatagram(packet.sourcePort, packet.destinationPort, rtp);
   switch (link) {
     case FixtureLink::kEthernet:
-      return ethernet(0x0800, ipv4(udp), false);
+      return ethernet(0x0800, ipv4(udp, packet.answer), false);
     case FixtureLink::kEthernetVlan:
-      return ethernet(0x0800, ipv4(udp), true);
+      return ethernet(0x0800, ipv4(udp, packet.answer), true);
     case FixtureLink::kLinuxCooked: {
       std::vector<std::uint8_t> frame{0, 0, 0, 1, 0, 6, 2, 0, 0, 0, 0, 1, 0, 0};
       put16(frame, 0x0800);
-      const auto ip = ipv4(udp);
+      const auto ip = ipv4(udp, packet.answer);
       frame.insert(frame.end(), ip.begin(), ip.end());
       return frame;
     }
@@ -105,14 +111,14 @@ std::vector<std::uint8_t> rtpFrame(const FixturePacket& packet, FixtureLink link
       std::vector<std::uint8_t> frame;
       put16(frame, 0x0800);
       frame.insert(frame.end(), {0, 0, 0, 0, 0, 2, 0, 1, 0, 6, 2, 0, 0, 0, 0, 1, 0, 0});
-      const auto ip = ipv4(udp);
+      const auto ip = ipv4(udp, packet.answer);
       frame.insert(frame.end(), ip.begin(), ip.end());
       return frame;
     }
     case FixtureLink::kRawIpv4:
-      return ipv4(udp);
+      return ipv4(udp, packet.answer);
     case FixtureLink::kRawIpv6:
-      return ipv6(udp);
+      return ipv6(udp, packet.answer);
   }
   return {};
 }

@@ -15,6 +15,9 @@ struct FixturePacket {
   int payloadType = 0;
   std::uint16_t sourcePort = 7000;
   std::uint16_t destinationPort = 7002;
+  // Sent the other way, as the far end of a call answers: its addresses
+  // swapped (give it swapped ports too for the call's other direction).
+  bool answer = false;
 };
 
 // How a fixture frames its IP packets.
@@ -28,7 +31,7 @@ enum class FixtureLink {
 };
 
 // RTP over UDP over IPv4 (IPv6 for kRawIpv6) from 192.0.2.1 to 198.51.100.2
-// (2001:db8::1 to 2001:db8::2), 20 payload bytes.
+// (2001:db8::1 to 2001:db8::2), or back for an answer, 20 payload bytes.
 std::vector<std::uint8_t> rtpFrame(const FixturePacket& packet, FixtureLink link);
 
 // A UDP datagram whose payload is `payload`, framed as Ethernet.
