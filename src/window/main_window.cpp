@@ -47,6 +47,7 @@
 #include "scenario/settings_listing.h"
 #include "window/batch_progress.h"
 #include "window/capture_commands.h"
+#include "window/captures_panel.h"
 #include "window/classic_form.h"
 #include "window/decimal_separator.h"
 #include "window/delay_budget_panel.h"
@@ -119,7 +120,8 @@ MainWindow::MainWindow(RandomSource& random, QWidget* parent)
   });
 
   plotView_ = new PlotView;
-  captures_ = new CaptureCommands(*session_, *form_, *plotView_, *this);
+  auto* capturesPanel = new CapturesPanel;
+  captures_ = new CaptureCommands(*session_, *form_, *plotView_, *capturesPanel, *this);
   buildMenus();
   buildStatusBar();
   QDockWidget* plots = addPanel(plotView_, QStringLiteral("Plot view"), QStringLiteral("plotView"));
@@ -134,6 +136,8 @@ MainWindow::MainWindow(RandomSource& random, QWidget* parent)
   studyScroll->setWidget(studyPanel_);
   QDockWidget* study = addPanel(studyScroll, QStringLiteral("Study"), QStringLiteral("studyDock"));
   study->toggleViewAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+  QDockWidget* captures =
+      addPanel(capturesPanel, QStringLiteral("Captures"), QStringLiteral("capturesDock"));
   connect(form_, &ClassicForm::runEnded, this, &MainWindow::runEnded);
   connect(form_, &ClassicForm::settingsChanged, this, &MainWindow::settingsChanged);
   connect(form_, &ClassicForm::logFailed, this, &MainWindow::askAboutLog);
@@ -148,7 +152,7 @@ MainWindow::MainWindow(RandomSource& random, QWidget* parent)
                                                         warnings.join(QStringLiteral("; "));
             updateWarningArea();
           });
-  for (QDockWidget* dock : {plots, study}) {
+  for (QDockWidget* dock : {plots, study, captures}) {
     connect(dock->toggleViewAction(), &QAction::toggled, this,
             [this, dock](bool shown) { placePanel(dock, shown); });
   }

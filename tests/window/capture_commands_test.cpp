@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
@@ -27,7 +26,6 @@
 #include "engine/random_source.h"
 #include "run/figure_catalogue.h"
 #include "window/capture_commands.h"
-#include "window/capture_stream_chooser.h"
 #include "window/classic_form.h"
 #include "window/delay_budget_panel.h"
 #include "window/main_window.h"
@@ -158,53 +156,6 @@ class CaptureCommandsTest : public QObject {
     QCOMPARE(runningR->count(), runPackets);
     QVERIFY(window_->form().delayBudget().delay().has_value());
     QVERIFY(window_->form().delayBudget().delay()->playedPackets > 2000);
-  }
-
-  // Two streams: the chooser lists both with their packet counts, and the
-  // one chosen is rated as the command line rates it.
-  void aTwoStreamFileOffersTheChooser() {
-#ifdef LINKWRIGHT_CLI_PATH
-    const QString file = path("two.pcap");
-    QCOMPARE(cli({QStringLiteral("--seed"), QStringLiteral("5"), QStringLiteral("--runs"),
-                  QStringLiteral("2"), QStringLiteral("--set"), QStringLiteral("CoreLossRate=2"),
-                  QStringLiteral("--log"), QStringLiteral("none"), QStringLiteral("--pcap"), file})
-                 .first,
-             0);
-    const auto [status, rated] = cli({QStringLiteral("--rate"), file});
-    QCOMPARE(status, 0);
-    const QStringList lines = QString::fromUtf8(rated).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 3);
-    const QStringList second = lines[2].split('\t');
-    const Fields before = fields();
-
-    QVERIFY(commands().rateCapture(file));
-    auto* chooser = window_->findChild<linkwright::CaptureStreamChooser*>(
-        QStringLiteral("captureStreamChooser"));
-    QVERIFY(chooser != nullptr);
-    QVERIFY(chooser->isVisible());
-    auto* list = chooser->findChild<QListWidget*>(QStringLiteral("captureStreams"));
-    QCOMPARE(list->count(), 2);
-    QVERIFY2(list->item(1)->text().startsWith(second[0] + QStringLiteral(" (")),
-             qPrintable(list->item(1)->text()));
-    QVERIFY(list->item(1)->text().endsWith(QStringLiteral(" packets)")));
-    // Each line whole: no line wider than the list's room for text.
-    for (int row = 0; row < list->count(); ++row) {
-      QVERIFY2(list->fontMetrics().horizontalAdvance(list->item(row)->text()) <=
-                   list->viewport()->width(),
-               qPrintable(list->item(row)->text()));
-    }
-    QCOMPARE(fields(), before);  // nothing rated before the choice
-    chooser->selectStream(1);
-    chooser->accept();
-    Fields expected;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-      expected[i] = second.value(static_cast<qsizetype>(i) + 2);
-    }
-    QCOMPARE(fields(), expected);
-    QVERIFY(commands().captureText().contains(second[0]));
-#else
-    QSKIP("no command line built to write two streams");
-#endif
   }
 
   // Files that are no capture, or hold no stream: a box names the file once,

@@ -823,6 +823,10 @@ class MainWindowTest : public QObject {
     QTest::newRow("plot view, F5") << "delayChart" << int(Qt::Key_F5) << int(Qt::NoModifier);
     QTest::newRow("plot view, Ctrl+R")
         << "qualityChart" << int(Qt::Key_R) << int(Qt::ControlModifier);
+    QTest::newRow("Captures panel, Return")
+        << "captureStreams" << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Captures panel, F5")
+        << "captureStreams" << int(Qt::Key_F5) << int(Qt::NoModifier);
     QTest::newRow("delay budget, F5") << "delayParts" << int(Qt::Key_F5) << int(Qt::NoModifier);
     QTest::newRow("delay budget, Ctrl+R")
         << "lossStages" << int(Qt::Key_R) << int(Qt::ControlModifier);
@@ -831,7 +835,7 @@ class MainWindowTest : public QObject {
     QFETCH(QString, focus);
     QFETCH(int, key);
     QFETCH(int, modifiers);
-    for (const char* name : {"studyDock", "plotView"}) {
+    for (const char* name : {"studyDock", "plotView", "capturesDock"}) {
       window_->findChild<QDockWidget*>(QString::fromLatin1(name))->show();
     }
     QWidget* target = window_->findChild<QWidget*>(focus);

@@ -78,7 +78,7 @@ class ScreenRoomTest : public QObject {
 
     auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("formScroll"));
     QWidget* run = window.form().findChild<QPushButton*>(QStringLiteral("Command1"));
-    for (const char* panel : {"plotView", "studyDock"}) {
+    for (const char* panel : {"plotView", "studyDock", "capturesDock"}) {
       auto* dock = window.findChild<QDockWidget*>(QString::fromLatin1(panel));
       dock->toggleViewAction()->trigger();
       QTest::qWait(50);
