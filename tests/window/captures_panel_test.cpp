@@ -175,6 +175,22 @@ class CapturesPanelTest : public QObject {
     QCOMPARE(column(list, 2), QStringList({"0x11223344", "0x55667788", "0x99aabbcc"}));
   }
 
+  // Under a locale that writes decimal commas the panel does too, and still
+  // sorts by value.
+  void numbersFollowTheLocalesSeparator() {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QVERIFY(commands().rateCapture(capture_, 2.5));
+    QTableWidget& list = table();
+    const QStringList caller = row(list, 0);
+    QCOMPARE(caller.mid(4, 7),
+             QStringList({"20,0 ms", "98", "2 (2,0 %)", "0 (0 %)", "4,0 ms", "4,10", "4,17"}));
+    QVERIFY(window_->findChild<QLabel*>(QStringLiteral("capturesHeading"))
+                ->text()
+                .contains(QStringLiteral("base delay 2,5 ms")));
+    list.sortByColumn(9, Qt::AscendingOrder);
+    QCOMPARE(column(list, 9), QStringList({"4,10", "4,22", ""}));
+  }
+
   // A double-click shows the answer's stream as --rate --json rates it:
   // its twelve texts, its plots and its delay budget.
   void doubleClickShowsTheStreamAsTheCommandLineRatesIt() {
