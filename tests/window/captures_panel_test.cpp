@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -131,7 +132,12 @@ class CapturesPanelTest : public QObject {
     const Fields before = fields();
     QVERIFY(commands().rateCapture(capture_));
     QVERIFY(window_->findChild<QMessageBox*>(QStringLiteral("captureError")) == nullptr);
-    QVERIFY(window_->findChild<QDockWidget*>(QStringLiteral("capturesDock"))->isVisible());
+    auto* dock = window_->findChild<QDockWidget*>(QStringLiteral("capturesDock"));
+    QVERIFY(dock->isVisible());
+    // Docked, or floating where there is no room beside the form: on the
+    // screen either way.
+    const QRect available = window_->screen()->availableGeometry();
+    QVERIFY(available.contains(dock->isFloating() ? dock->geometry() : window_->geometry()));
     QTableWidget& list = table();
     QCOMPARE(list.rowCount(), 3);
     QCOMPARE(header(list),
