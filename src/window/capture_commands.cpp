@@ -13,7 +13,6 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <exception>
-#include <memory>
 
 #include "base/shortest_number_text.h"
 #include "engine/run_error.h"
