@@ -1,6 +1,7 @@
 #include "study_command.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 
@@ -475,15 +476,37 @@ int runStudyCommand(const Scenario& scenario, const CommandLineOptions& options,
 }
 
 int runMergeCommand(const std::vector<std::string>& files, StandardOutput& out) {
+  // Into a file that can be cut back, the merge reads its shards once and
+  // writes as it checks; a refusal then takes back what it wrote. A file
+  // that is also a shard would be read as it grows: that one is checked first.
+  std::optional<::off_t> takeBackPoint = out.takeBackPoint();
+  if (std::any_of(files.begin(), files.end(),
+                  [&](const std::string& file) { return out.isFile(file); }))
+    takeBackPoint.reset();
+  const auto takeBack = [&] {
+    if (takeBackPoint && !out.takeBackTo(*takeBackPoint)) {
+      report(
+          "--merge: what was merged before the refusal cannot be taken back from standard "
+          "output: " +
+          fileErrorReason(errno));
+    }
+  };
   try {
-    mergeStudyShardFiles(files, [&](std::string_view text) { out.write(text); });
+    mergeStudyShardFiles(
+        files, [&](std::string_view text) { out.write(text); },
+        takeBackPoint ? StudyMergePasses::kWriteWhileChecking : StudyMergePasses::kCheckFirst);
   } catch (const StudyMergeError& error) {
+    takeBack();
     report(std::string("--merge: ") + error.what());
     return 1;
   } catch (const std::bad_alloc&) {
+    takeBack();
     // Not expected, as a merge holds one block a shard; said, not thrown at the user.
     report("--merge: out of memory");
     return 1;
+  } catch (...) {
+    takeBack();
+    throw;
   }
   return 0;
 }
