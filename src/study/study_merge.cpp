@@ -27,7 +27,7 @@ namespace {
 constexpr std::string_view kRecordOpening = "{\"manifest\": ";
 // What a merge reads of its shards at a time, shared among them; a shard
 // reads at least the least and grows its block for a line that needs it.
-constexpr std::size_t kReadBytesInAll = 4 * 1024 * 1024;
+constexpr std::size_t kReadBytesInAll = 512 * 1024;
 constexpr std::size_t kLeastReadBlockBytes = 64 * 1024;
 constexpr std::size_t kWriteBlockBytes = 128 * 1024;
 
@@ -37,7 +37,7 @@ class ShardLines {
  public:
   ShardLines(std::string name, std::string_view text) : name_(std::move(name)), text_(text) {}
   ShardLines(std::string name, int fd, std::size_t blockBytes)
-      : name_(std::move(name)), fd_(fd), capacity_(blockBytes) {
+      : name_(std::move(name)), fd_(fd), capacity_(blockBytes), leastCapacity_(blockBytes) {
     struct stat status {};
     if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) {
       regular_ = true;
@@ -109,9 +109,17 @@ class ShardLines {
   bool readMore() {
     if (fd_ < 0) return false;
     const std::size_t kept = end_ - begin_;
-    if (!block_ || kept == capacity_) {
-      if (block_) capacity_ = std::min(2 * capacity_, kLongestShardLineBytes + 1);
-      auto grown = std::make_unique<char[]>(capacity_);
+    // A block grown for one long line (a manifest) goes back to its first
+    // size after it: a small block stays in the cache between the read and
+    // the scan.
+    const bool shrink = capacity_ > leastCapacity_ && kept < leastCapacity_ / 2;
+    if (!block_ || kept == capacity_ || shrink) {
+      if (shrink) {
+        capacity_ = leastCapacity_;
+      } else if (block_) {
+        capacity_ = std::min(2 * capacity_, kLongestShardLineBytes + 1);
+      }
+      auto grown = std::make_unique_for_overwrite<char[]>(capacity_);
       if (kept > 0) std::memcpy(grown.get(), block_.get() + begin_, kept);
       block_ = std::move(grown);
     } else if (kept > 0) {
@@ -136,6 +144,7 @@ class ShardLines {
   int fd_ = -1;            // from a file
   std::unique_ptr<char[]> block_;
   std::size_t capacity_ = 0;
+  std::size_t leastCapacity_ = 0;
   bool regular_ = false;   // a file that can be read again
   ::off_t sizeBytes_ = 0;  // as first read
   ::timespec modified_{};
