@@ -211,11 +211,20 @@ int runSweep(const StudyRequest& request, const CommandLineOptions& options, Sta
           }
           reportShortfall(row, request);
           if (!study.plotFiles.empty() || table || study.best) {
-            StudyRow summary = row;
             // The plot and the table need the statistics only; --best pairs
-            // its figure's runs.
-            for (std::size_t f = 0; f < summary.samples.size(); ++f) {
-              if (study.best == nullptr || f != figureIndex(*study.best)) summary.samples[f] = {};
+            // its figure's runs. The others are not copied at all: a point
+            // under --precision holds up to a million runs of each figure.
+            StudyRow summary;
+            summary.point = row.point;
+            summary.values = row.values;
+            summary.runs = row.runs;
+            summary.stop = row.stop;
+            summary.statistics = row.statistics;
+            summary.reached = row.reached;
+            summary.samples.resize(row.samples.size());
+            if (study.best != nullptr) {
+              const std::size_t best = figureIndex(*study.best);
+              summary.samples[best] = row.samples[best];
             }
             extras.push_back(reachedCells(row));
             kept.push_back(std::move(summary));
