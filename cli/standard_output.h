@@ -41,6 +41,7 @@ class StandardOutput {
   bool takeBackTo(::off_t point);
   // Whether the output is the file at `path` (its device and inode).
   bool isFile(const std::string& path) const;
+  int fileDescriptor() const { return fileDescriptor_; }
 
  private:
   int fileDescriptor_;

@@ -7,6 +7,7 @@
 
 #include "base/file_writing.h"
 #include "base/message_text.h"
+#include "base/partial_files.h"
 #include "decimal_separator.h"
 #include "output/plot_call_length.h"
 #include "report/best_point_report.h"
@@ -500,6 +501,9 @@ int runMergeCommand(const std::vector<std::string>& files, StandardOutput& out) 
           fileErrorReason(errno));
     }
   };
+  // An interrupt cuts back what the merge wrote, as it removes a partial file.
+  std::optional<PartialOutputMark> partial;
+  if (takeBackPoint) partial.emplace(out.fileDescriptor(), *takeBackPoint);
   try {
     mergeStudyShardFiles(
         files, [&](std::string_view text) { out.write(text); },
