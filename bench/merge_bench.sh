@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # --merge against cat on the same shards: time (hyperfine) and peak memory
-# (GNU time). Usage: bench/merge_bench.sh CLI [POINTS] [SHARDS]
+# (GNU time), to a pipe and to a file. Usage:
+#   bench/merge_bench.sh CLI [POINTS] [SHARDS] [OTHER_CLI]
 # The shards come from a real sweep of one-packet runs, so every check that
 # --merge makes runs on every row; POINTS sets their size (the default, the
-# most points a study has, makes about 310 MB in all: no study is larger).
+# most points a study has, makes about 320 MB in all: no study is larger).
+# OTHER_CLI, another build (an older commit's), is timed beside CLI.
 set -euo pipefail
 cli=$(realpath "$1")
 points=${2:-100000}
 shards=${3:-4}
+other=${4:+$(realpath "$4")}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -23,11 +26,17 @@ wait
 files=(shard-*.jsonl)
 echo "== $points points in $shards shards: $(du -cb "${files[@]}" | tail -1 | cut -f1) bytes"
 
-hyperfine -N --warmup 1 --runs 5 --output=pipe \
-  "cat ${files[*]}" \
-  "$cli --merge ${files[*]}"
+commands=("cat ${files[*]}" "$cli --merge ${files[*]}")
+[[ -n "$other" ]] && commands+=("$other --merge ${files[*]}")
 
-for command in "cat ${files[*]}" "$cli --merge ${files[*]}"; do
+# Into a pipe a merge checks everything before it writes (two passes); into
+# a file it writes as it checks and takes the text back on a refusal.
+for output in pipe "$work/merged.out"; do
+  echo "== output to ${output##*/}"
+  hyperfine -N --warmup 1 --runs 5 --output="$output" "${commands[@]}"
+done
+
+for command in "${commands[@]}"; do
   /usr/bin/time -f "%M KB peak: $command" $command > merged.out
   rm -f merged.out
 done

@@ -1,5 +1,7 @@
 #include "standard_output.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +26,30 @@ void StandardOutput::writeLine(std::string_view line) {
   std::string text(line);
   text += '\n';
   write(text);
+}
+
+std::optional<::off_t> StandardOutput::takeBackPoint() const {
+  struct stat status {};
+  if (::fstat(fileDescriptor_, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  const int flags = ::fcntl(fileDescriptor_, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return std::nullopt;
+  if ((flags & O_APPEND) != 0) return status.st_size;
+  const ::off_t position = ::lseek(fileDescriptor_, 0, SEEK_CUR);
+  if (position < 0) return std::nullopt;
+  return position;
+}
+
+bool StandardOutput::takeBackTo(::off_t point) {
+  // The offset too, as a shell that shares it writes next where this ended.
+  return ::ftruncate(fileDescriptor_, point) == 0 &&
+         ::lseek(fileDescriptor_, point, SEEK_SET) == point;
+}
+
+bool StandardOutput::isFile(const std::string& path) const {
+  struct stat output {};
+  struct stat file {};
+  return ::fstat(fileDescriptor_, &output) == 0 && ::stat(path.c_str(), &file) == 0 &&
+         output.st_dev == file.st_dev && output.st_ino == file.st_ino;
 }
 
 }  // namespace linkwright

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,6 +31,17 @@ class StandardOutput {
 
   void write(std::string_view text);
   void writeLine(std::string_view line);
+
+  // Where the next byte goes when the output is a regular file that can be
+  // cut back to there (its end under O_APPEND); none for a pipe, a terminal
+  // or a device.
+  std::optional<::off_t> takeBackPoint() const;
+  // Drops what was written after `point` and writes there next; false (with
+  // errno) when the file does not allow it.
+  bool takeBackTo(::off_t point);
+  // Whether the output is the file at `path` (its device and inode).
+  bool isFile(const std::string& path) const;
+  int fileDescriptor() const { return fileDescriptor_; }
 
  private:
   int fileDescriptor_;

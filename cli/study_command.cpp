@@ -1,11 +1,13 @@
 #include "study_command.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 
 #include "base/file_writing.h"
 #include "base/message_text.h"
+#include "base/partial_files.h"
 #include "decimal_separator.h"
 #include "output/plot_call_length.h"
 #include "report/best_point_report.h"
@@ -210,11 +212,20 @@ int runSweep(const StudyRequest& request, const CommandLineOptions& options, Sta
           }
           reportShortfall(row, request);
           if (!study.plotFiles.empty() || table || study.best) {
-            StudyRow summary = row;
             // The plot and the table need the statistics only; --best pairs
-            // its figure's runs.
-            for (std::size_t f = 0; f < summary.samples.size(); ++f) {
-              if (study.best == nullptr || f != figureIndex(*study.best)) summary.samples[f] = {};
+            // its figure's runs. The others are not copied at all: a point
+            // under --precision holds up to a million runs of each figure.
+            StudyRow summary;
+            summary.point = row.point;
+            summary.values = row.values;
+            summary.runs = row.runs;
+            summary.stop = row.stop;
+            summary.statistics = row.statistics;
+            summary.reached = row.reached;
+            summary.samples.resize(row.samples.size());
+            if (study.best != nullptr) {
+              const std::size_t best = figureIndex(*study.best);
+              summary.samples[best] = row.samples[best];
             }
             extras.push_back(reachedCells(row));
             kept.push_back(std::move(summary));
@@ -475,15 +486,40 @@ int runStudyCommand(const Scenario& scenario, const CommandLineOptions& options,
 }
 
 int runMergeCommand(const std::vector<std::string>& files, StandardOutput& out) {
+  // Into a file that can be cut back, the merge reads its shards once and
+  // writes as it checks; a refusal then takes back what it wrote. A file
+  // that is also a shard would be read as it grows: that one is checked first.
+  std::optional<::off_t> takeBackPoint = out.takeBackPoint();
+  if (std::any_of(files.begin(), files.end(),
+                  [&](const std::string& file) { return out.isFile(file); }))
+    takeBackPoint.reset();
+  const auto takeBack = [&] {
+    if (takeBackPoint && !out.takeBackTo(*takeBackPoint)) {
+      report(
+          "--merge: what was merged before the refusal cannot be taken back from standard "
+          "output: " +
+          fileErrorReason(errno));
+    }
+  };
+  // An interrupt cuts back what the merge wrote, as it removes a partial file.
+  std::optional<PartialOutputMark> partial;
+  if (takeBackPoint) partial.emplace(out.fileDescriptor(), *takeBackPoint);
   try {
-    mergeStudyShardFiles(files, [&](std::string_view text) { out.write(text); });
+    mergeStudyShardFiles(
+        files, [&](std::string_view text) { out.write(text); },
+        takeBackPoint ? StudyMergePasses::kWriteWhileChecking : StudyMergePasses::kCheckFirst);
   } catch (const StudyMergeError& error) {
+    takeBack();
     report(std::string("--merge: ") + error.what());
     return 1;
   } catch (const std::bad_alloc&) {
+    takeBack();
     // Not expected, as a merge holds one block a shard; said, not thrown at the user.
     report("--merge: out of memory");
     return 1;
+  } catch (...) {
+    takeBack();
+    throw;
   }
   return 0;
 }

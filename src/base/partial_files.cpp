@@ -32,6 +32,12 @@ std::array<Slot, kSlots> slots;
 
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots");
 
+// The output that an interrupt cuts back, while its point is not negative.
+std::atomic<int> partialOutputDescriptor{-1};
+std::atomic<long long> partialOutputPoint{-1};
+
+static_assert(std::atomic<long long>::is_always_lock_free, "the signal handler reads the point");
+
 // Set once an interrupt's handler runs; marked files being made meanwhile.
 std::atomic<bool> ending{false};
 std::atomic<int> makings{0};
@@ -56,6 +62,9 @@ extern "C" void removePartialFilesAndEnd(int signalNumber) {
   }
   for (Slot& slot : slots) {
     if (slot.state.load(std::memory_order_acquire) == kHeld) ::unlink(slot.path);
+  }
+  if (const long long point = partialOutputPoint.load(std::memory_order_acquire); point >= 0) {
+    ::ftruncate(partialOutputDescriptor.load(), static_cast<off_t>(point));
   }
   // SA_RESETHAND has put the default action back: the signal, raised again
   // and unblocked, ends the process with its own status.
@@ -88,6 +97,15 @@ void PartialFileMark::release() noexcept {
   if (slot_ < 0) return;
   slots[static_cast<std::size_t>(slot_)].state.store(kFree, std::memory_order_release);
   slot_ = -1;
+}
+
+PartialOutputMark::PartialOutputMark(int fileDescriptor, long long point) noexcept {
+  partialOutputDescriptor.store(fileDescriptor);
+  partialOutputPoint.store(point, std::memory_order_release);
+}
+
+PartialOutputMark::~PartialOutputMark() {
+  partialOutputPoint.store(-1, std::memory_order_release);
 }
 
 PartialFileMaking::PartialFileMaking() noexcept {

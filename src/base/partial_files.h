@@ -32,6 +32,19 @@ class PartialFileMark {
   int slot_ = -1;
 };
 
+// Text written past `point` of a regular file's descriptor (standard output
+// sent to a file) that is not yet whole: an interrupt cuts the file back to
+// that length, as it removes a partial file. One at a time in a process;
+// forgotten when destroyed.
+class PartialOutputMark {
+ public:
+  PartialOutputMark(int fileDescriptor, long long point) noexcept;
+  ~PartialOutputMark();
+
+  PartialOutputMark(const PartialOutputMark&) = delete;
+  PartialOutputMark& operator=(const PartialOutputMark&) = delete;
+};
+
 // Held while a marked file is made (its open with O_CREAT), so that an
 // interrupt never falls between the making and the removal: the handler
 // waits for a making under way and then removes the file, and a making that

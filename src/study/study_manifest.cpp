@@ -1,6 +1,7 @@
 #include "study/study_manifest.h"
 
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "base/cell_quoting.h"
 #include "study/study_axis.h"
@@ -88,6 +89,91 @@ std::optional<StudyShard> parseShard(const std::string& text) {
   } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+bool isJsonSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// A top-level member of an object's text: its key and its value as written.
+struct MemberText {
+  std::string_view key;  // quotes included
+  std::string_view value;
+};
+
+// The members of the object that `json` is, found by its strings and
+// brackets alone: the values are not read, so only their text is known
+// good. None when the text is not shaped as one object.
+std::optional<std::vector<MemberText>> topLevelMembers(std::string_view json) {
+  std::size_t at = 0;
+  const auto skipSpace = [&] {
+    while (at < json.size() && isJsonSpace(json[at])) ++at;
+  };
+  // Moves past the string opening at `at`; false when it never closes.
+  const auto skipString = [&] {
+    for (++at; at < json.size(); ++at) {
+      if (json[at] == '\\') {
+        ++at;
+      } else if (json[at] == '"') {
+        ++at;
+        return true;
+      }
+    }
+    return false;
+  };
+  const auto skipValue = [&] {
+    std::size_t depth = 0;
+    while (at < json.size()) {
+      const char c = json[at];
+      if (c == '"') {
+        if (!skipString()) return false;
+      } else if (c == '{' || c == '[') {
+        ++depth;
+        ++at;
+      } else if (c == '}' || c == ']') {
+        if (depth == 0) return true;
+        --depth;
+        ++at;
+      } else if (depth == 0 && (c == ',' || isJsonSpace(c))) {
+        return true;
+      } else {
+        ++at;
+      }
+      if (depth == 0 && (c == '"' || c == '}' || c == ']')) return true;
+    }
+    return depth == 0;
+  };
+  std::vector<MemberText> members;
+  skipSpace();
+  if (at == json.size() || json[at] != '{') return std::nullopt;
+  ++at;
+  skipSpace();
+  if (at < json.size() && json[at] == '}') {
+    ++at;
+  } else {
+    for (;;) {
+      if (at == json.size() || json[at] != '"') return std::nullopt;
+      const std::size_t key = at;
+      if (!skipString()) return std::nullopt;
+      MemberText member{json.substr(key, at - key), {}};
+      skipSpace();
+      if (at == json.size() || json[at] != ':') return std::nullopt;
+      ++at;
+      skipSpace();
+      const std::size_t value = at;
+      if (!skipValue() || at == value) return std::nullopt;
+      member.value = json.substr(value, at - value);
+      members.push_back(member);
+      skipSpace();
+      if (at == json.size()) return std::nullopt;
+      if (json[at++] == '}') break;
+      if (json[at - 1] != ',') return std::nullopt;
+      skipSpace();
+    }
+  }
+  skipSpace();
+  if (at != json.size()) return std::nullopt;
+  return members;
 }
 
 }  // namespace
@@ -183,6 +269,56 @@ StudyManifest readStudyManifest(std::string_view json) {
   }
   manifest.figures = strings(member(root, "figures", Type::array), "figures");
   manifest.format = member(root, "format", Type::string).get<std::string>();
+  return manifest;
+}
+
+StudyManifest readStudyManifestBeside(std::string_view json, std::string_view knownJson,
+                                      const StudyManifest& known) {
+  using Type = nlohmann::json::value_t;
+  const auto members = topLevelMembers(json);
+  const auto knownMembers = topLevelMembers(knownJson);
+  if (!members || !knownMembers || members->size() != knownMembers->size())
+    return readStudyManifest(json);
+  std::string_view commandLine;
+  std::string_view shard;
+  std::set<std::string_view> keys;
+  for (std::size_t i = 0; i < members->size(); ++i) {
+    const MemberText& member = (*members)[i];
+    const MemberText& knownMember = (*knownMembers)[i];
+    // A key with an escape could be another's twice; the whole reading
+    // decides what that means.
+    if (member.key != knownMember.key || member.key.find('\\') != std::string_view::npos ||
+        !keys.insert(member.key).second)
+      return readStudyManifest(json);
+    if (member.key == "\"commandLine\"") {
+      commandLine = member.value;
+    } else if (member.key == "\"shard\"") {
+      shard = member.value;
+    } else if (member.value != knownMember.value) {
+      return readStudyManifest(json);
+    }
+  }
+  if (commandLine.empty() || shard.empty()) return readStudyManifest(json);
+  // The rest is the known manifest's text, so the two members read here
+  // are the first that can be wrong, as readStudyManifest would find them.
+  Json commandLineJson;
+  Json shardJson;
+  try {
+    commandLineJson = Json::parse(commandLine);
+    shardJson = Json::parse(shard);
+  } catch (const nlohmann::json::exception&) {
+    throw StudyManifestError("it is not JSON");
+  }
+  StudyManifest manifest = known;
+  const Json object = {{"commandLine", std::move(commandLineJson)},
+                       {"shard", std::move(shardJson)}};
+  manifest.commandLine = strings(member(object, "commandLine", Type::array), "commandLine");
+  const Json& shardValue = member(object, "shard", Type::string, true);
+  manifest.shard.reset();
+  if (!shardValue.is_null()) {
+    manifest.shard = parseShard(shardValue.get<std::string>());
+    if (!manifest.shard) throw StudyManifestError("its \"shard\" is not K/N");
+  }
   return manifest;
 }
 

@@ -82,6 +82,12 @@ std::string studyManifestRecord(const StudyManifest& manifest);
 // StudyManifestError naming the first member missing or of the wrong type.
 StudyManifest readStudyManifest(std::string_view json);
 
+// The same for a manifest expected to be `knownJson` (already read as
+// `known`) but for its command line and shard, as a shard's manifest is its
+// study's: then only those two are read, else all of it.
+StudyManifest readStudyManifestBeside(std::string_view json, std::string_view knownJson,
+                                      const StudyManifest& known);
+
 // The first thing other than the shard and the command line in which two
 // manifests differ, as "seed: 1 and 2" or "settings.CoreLossRate: "0" and
 // "1"" (a's value first); none when they describe one study.

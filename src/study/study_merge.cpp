@@ -27,7 +27,7 @@ namespace {
 constexpr std::string_view kRecordOpening = "{\"manifest\": ";
 // What a merge reads of its shards at a time, shared among them; a shard
 // reads at least the least and grows its block for a line that needs it.
-constexpr std::size_t kReadBytesInAll = 4 * 1024 * 1024;
+constexpr std::size_t kReadBytesInAll = 512 * 1024;
 constexpr std::size_t kLeastReadBlockBytes = 64 * 1024;
 constexpr std::size_t kWriteBlockBytes = 128 * 1024;
 
@@ -37,7 +37,7 @@ class ShardLines {
  public:
   ShardLines(std::string name, std::string_view text) : name_(std::move(name)), text_(text) {}
   ShardLines(std::string name, int fd, std::size_t blockBytes)
-      : name_(std::move(name)), fd_(fd), capacity_(blockBytes) {
+      : name_(std::move(name)), fd_(fd), capacity_(blockBytes), leastCapacity_(blockBytes) {
     struct stat status {};
     if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) {
       regular_ = true;
@@ -109,9 +109,17 @@ class ShardLines {
   bool readMore() {
     if (fd_ < 0) return false;
     const std::size_t kept = end_ - begin_;
-    if (!block_ || kept == capacity_) {
-      if (block_) capacity_ = std::min(2 * capacity_, kLongestShardLineBytes + 1);
-      auto grown = std::make_unique<char[]>(capacity_);
+    // A block grown for one long line (a manifest) goes back to its first
+    // size after it: a small block stays in the cache between the read and
+    // the scan.
+    const bool shrink = capacity_ > leastCapacity_ && kept < leastCapacity_ / 2;
+    if (!block_ || kept == capacity_ || shrink) {
+      if (shrink) {
+        capacity_ = leastCapacity_;
+      } else if (block_) {
+        capacity_ = std::min(2 * capacity_, kLongestShardLineBytes + 1);
+      }
+      auto grown = std::make_unique_for_overwrite<char[]>(capacity_);
       if (kept > 0) std::memcpy(grown.get(), block_.get() + begin_, kept);
       block_ = std::move(grown);
     } else if (kept > 0) {
@@ -136,6 +144,7 @@ class ShardLines {
   int fd_ = -1;            // from a file
   std::unique_ptr<char[]> block_;
   std::size_t capacity_ = 0;
+  std::size_t leastCapacity_ = 0;
   bool regular_ = false;   // a file that can be read again
   ::off_t sizeBytes_ = 0;  // as first read
   ::timespec modified_{};
@@ -157,9 +166,17 @@ struct Shard {
   void advance() { has = lines->next(line); }
 };
 
-StudyManifest manifestOf(const std::string& name, std::string_view text) {
+// The first shard's manifest, which the others' most likely repeat.
+struct KnownManifest {
+  std::string text;
+  const StudyManifest* manifest = nullptr;
+};
+
+StudyManifest manifestOf(const std::string& name, std::string_view text,
+                         const KnownManifest& known) {
   try {
-    return readStudyManifest(text);
+    if (known.manifest == nullptr) return readStudyManifest(text);
+    return readStudyManifestBeside(text, known.text, *known.manifest);
   } catch (const StudyManifestError& error) {
     throw StudyMergeError("the manifest " + name + " cannot be read: " + error.what());
   }
@@ -169,15 +186,21 @@ StudyManifest manifestOf(const std::string& name, std::string_view text) {
 // a manifest record, else the side manifest (none when there is none).
 StudyManifest shardManifest(const std::string& name, std::string_view first, bool& record,
                             const std::optional<std::string>& sideName,
-                            const std::optional<std::string>& sideText) {
+                            const std::optional<std::string>& sideText, KnownManifest& known) {
   record = first.starts_with(kRecordOpening) && first.ends_with('}');
+  std::string_view text;
   if (record) {
-    std::string_view inner = first;
-    inner.remove_prefix(kRecordOpening.size());
-    inner.remove_suffix(1);
-    return manifestOf("in " + name, inner);
+    text = first;
+    text.remove_prefix(kRecordOpening.size());
+    text.remove_suffix(1);
+  } else if (sideText) {
+    text = *sideText;
   }
-  if (sideText) return manifestOf(sideName.value_or(""), *sideText);
+  if (record || sideText) {
+    StudyManifest manifest = manifestOf(record ? "in " + name : sideName.value_or(""), text, known);
+    if (known.manifest == nullptr) known.text = text;
+    return manifest;
+  }
   throw StudyMergeError(name + " has no manifest: neither a {\"manifest\": ...} first line nor " +
                         sideName.value_or("a --manifest file") + " beside it");
 }
@@ -426,9 +449,9 @@ std::vector<Shard*> placed(std::vector<Shard>& shards, const MergedStudy& study)
                         " where the study has " + jsonString(study.columns[c].name));
 }
 
-// One pass over every shard's rows in point order: without a writer,
-// checking each; with one, writing the merged text to it in large blocks.
-void mergePass(const MergedStudy& study, const std::vector<Shard*>& shards,
+// One pass over every shard's rows in point order, checking each when
+// `check`, and with a writer, writing the merged text to it in large blocks.
+void mergePass(const MergedStudy& study, const std::vector<Shard*>& shards, bool check,
                const StudyMergeWriter* write) {
   std::string out;
   if (write != nullptr) out.reserve(kWriteBlockBytes + kLongestShardLineBytes + 1);
@@ -470,7 +493,7 @@ void mergePass(const MergedStudy& study, const std::vector<Shard*>& shards,
           std::to_string((study.points - index + count - 1) / count) + " rows of shard " +
           studyShardText(shard.place) + ": its study was cut short");
     }
-    if (write == nullptr && !scanner.accepts(shard.line, point)) {
+    if (check && !scanner.accepts(shard.line, point)) {
       RowChecker(study, shard, point).check();
     }
     emit(shard.line);
@@ -495,10 +518,12 @@ struct ShardSource {
   std::function<std::optional<std::string>()> sideText;  // read only when needed
 };
 
-void mergeSources(std::vector<ShardSource> sources, const StudyMergeWriter& write) {
+void mergeSources(std::vector<ShardSource> sources, const StudyMergeWriter& write,
+                  StudyMergePasses passes) {
   if (sources.empty()) throw StudyMergeError("no shard to merge");
   std::vector<Shard> shards;
   MergedStudy study;
+  KnownManifest known;
   for (ShardSource& source : sources) {
     Shard shard;
     shard.lines = std::move(source.lines);
@@ -507,7 +532,7 @@ void mergeSources(std::vector<ShardSource> sources, const StudyMergeWriter& writ
     shard.lines->next(first);
     const bool maybeRecord = first.starts_with(kRecordOpening);
     const std::optional<std::string> side = maybeRecord ? std::nullopt : source.sideText();
-    StudyManifest manifest = shardManifest(name, first, shard.record, source.sideName, side);
+    StudyManifest manifest = shardManifest(name, first, shard.record, source.sideName, side, known);
     if (manifest.study != "sweep") {
       throw StudyMergeError("--merge joins the shards of a --sweep; " + name + " is a --" +
                             manifest.study);
@@ -522,6 +547,7 @@ void mergeSources(std::vector<ShardSource> sources, const StudyMergeWriter& writ
     shard.place = manifest.shard.value_or(StudyShard{});
     if (shards.empty()) {
       study.manifest = std::move(manifest);
+      known.manifest = &study.manifest;
     } else if (const auto difference = studyManifestDifference(study.manifest, manifest)) {
       throw StudyMergeError("the manifests of " + shards.front().lines->name() + " and " + name +
                             " differ in " + *difference);
@@ -555,12 +581,17 @@ void mergeSources(std::vector<ShardSource> sources, const StudyMergeWriter& writ
     study.header += study.separator == ',' ? csvCell(study.columns[c].name) : study.columns[c].name;
   }
   const std::vector<Shard*> ordered = placed(shards, study);
+  if (passes == StudyMergePasses::kWriteWhileChecking) {
+    mergePass(study, ordered, true, &write);
+    for (const Shard* shard : ordered) shard->lines->checkUnchanged();
+    return;
+  }
   // Checked whole before the first byte is written, so a refused merge
   // writes nothing; the second pass copies what the first checked, so a
   // shard must not change between them.
-  mergePass(study, ordered, nullptr);
+  mergePass(study, ordered, true, nullptr);
   for (const Shard* shard : ordered) shard->lines->checkUnchanged();
-  mergePass(study, ordered, &write);
+  mergePass(study, ordered, false, &write);
   for (const Shard* shard : ordered) shard->lines->checkUnchanged();
 }
 
@@ -572,7 +603,7 @@ void mergeStudyShards(const std::vector<StudyShardOutput>& outputs, const StudyM
     sources.push_back({std::make_unique<ShardLines>(output.name, output.text), output.manifestName,
                        [&output] { return output.manifestText; }});
   }
-  mergeSources(std::move(sources), write);
+  mergeSources(std::move(sources), write, StudyMergePasses::kCheckFirst);
 }
 
 std::string mergeStudyShards(const std::vector<StudyShardOutput>& outputs) {
@@ -581,7 +612,8 @@ std::string mergeStudyShards(const std::vector<StudyShardOutput>& outputs) {
   return merged;
 }
 
-void mergeStudyShardFiles(const std::vector<std::string>& paths, const StudyMergeWriter& write) {
+void mergeStudyShardFiles(const std::vector<std::string>& paths, const StudyMergeWriter& write,
+                          StudyMergePasses passes) {
   std::vector<ShardSource> sources;
   const std::size_t blockBytes =
       std::clamp(kReadBytesInAll / std::max<std::size_t>(paths.size(), 1), kLeastReadBlockBytes,
@@ -602,7 +634,7 @@ void mergeStudyShardFiles(const std::vector<std::string>& paths, const StudyMerg
     sources.push_back({std::make_unique<ShardLines>(path, fd, blockBytes), side,
                        [side] { return readSideManifest(side); }});
   }
-  mergeSources(std::move(sources), write);
+  mergeSources(std::move(sources), write, passes);
 }
 
 std::string studyManifestPathBeside(const std::string& path) {

@@ -48,11 +48,17 @@ void mergeStudyShards(const std::vector<StudyShardOutput>& shards, const StudyMe
 // The same, as one text.
 std::string mergeStudyShards(const std::vector<StudyShardOutput>& shards);
 
+// Whether a merge checks everything before it writes (two passes over the
+// shards, so a refused merge writes nothing), or writes as it checks (one
+// pass, for a writer whose caller takes back what was written on a refusal).
+enum class StudyMergePasses { kCheckFirst, kWriteWhileChecking };
+
 // The same for the shards at those paths, each with its side manifest when
 // its output does not carry one, read as they are merged. Throws
 // StudyMergeError naming a file that cannot be read or that changes between
 // the check and the copy (after the copy, with the text already written).
-void mergeStudyShardFiles(const std::vector<std::string>& paths, const StudyMergeWriter& write);
+void mergeStudyShardFiles(const std::vector<std::string>& paths, const StudyMergeWriter& write,
+                          StudyMergePasses passes = StudyMergePasses::kCheckFirst);
 
 // The side manifest of a tsv or csv shard: the name with its extension
 // replaced by .json ("shard-3.tsv" -> "shard-3.json").

@@ -74,6 +74,9 @@ CliResult runCli(const std::vector<std::string>& args, const std::filesystem::pa
       case StdoutTarget::kDevice:
         out = open(stdoutDevice.c_str(), O_WRONLY);
         break;
+      case StdoutTarget::kAppend:
+        out = open(stdoutDevice.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        break;
       case StdoutTarget::kBrokenPipe:
         close(pipeFds[0]);  // no reader: every write fails
         out = pipeFds[1];

@@ -15,8 +15,9 @@ inline constexpr char kResultHeader[] =
     "GapLossRate\tGapLength\tRLQvalue\tRCQvalue\tMOSLQvalue\tMOSCQvalue\n";
 
 // Where the program's standard output goes: kDevice is the device node given
-// to runCli (one of the test's own, never the system's).
-enum class StdoutTarget { kCaptured, kClosed, kDevice, kBrokenPipe };
+// to runCli (one of the test's own, never the system's); kAppend, the file
+// given to runCli, opened to append as `>>` opens it.
+enum class StdoutTarget { kCaptured, kClosed, kDevice, kBrokenPipe, kAppend };
 
 struct CliResult {
   int exitStatus = -1;  // -1 when the program did not exit normally

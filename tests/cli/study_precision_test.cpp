@@ -3,7 +3,10 @@
 // first run count that is narrow enough.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -132,6 +135,40 @@ TEST(StudyPrecision, AnUnreachableTargetStopsAtMaxRunsAndSaysSo) {
   // The same column in every machine format, and in the merge of shards.
   const CliResult json = runCli(with(args, {"--format", "jsonl"}), directory.path());
   EXPECT_NE(json.out.find(", \"reached\": \"no\"}\n"), std::string::npos) << json.out;
+}
+
+// --best keeps only its figure's runs of each point: the rows are those of
+// the study without it, and each point is paired with the best over the
+// runs both made.
+TEST(StudyPrecision, BestPairsTheRunsEachPointMadeAndLeavesTheRowsAsTheyAre) {
+  const auto study = with(kPath, {"--sweep", "CoreLossRate=3,6,9", "--runs", "3", "--precision",
+                                  "MOSCQvalue=0.12", "--max-runs", "60", "--format", "jsonl"});
+  TemporaryDirectory directory;
+  const CliResult plain = runCli(study, directory.path());
+  const CliResult best = runCli(with(study, {"--best", "MOSCQvalue"}), directory.path());
+  ASSERT_EQ(plain.exitStatus, 0) << plain.err;
+  ASSERT_EQ(best.exitStatus, 0) << best.err;
+  const std::vector<std::string> rows = splitLines(plain.out);
+  std::vector<std::string> bestLines = splitLines(best.out);
+  ASSERT_EQ(bestLines.size(), rows.size() + 1);
+  const nlohmann::json report = nlohmann::json::parse(bestLines.back());
+  bestLines.pop_back();
+  // All but the manifest record, whose command line names --best.
+  EXPECT_EQ(std::vector<std::string>(bestLines.begin() + 1, bestLines.end()),
+            std::vector<std::string>(rows.begin() + 1, rows.end()));
+  std::vector<std::int64_t> runs;
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    runs.push_back(nlohmann::json::parse(rows[i]).at("runs").get<std::int64_t>());
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_NE(*std::min_element(runs.begin(), runs.end()),
+            *std::max_element(runs.begin(), runs.end()));  // points stopped apart
+  const std::size_t bestPoint = report.at("point").get<std::size_t>();
+  ASSERT_EQ(report.at("against_best").size(), 2u);
+  for (const auto& against : report.at("against_best")) {
+    const std::size_t point = against.at("point").get<std::size_t>();
+    SCOPED_TRACE(point);
+    EXPECT_EQ(against.at("pairs").get<std::int64_t>(), std::min(runs[point], runs[bestPoint]));
+  }
 }
 
 TEST(StudyPrecision, MistakesAreUsageErrorsNamingTheOptionAndText) {

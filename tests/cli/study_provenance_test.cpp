@@ -3,6 +3,7 @@
 // refused when they are not one study's whole set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -263,6 +264,63 @@ TEST(Merge, RefusesTamperedShardFilesWritingNothing) {
     EXPECT_EQ(merged.exitStatus, 1);
     EXPECT_EQ(merged.out, "");
     EXPECT_EQ(merged.err, "linkwright-cli: --merge: " + error + "\n");
+  }
+}
+
+// Standard output opened to append to a file (`>>`): the merge writes as it
+// checks, and a refusal found after it wrote takes all of that back, so the
+// file holds its old text and nothing else is left beside it.
+TEST(Merge, IntoAFileARefusalFoundLateLeavesOnlyTheOldText) {
+  // Rows of every figure, so the merge writes well before the last row.
+  const std::vector<std::string> study{"--sweep",      "CoreLossRate=0:0.99:0.01",
+                                       "--runs",       "1",
+                                       "--seed",       "1",
+                                       "--set",        "hscale=100",
+                                       "--plot-width", "10",
+                                       "--format",     "jsonl"};
+  TemporaryDirectory directory;
+  const CliResult whole = runCli(study, directory.path());
+  ASSERT_EQ(whole.exitStatus, 0) << whole.err;
+  ASSERT_GT(whole.out.size(), 256u * 1024);
+  for (const char* shard : {"0", "1"}) {
+    const CliResult part =
+        runCli(with(study, {"--shard", std::string(shard) + "/2"}), directory.path());
+    ASSERT_EQ(part.exitStatus, 0) << part.err;
+    writeFile(directory.path() / (std::string("s-") + shard + ".jsonl"), part.out);
+  }
+  struct Case {
+    const char* name;
+    bool tamper;
+    int exitStatus;
+    std::string merged;
+    std::string err;
+  };
+  const std::vector<Case> cases{
+      {"whole", false, 0, "old\n" + whole.out, ""},
+      {"last row foreign", true, 1, "old\n",
+       "linkwright-cli: --merge: s-1.jsonl line 51 is not the row of point 99 that shard 1/2 of "
+       "100 points writes there\n"},
+  };
+  const auto merged = directory.path() / "merged.jsonl";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.tamper) {
+      const auto file = directory.path() / "s-1.jsonl";
+      std::string text = readFile(file);
+      text.replace(text.rfind("{\"point\": 99,"), 14, "{\"point\": 97,");
+      writeFile(file, text);
+    }
+    writeFile(merged, "old\n");
+    const CliResult result = runCli({"--merge", "s-0.jsonl", "s-1.jsonl"}, directory.path(), {},
+                                    StdoutTarget::kAppend, merged);
+    EXPECT_EQ(result.exitStatus, c.exitStatus);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(readFile(merged), c.merged);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory.path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"merged.jsonl", "s-0.jsonl", "s-1.jsonl"}));
   }
 }
 

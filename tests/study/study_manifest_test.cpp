@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace linkwright {
@@ -101,6 +102,51 @@ TEST(StudyManifest, NamesWhatIsWrongWithATextItCannotRead) {
     } catch (const StudyManifestError& error) {
       EXPECT_EQ(std::string(error.what()), c.reason);
     }
+  }
+}
+
+// A shard's manifest read against its study's: whatever the text, the
+// manifest or the reason is the one the whole reading gives.
+TEST(StudyManifest, ReadingBesideAKnownManifestGivesWhatTheWholeReadingGives) {
+  const StudyManifest known = smallManifest();
+  const std::string knownJson = studyManifestJson(known);
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = knownJson;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const std::vector<std::pair<const char*, std::string>> cases{
+      {"the same", knownJson},
+      {"another shard", replaced(R"("shard": "1/3")", R"("shard": "2/3")")},
+      {"no shard", replaced(R"("shard": "1/3")", R"("shard": null)")},
+      {"another command line", replaced(R"(["linkwright-cli", )", R"(["other", "--seed", )")},
+      {"a shard out of range", replaced(R"("shard": "1/3")", R"("shard": "3/3")")},
+      {"a shard not a text", replaced(R"("shard": "1/3")", R"("shard": 1)")},
+      {"a command line not a list", replaced(R"(["linkwright-cli", )", R"("linkwright-cli", [)")},
+      {"a command line of numbers", replaced(R"(["linkwright-cli", )", R"([1, )")},
+      {"a command line cut short", replaced(R"(["linkwright-cli", )", R"(["linkwright-cli)")},
+      {"another seed", replaced(R"("seed": 7)", R"("seed": 8)")},
+      {"a seed of text", replaced(R"("seed": 7)", R"("seed": "7")")},
+      {"spaced otherwise", replaced(R"("seed": 7)", R"("seed":7)")},
+      {"a member missing", replaced(R"("runs": 4, )", "")},
+      {"a member twice", replaced(R"("runs": 4, )", R"("runs": 4, "runs": 5, )")},
+      {"not JSON", "{"},
+  };
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    std::string whole;
+    std::string beside;
+    try {
+      whole = studyManifestJson(readStudyManifest(text));
+    } catch (const StudyManifestError& error) {
+      whole = error.what();
+    }
+    try {
+      beside = studyManifestJson(readStudyManifestBeside(text, knownJson, known));
+    } catch (const StudyManifestError& error) {
+      beside = error.what();
+    }
+    EXPECT_EQ(beside, whole);
   }
 }
 
