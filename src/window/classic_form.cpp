@@ -443,8 +443,12 @@ void ClassicForm::run() {
   const Scenario settings = scenario();
   const char separator = decimalSeparatorOf();
   ResultLineEdits fields(resultBoxes_);
+  graph_->holdPicture(true);
+  callquality_->holdPicture(true);
   const WindowSession::RunOutcome outcome =
       session_.run(settings, {fields, graph_->canvas(), callquality_->canvas(), separator});
+  graph_->holdPicture(false);
+  callquality_->holdPicture(false);
   if (outcome.summary) {
     shownSettings_ = settings;
     fields.show();

@@ -108,7 +108,8 @@ class MainWindow : public QMainWindow {
   void updateWarningArea();
   void batchFinished(const linkwright::WindowSession::BatchOutcome& outcome);
   void askAboutLog(const QString& message);
-  // Run, Run Several Times and Seed, off while a batch draws on the sequence.
+  // Run, Run Several Times and Seed, off while a batch or a run draws on the
+  // sequence.
   void setRunsAllowed(bool allowed);
   QRect openingRect(const QRect& available) const;
   void showSummary(std::int64_t first, std::int64_t runs, const QStringList& lines);
