@@ -114,6 +114,12 @@ class MainWindow : public QMainWindow {
   QRect openingRect(const QRect& available) const;
   void showSummary(std::int64_t first, std::int64_t runs, const QStringList& lines);
   void placePanel(QDockWidget* dock, bool visible);
+  // The Run button and the result fields, as far as they show, in global
+  // coordinates.
+  QRect runAndResultsOnScreen() const;
+  // Whether the floating `dock` lies over the Run button, the results or
+  // another floating panel.
+  bool inTheWay(const QDockWidget& dock) const;
   void restoreLayout();
   // The packet log's folder, or no log, as chosen in an earlier session.
   void restoreLogChoice();
