@@ -431,7 +431,8 @@ void ClassicForm::run() {
   if (session_.isBusy()) return;
   // The settings are read from the controls as they stand, an edit in
   // progress included, so the focus stays where the user left it.
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  // Busy, not waiting: the window answers while the run is made.
+  QApplication::setOverrideCursor(Qt::BusyCursor);
   const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
 
   if (faulted_ != nullptr) {

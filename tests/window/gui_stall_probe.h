@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace linkwright::testing {
 
