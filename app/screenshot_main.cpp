@@ -2,6 +2,7 @@
 // scripts/screenshot.sh under a virtual display. Opens the window as at a
 // first start, runs once with the opening settings, saves each picture asked
 // for and quits. Not installed.
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
@@ -12,6 +13,7 @@
 #include <QSpinBox>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <cstdio>
 
 #include "engine/random_source.h"
@@ -25,10 +27,11 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: linkwright-screenshot [--form FILE] [--window FILE] [--plot-view FILE]\n"
-    "                             [--delay-budget FILE] [--study FILE]\n"
+    "                             [--delay-budget FILE] [--study FILE] [--screen FILE]\n"
     "Saves pictures of the window after one run with the opening settings:\n"
     "the form, the whole window with its panels docked, the plot view, the\n"
-    "delay budget and the Study panel, each as a PNG file.\n";
+    "delay budget, the Study panel and the whole screen with the plot view\n"
+    "opened, each as a PNG file. A window manager's frame is kept.\n";
 
 QString optionValue(const QStringList& arguments, const QString& option) {
   const qsizetype at = arguments.indexOf(option);
@@ -40,6 +43,23 @@ bool save(const QPixmap& picture, const QString& path) {
   if (picture.save(path)) return true;
   std::fprintf(stderr, "linkwright-screenshot: cannot write %s\n", qPrintable(path));
   return false;
+}
+
+// Lets the window manager and the window settle: a frame arrives, and a
+// resize is laid out, only through the event loop.
+void settle() {
+  QEventLoop wait;
+  QTimer::singleShot(600, &wait, &QEventLoop::quit);
+  wait.exec();
+}
+
+// The window with the frame its window manager drew, read from the screen;
+// without a window manager (no frame), the window alone.
+QPixmap framed(QWidget& window) {
+  settle();
+  const QRect frame = window.frameGeometry();
+  if (frame == window.geometry()) return window.grab();
+  return window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
 }
 
 // MOS-CQ against core loss for both G.711 variants and G.729A, in the Study
@@ -64,21 +84,37 @@ bool runScreenshotStudy(linkwright::MainWindow& window) {
 // beside the form.
 bool saveWindowScreenshot(linkwright::MainWindow& window, const QString& path) {
   if (!runScreenshotStudy(window)) return false;
-  window.setGeometry(window.screen()->availableGeometry());
+  window.showMaximized();
+  settle();
   for (const char* name : {"plotView", "studyDock"}) {
     auto* dock = window.findChild<QDockWidget*>(QString::fromLatin1(name));
-    dock->setFloating(false);
     dock->show();
+    // Docked, whatever room the window had when the panel came up.
+    dock->setFloating(false);
   }
+  settle();
   window.resizeDocks({window.findChild<QDockWidget*>(QStringLiteral("plotView")),
                       window.findChild<QDockWidget*>(QStringLiteral("studyDock"))},
                      {520, 480}, Qt::Vertical);
   QApplication::processEvents();
-  if (!save(window.grab(), path)) return false;
+  if (!save(framed(window), path)) return false;
   for (const char* name : {"plotView", "studyDock"}) {
     window.findChild<QDockWidget*>(QString::fromLatin1(name))->hide();
   }
+  window.showNormal();
   QApplication::processEvents();
+  return true;
+}
+
+// The whole of a small screen: the window as it opens there, and the plot
+// view opened from the View menu, placed where the window puts it.
+bool saveScreenScreenshot(linkwright::MainWindow& window, const QString& path) {
+  auto* dock = window.findChild<QDockWidget*>(QStringLiteral("plotView"));
+  dock->toggleViewAction()->trigger();
+  settle();
+  QScreen* screen = window.screen();
+  if (!save(screen->grabWindow(0), path)) return false;
+  dock->toggleViewAction()->trigger();
   return true;
 }
 
@@ -130,6 +166,7 @@ int main(int argc, char* argv[]) {
   const QString plotShot = optionValue(arguments, QStringLiteral("--plot-view"));
   const QString budgetShot = optionValue(arguments, QStringLiteral("--delay-budget"));
   const QString studyShot = optionValue(arguments, QStringLiteral("--study"));
+  const QString screenShot = optionValue(arguments, QStringLiteral("--screen"));
 
   linkwright::RandomSource random;
   linkwright::MainWindow window(random);
@@ -139,7 +176,8 @@ int main(int argc, char* argv[]) {
   QApplication::processEvents();
   window.form().run();
   QApplication::processEvents();
-  if (!formShot.isEmpty() && !save(window.grab(), formShot)) return 1;
+  if (!formShot.isEmpty() && !save(framed(window), formShot)) return 1;
+  if (!screenShot.isEmpty() && !saveScreenScreenshot(window, screenShot)) return 1;
   if (!windowShot.isEmpty() && !saveWindowScreenshot(window, windowShot)) return 1;
   if (!plotShot.isEmpty() && !savePlotViewScreenshot(window, plotShot)) return 1;
   if (!budgetShot.isEmpty() && !saveDelayBudgetScreenshot(window, budgetShot)) return 1;

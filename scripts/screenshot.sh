@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Makes docs/screenshot.png, docs/window.png, docs/plot-view.png,
-# docs/delay-budget.png and docs/study.png: the window, the window on a
-# 1600x1000 screen with its plot view and Study panel docked, the plot view
+# Makes docs/screenshot.png, docs/window.png, docs/window-1024.png,
+# docs/plot-view.png, docs/delay-budget.png and docs/study.png: the window,
+# the window on a 1600x1000 screen with its plot view and Study panel docked,
+# a 1024x700 screen with the window and its plot view, the plot view
 # and the delay budget under Xvfb after one run with the opening settings,
 # and a study of MOS-CQ against core loss per codec. Then the study figures
 # of docs/studies.md as linkwright-cli --plot draws them, one of each kind: a
@@ -19,23 +20,38 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
 fi
 cmake --build "$dir" --target linkwright-screenshot linkwright-cli
 
+# A window manager draws the frames the window pictures show.
+if ! command -v openbox > /dev/null; then
+  echo "screenshot.sh: the window frames need a window manager: apt-get install openbox" >&2
+  exit 1
+fi
+# framed SIZE COMMAND...: COMMAND on a virtual screen of SIZE (1600x1000)
+# with the window manager running.
+framed() {
+  local size=$1
+  shift
+  env -u QT_QPA_PLATFORM LC_ALL=C.UTF-8 LANG=C.UTF-8 \
+    xvfb-run -a -s "-screen 0 ${size}x24" \
+    sh -c 'openbox & manager=$!; sleep 1; "$@"; status=$?; kill "$manager"; exit "$status"' \
+    framed "$@"
+}
+
 # The run writes logfile.dat into the current directory: keep it out of the tree.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (
   cd "$work"
-  env -u QT_QPA_PLATFORM LC_ALL=C.UTF-8 LANG=C.UTF-8 \
-    xvfb-run -a -s "-screen 0 1600x1000x24" \
-    "$root/$dir/app/linkwright-screenshot" --form "$work/screenshot.png" \
+  framed 1600x1000 "$root/$dir/app/linkwright-screenshot" --form "$work/screenshot.png" \
     --window "$work/window.png" --plot-view "$work/plot-view.png" \
     --delay-budget "$work/delay-budget.png" --study "$work/study.png"
+  framed 1024x700 "$root/$dir/app/linkwright-screenshot" --screen "$work/window-1024.png"
 )
 mkdir -p docs
 cp "$work/screenshot.png" docs/screenshot.png
-for picture in window plot-view delay-budget study; do
+for picture in window window-1024 plot-view delay-budget study; do
   cp "$work/$picture.png" "docs/$picture.png"
 done
-echo "wrote docs/screenshot.png, docs/window.png, docs/plot-view.png, docs/delay-budget.png and docs/study.png"
+echo "wrote docs/screenshot.png, docs/window.png, docs/window-1024.png, docs/plot-view.png, docs/delay-budget.png and docs/study.png"
 # The study figures, each by the command docs/studies.md shows; no display needed.
 (
   cd "$work"

@@ -5,6 +5,7 @@
 #include <QBrush>
 #include <QBuffer>
 #include <QByteArray>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsItem>
@@ -27,12 +28,13 @@
 #include <charconv>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 
+#include "base/file_writing.h"
 #include "report/study_description.h"
 #include "run/figure_catalogue.h"
-#include "base/file_writing.h"
 
 namespace linkwright {
 
@@ -122,8 +124,19 @@ std::vector<StudyReferenceLine> referencesOf(const FigureInfo& figure,
 
 // A check, or a list of names, has entries, not a scale: its values are
 // categories. A list of quantities is drawn at their values.
+// A list of quantities with words among them ("None, 20mS, 50mS"): the
+// quantities on a number axis, the words beside it. Two quantities at least,
+// or there is no scale to speak of.
+bool mixedQuantityList(const StudyAxis& axis) {
+  if (axis.setting->kind != SettingKind::kList) return false;
+  const auto quantities = std::count_if(axis.values.begin(), axis.values.end(), [](const auto& v) {
+    return millisecondsOf(v).has_value();
+  });
+  return quantities >= 2 && static_cast<std::size_t>(quantities) < axis.values.size();
+}
+
 bool categorical(const StudyAxis& axis) {
-  if (quantityList(axis)) return false;
+  if (quantityList(axis) || mixedQuantityList(axis)) return false;
   if (axis.setting->kind == SettingKind::kList || axis.setting->kind == SettingKind::kCheck)
     return true;
   return !std::all_of(axis.values.begin(), axis.values.end(),
@@ -408,15 +421,39 @@ StudyChartData studyChartData(const std::vector<StudyRow>& rows, const std::vect
   data.title = titleOf(figure, xSetting, second != nullptr ? second->setting : nullptr,
                        context.pathDescription);
   data.caption = caption(context);
-  data.xLabel = quantityList(axes.front())  ? fromStd(xSetting.label) + " (ms)"
-                : categorical(axes.front()) ? fromStd(xSetting.label)
-                                            : settingLabelWithUnit(xSetting);
+  const bool mixed = mixedQuantityList(axes.front());
+  data.xLabel = quantityList(axes.front()) || mixed ? fromStd(xSetting.label) + " (ms)"
+                : categorical(axes.front())         ? fromStd(xSetting.label)
+                                                    : settingLabelWithUnit(xSetting);
   data.yLabel = fromStd(figureLabelWithUnit(figure));
   const std::vector<std::string>& xValues = axes.front().values;
   const bool numeric = !categorical(axes.front());
   if (!numeric) {
     for (const std::string& value : xValues)
       data.xCategories.push_back(categoryName(xSetting, value));
+  }
+  // The words of a mixed list, in their order, left of the scale the
+  // quantities make.
+  std::unordered_map<std::string_view, double> sideX;
+  if (mixed) {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    std::vector<const std::string*> words;
+    for (const std::string& value : xValues) {
+      if (const auto ms = millisecondsOf(value)) {
+        low = std::min(low, *ms);
+        high = std::max(high, *ms);
+      } else if (!sideX.contains(value)) {
+        sideX.emplace(value, 0);
+        words.push_back(&value);
+      }
+    }
+    const NiceScale scale = niceScale(low, high);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      const double x = scale.low - static_cast<double>(words.size() - i) * scale.step;
+      sideX[*words[i]] = x;
+      data.xSideCategories.push_back({x, entryText(*words[i])});
+    }
   }
   // One series per value of the second axis, in its order.
   if (second == nullptr) {
@@ -447,7 +484,10 @@ StudyChartData studyChartData(const std::vector<StudyRow>& rows, const std::vect
     }
     const auto at = xPosition.find(row.values[0]);
     if (at == xPosition.end()) continue;
-    const double x = numeric ? *axisNumberOf(row.values[0]) : static_cast<double>(at->second);
+    const auto side = sideX.find(row.values[0]);
+    const double x = side != sideX.end() ? side->second
+                     : numeric           ? *axisNumberOf(row.values[0])
+                                         : static_cast<double>(at->second);
     data.series[series].points.push_back(
         {x, statistics.mean, statistics.intervalLow, statistics.intervalHigh});
   }
@@ -571,7 +611,11 @@ struct ChartParts {
   double barWidth = 0;
   double markerSize = 0;
   std::vector<LegendEntry> legend;
+  std::vector<double> asideXs;  // the x of each word beside a number axis
 
+  bool isAside(double x) const {
+    return std::find(asideXs.begin(), asideXs.end(), x) != asideXs.end();
+  }
   void attach(QAbstractSeries* series) const {
     chart.addSeries(series);
     series->attachAxis(xAxis);
@@ -579,13 +623,49 @@ struct ChartParts {
   }
 };
 
+// A number axis with the words of a mixed list at its left: each word and
+// each tick a label at its value. The scale is the quantities' own, as
+// studyChartData placed the words by it.
+QAbstractAxis* sideCategoryAxis(ChartParts& parts, const StudyChartData& data,
+                                const DataExtent& extent) {
+  double quantityLow = std::numeric_limits<double>::infinity();
+  double quantityHigh = -quantityLow;
+  for (const StudyChartSeries& series : data.series) {
+    for (const StudyChartPoint& point : series.points) {
+      if (parts.isAside(point.x)) continue;
+      quantityLow = std::min(quantityLow, point.x);
+      quantityHigh = std::max(quantityHigh, point.x);
+    }
+  }
+  const NiceScale scale = std::isfinite(quantityLow) ? niceScale(quantityLow, quantityHigh)
+                                                     : niceScale(extent.xLow, extent.xHigh);
+  const double first = std::min(data.xSideCategories.front().x, scale.low);
+  const double pad = (scale.high - first) * 0.03;
+  auto* axis = new QCategoryAxis;
+  axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  axis->setRange(first - pad, scale.high + pad);
+  axis->setStartValue(first - pad);
+  for (const StudyChartData::SideCategory& side : data.xSideCategories)
+    axis->append(side.name, side.x);
+  const auto ticks = static_cast<int>(std::lround((scale.high - scale.low) / scale.step));
+  for (int i = 0; i <= ticks; ++i) {
+    const double value = scale.low + i * scale.step;
+    axis->append(QString::number(value, 'f', scale.decimals), value);
+  }
+  parts.left = first - pad;
+  parts.right = scale.high + pad;
+  return axis;
+}
+
 void addAxes(ChartParts& parts, const StudyChartData& data, const QFont& textFont) {
   const DataExtent extent = dataExtent(data);
   const double ySpan = extent.yHigh > extent.yLow ? extent.yHigh - extent.yLow
                                                   : std::max(std::abs(extent.yHigh) * 0.1, 1.0);
   parts.yScale = niceScale(extent.yLow - ySpan * 0.05, extent.yHigh + ySpan * 0.05);
   parts.right = static_cast<double>(data.xCategories.size()) - 0.5;
-  if (!parts.categories) {
+  if (!data.xSideCategories.empty()) {
+    parts.xAxis = sideCategoryAxis(parts, data, extent);
+  } else if (!parts.categories) {
     // Room beyond the ends, so that no point or bar is cut in half.
     const NiceScale xScale = niceScale(extent.xLow, extent.xHigh);
     const double pad = (xScale.high - xScale.low) * 0.03;
@@ -684,7 +764,14 @@ void addMeans(ChartParts& parts, const StudyChartSeries& dataSeries, std::size_t
   line->setName(dataSeries.name);
   line->setPointsVisible(true);
   line->setMarkerSize(parts.markerSize * 0.5);  // a line's points are drawn twice as large
-  for (const StudyChartPoint& point : dataSeries.points) line->append(point.x, point.mean);
+  std::vector<StudyChartPoint> aside;
+  for (const StudyChartPoint& point : dataSeries.points) {
+    if (parts.isAside(point.x)) {
+      aside.push_back(point);
+    } else {
+      line->append(point.x, point.mean);
+    }
+  }
   line->setPen(QPen(colour, parts.lineWidth));
   line->setColor(colour);
   // The error bars of a series are one line that goes from each mean up to
@@ -696,6 +783,7 @@ void addMeans(ChartParts& parts, const StudyChartSeries& dataSeries, std::size_t
   QList<QPointF> path;
   path.reserve(static_cast<qsizetype>((capped ? 10 : 4) * dataSeries.points.size()));
   for (const StudyChartPoint& point : dataSeries.points) {
+    if (parts.isAside(point.x)) continue;
     path.append(QPointF(point.x, point.mean));
     if (!point.low || !point.high) continue;
     barPath(point, path);
@@ -705,6 +793,26 @@ void addMeans(ChartParts& parts, const StudyChartSeries& dataSeries, std::size_t
   bars->setPen(barPen);
   parts.attach(bars);
   parts.attach(line);
+  // A word beside the axis: its point and bar alone, as among categories.
+  if (!aside.empty()) {
+    auto* words = new QScatterSeries;
+    words->setName(dataSeries.name);
+    words->setMarkerSize(parts.markerSize);
+    words->setColor(colour);
+    words->setBorderColor(Qt::white);
+    for (const StudyChartPoint& point : aside) {
+      words->append(point.x, point.mean);
+      if (!point.low || !point.high) continue;
+      auto* bar = new QLineSeries;
+      bar->setName(dataSeries.name + " 95 % interval");
+      QList<QPointF> barPoints;
+      barPath(point, barPoints);
+      bar->append(barPoints);
+      bar->setPen(barPen);
+      parts.attach(bar);
+    }
+    parts.attach(words);
+  }
   parts.legend.push_back(
       {dataSeries.name, Sample::kLineAndCircle, QPen(colour, parts.lineWidth), colour});
 }
@@ -777,6 +885,8 @@ std::unique_ptr<QChart> buildStudyChart(const StudyChartData& data, const StudyC
 
   ChartParts parts(*chart);
   parts.categories = !data.xCategories.empty();
+  for (const StudyChartData::SideCategory& side : data.xSideCategories)
+    parts.asideXs.push_back(side.x);
   parts.lineWidth = std::max(2.0, unit / 8);
   parts.barWidth = std::max(1.5, unit / 12);
   parts.markerSize = std::max(7.0, unit * 0.55);

@@ -63,6 +63,14 @@ struct StudyChartData {
   // Set where x is a list of entries: the points sit at their index, side by
   // side per series, with no line between entries.
   std::vector<QString> xCategories;
+  // Where x is a list of quantities with words among them ("None", 20 ms,
+  // 50 ms): the quantities lie on the number axis, each word at the left of
+  // it, one scale step apart, labelled, its points not joined to the line.
+  struct SideCategory {
+    double x = 0;
+    QString name;
+  };
+  std::vector<SideCategory> xSideCategories;
   std::vector<StudyChartSeries> series;
   std::vector<StudyReferenceLine> references;
   std::optional<StudyChartMark> mark;

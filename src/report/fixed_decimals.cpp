@@ -16,4 +16,11 @@ std::string fixedDecimalsText(double value, int decimals, char decimalSeparator)
   return text;
 }
 
+std::string quantityText(double value, int decimals, std::string_view unit, char decimalSeparator) {
+  std::string text = fixedDecimalsText(value, decimals, decimalSeparator);
+  if (text.find_first_not_of(std::string("0") + decimalSeparator) == std::string::npos) text = "0";
+  if (unit == "ms" || unit == "%") text += " " + std::string(unit);
+  return text;
+}
+
 }  // namespace linkwright

@@ -28,11 +28,23 @@ CanvasView::~CanvasView() {
 void CanvasView::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
   QPainter painter(this);
-  painter.drawImage(contentsRect().topLeft(), canvas_->image());
+  painter.drawImage(contentsRect().topLeft(), held_.isNull() ? canvas_->image() : held_);
   if (staleNote_.isEmpty()) return;
   painter.fillRect(contentsRect(), QColor(255, 255, 255, 150));
   painter.setPen(QColor(96, 96, 96));
   painter.drawText(contentsRect().adjusted(0, 2, -6, 0), Qt::AlignRight | Qt::AlignTop, staleNote_);
+}
+
+void CanvasView::holdPicture(bool held) {
+  if (held) {
+    // A shared copy: the drawing thread's first write detaches its own.
+    held_ = canvas_->image();
+    canvas_->setChangeHook({});
+    return;
+  }
+  held_ = QImage();
+  canvas_->setChangeHook([this] { update(); });
+  update();
 }
 
 void CanvasView::setStaleNote(const QString& note) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QImage>
 #include <QString>
 #include <memory>
 
@@ -23,6 +24,9 @@ class CanvasView : public QFrame {
   // an empty note shows the plot as it is. The canvas itself is untouched.
   void setStaleNote(const QString& note);
   const QString& staleNote() const { return staleNote_; }
+  // While a run on another thread draws on the canvas, the widget shows the
+  // picture as it was and takes no change hook; released, it shows the new.
+  void holdPicture(bool held);
   const RasterCanvas& canvas() const { return *canvas_; }
 
  protected:
@@ -31,6 +35,7 @@ class CanvasView : public QFrame {
  private:
   std::unique_ptr<RasterCanvas> canvas_;
   QString staleNote_;
+  QImage held_;  // null unless held
 };
 
 }  // namespace linkwright

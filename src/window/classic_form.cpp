@@ -431,7 +431,8 @@ void ClassicForm::run() {
   if (session_.isBusy()) return;
   // The settings are read from the controls as they stand, an edit in
   // progress included, so the focus stays where the user left it.
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  // Busy, not waiting: the window answers while the run is made.
+  QApplication::setOverrideCursor(Qt::BusyCursor);
   const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
 
   if (faulted_ != nullptr) {
@@ -443,8 +444,12 @@ void ClassicForm::run() {
   const Scenario settings = scenario();
   const char separator = decimalSeparatorOf();
   ResultLineEdits fields(resultBoxes_);
+  graph_->holdPicture(true);
+  callquality_->holdPicture(true);
   const WindowSession::RunOutcome outcome =
       session_.run(settings, {fields, graph_->canvas(), callquality_->canvas(), separator});
+  graph_->holdPicture(false);
+  callquality_->holdPicture(false);
   if (outcome.summary) {
     shownSettings_ = settings;
     fields.show();

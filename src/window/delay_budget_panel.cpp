@@ -11,11 +11,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "base/shortest_number_text.h"
 #include "engine/run_error.h"
 #include "engine/run_set_up.h"
+#include "report/fixed_decimals.h"
 #include "report/loss_budget_rows.h"
 #include "report/standard_rating_rows.h"
-#include "base/shortest_number_text.h"
 #include "window/delay_budget_bar.h"
 #include "window/sortable_table_item.h"
 
@@ -114,14 +115,8 @@ QString constantText(double value, char separator) {
 }  // namespace
 
 QString panelNumberText(double value, int decimals, char decimalSeparator) {
-  QString text = QString::number(value, 'f', decimals);
-  const bool negativeZero =
-      text.startsWith(QLatin1Char('-')) && std::all_of(text.begin() + 1, text.end(), [](QChar c) {
-        return c == QLatin1Char('0') || c == QLatin1Char('.');
-      });
-  if (negativeZero) text.remove(0, 1);
-  text.replace(QLatin1Char('.'), QLatin1Char(decimalSeparator));
-  return text;
+  // The tables of the command line round the same way.
+  return QString::fromStdString(fixedDecimalsText(value, decimals, decimalSeparator));
 }
 
 DelayBudgetPanel::DelayBudgetPanel(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -248,13 +243,13 @@ QWidget* DelayBudgetPanel::buildCapacityTab() {
   capacityHeadline_->setObjectName(QStringLiteral("capacityHeadline"));
   capacityHeadline_->setWordWrap(true);
   layout->addWidget(capacityHeadline_);
-  capacityLinks_ = addTable(page, "capacityLinks",
-                            {QStringLiteral("Link"), QStringLiteral("Type"),
-                             QStringLiteral("Framing"), QStringLiteral("Rate (kbit/s)"),
-                             QStringLiteral("Free (kbit/s)"), QStringLiteral("Bytes"),
-                             QStringLiteral("Call (kbit/s)"), QStringLiteral("Calls"),
-                             QStringLiteral("Calls in the rate"), QStringLiteral("Erlangs at 1 %")},
-                            4);
+  capacityLinks_ =
+      addTable(page, "capacityLinks",
+               {QStringLiteral("Link"), QStringLiteral("Type"), QStringLiteral("Framing"),
+                QStringLiteral("Rate (kbit/s)"), QStringLiteral("Free (kbit/s)"),
+                QStringLiteral("Bytes"), QStringLiteral("Call (kbit/s)"), QStringLiteral("Calls"),
+                QStringLiteral("Calls in the rate"), QStringLiteral("Erlangs at 1 %")},
+               4);
   layout->addWidget(capacityLinks_);
   capacityNote_ = new QLabel(
       QStringLiteral("One call, one direction. Bytes: one voice packet on the link with its "
@@ -281,9 +276,7 @@ void DelayBudgetPanel::showCapacity(const Scenario& scenario, char separator) {
     return;
   }
   const PathCapacity& c = *capacity_;
-  const auto exact = [separator](double value) {
-    return constantText(value, separator);
-  };
+  const auto exact = [separator](double value) { return constantText(value, separator); };
   capacityHeadline_->setText(
       QStringLiteral("%1 in %2 ms packets: %3 bytes of voice and %4 bytes of %5. The path fits "
                      "%6 %7 in its free rates.")
@@ -293,12 +286,12 @@ void DelayBudgetPanel::showCapacity(const Scenario& scenario, char separator) {
           .arg(c.callsThatFit() == 1 ? QStringLiteral("call") : QStringLiteral("calls")));
   for (std::size_t i = 0; i < c.links.size(); ++i) {
     const LinkCapacity& link = c.links[i];
-    setRow(capacityLinks_, static_cast<int>(i),
-           {latin1(link.label), latin1(link.type), latin1(link.framing.name),
-            exact(link.rateKbps), panelNumberText(link.freeKbps, 1, separator),
-            exact(link.packetBytes), panelNumberText(link.callKbps, 1, separator),
-            QString::number(link.callsAtFree), QString::number(link.callsAtShare),
-            panelNumberText(link.offeredErlangs, 2, separator)});
+    setRow(
+        capacityLinks_, static_cast<int>(i),
+        {latin1(link.label), latin1(link.type), latin1(link.framing.name), exact(link.rateKbps),
+         panelNumberText(link.freeKbps, 1, separator), exact(link.packetBytes),
+         panelNumberText(link.callKbps, 1, separator), QString::number(link.callsAtFree),
+         QString::number(link.callsAtShare), panelNumberText(link.offeredErlangs, 2, separator)});
   }
 }
 

@@ -144,6 +144,9 @@ MainWindow::MainWindow(RandomSource& random, QWidget* parent)
   connect(session_, &WindowSession::currentFileChanged, this, &MainWindow::updateTitle);
   connect(session_, &WindowSession::modifiedChanged, this, &MainWindow::updateTitle);
   connect(session_, &WindowSession::batchFinished, this, &MainWindow::batchFinished);
+  // A run on its worker: the window answers, but starts no other run.
+  connect(session_, &WindowSession::runningChanged, this,
+          [this](bool running) { setRunsAllowed(!running); });
   // A warning about a box stays in the warnings area until its text is fixed.
   connect(&form_->settingMarks(), &SettingMarks::warningsChanged, this,
           [this](const QStringList& warnings) {

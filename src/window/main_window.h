@@ -108,11 +108,18 @@ class MainWindow : public QMainWindow {
   void updateWarningArea();
   void batchFinished(const linkwright::WindowSession::BatchOutcome& outcome);
   void askAboutLog(const QString& message);
-  // Run, Run Several Times and Seed, off while a batch draws on the sequence.
+  // Run, Run Several Times and Seed, off while a batch or a run draws on the
+  // sequence.
   void setRunsAllowed(bool allowed);
   QRect openingRect(const QRect& available) const;
   void showSummary(std::int64_t first, std::int64_t runs, const QStringList& lines);
   void placePanel(QDockWidget* dock, bool visible);
+  // The Run button and the result fields, as far as they show, in global
+  // coordinates.
+  QRect runAndResultsOnScreen() const;
+  // Whether the floating `dock` lies over the Run button, the results or
+  // another floating panel.
+  bool inTheWay(const QDockWidget& dock) const;
   void restoreLayout();
   // The packet log's folder, or no log, as chosen in an earlier session.
   void restoreLogChoice();

@@ -3,7 +3,9 @@
 #include "window/main_window.h"
 
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -11,7 +13,9 @@
 #include <QStatusBar>
 #include <algorithm>
 #include <optional>
+#include <vector>
 
+#include "run/figure_catalogue.h"
 #include "window/classic_form.h"
 #include "window/twips.h"
 #include "window/window_placement.h"
@@ -64,8 +68,12 @@ void MainWindow::fitToScreen() {
 }
 
 void MainWindow::placePanel(QDockWidget* dock, bool visible) {
-  if (!visible || dock->isFloating() || isMaximized() || isFullScreen() || screen() == nullptr) {
-    return;
+  if (!visible || isFullScreen() || screen() == nullptr) return;
+  if (dock->isFloating()) {
+    // Where it was left, unless that now lies over the Run button, the
+    // results or another floating panel: then it is placed afresh.
+    if (!inTheWay(*dock)) return;
+    dock->setFloating(false);
   }
   // The panel's room comes from a wider window, never from the form; a
   // screen without the room gets the panel floating beside the form.
@@ -79,15 +87,71 @@ void MainWindow::placePanel(QDockWidget* dock, bool visible) {
       width() - std::max(scroll_->minimumWidth(), form_->width() + 2 * scroll_->frameWidth());
   const int growBy = std::max(0, extra - panelRoom);
   if (growBy == 0) return;
-  if (const std::optional<QRect> grown = grownForPanel(frameGeometry(), growBy, available)) {
+  // A maximised window keeps its size: what it lacks, the panel floats for.
+  if (const std::optional<QRect> grown =
+          isMaximized() ? std::nullopt : grownForPanel(frameGeometry(), growBy, available)) {
     const QRect client = geometry().adjusted(grown->left() - frameGeometry().left(), 0,
                                              grown->right() - frameGeometry().right(), 0);
     setGeometry(client);
     return;
   }
-  dock->setFloating(true);
-  const QSize size(std::min(extra, available.width()), std::min(height(), available.height()));
-  dock->setGeometry(QRect(QPoint(available.right() + 1 - size.width(), available.top()), size));
+  // No room beside the form: the panel floats clear of the Run button and
+  // the results; where the screen has no such room it stays docked, a tab
+  // of a panel already there.
+  std::vector<QRect> taken;
+  for (QDockWidget* other : findChildren<QDockWidget*>()) {
+    if (other != dock && other->isVisible() && other->isFloating())
+      taken.push_back(other->frameGeometry());
+  }
+  const QSize least =
+      dock->minimumSizeHint().grownBy(QMargins(0, 0, kFrameGuess.width(), kFrameGuess.height()));
+  if (const std::optional<QRect> place = floatingPanelRect(
+          QSize(extra, height()) + kFrameGuess, least, available, runAndResultsOnScreen(), taken)) {
+    dock->setFloating(true);
+    // The frame's guess is taken off, so the frame itself keeps to the place.
+    dock->setGeometry(place->adjusted(kFrameGuess.width() / 2,
+                                      kFrameGuess.height() - kFrameGuess.width() / 2,
+                                      -kFrameGuess.width() / 2, -kFrameGuess.width() / 2));
+    return;
+  }
+  for (QDockWidget* other : findChildren<QDockWidget*>()) {
+    if (other != dock && other->isVisible() && !other->isFloating() &&
+        dockWidgetArea(other) == dockWidgetArea(dock)) {
+      tabifyDockWidget(other, dock);
+      dock->raise();
+      return;
+    }
+  }
+  // Docked beside the form after all: the form scrolls rather than push the
+  // window past the screen.
+  scroll_->setMinimumWidth(0);
+}
+
+bool MainWindow::inTheWay(const QDockWidget& dock) const {
+  const QRect frame = dock.frameGeometry();
+  if (frame.intersects(runAndResultsOnScreen())) return true;
+  for (const QDockWidget* other : findChildren<QDockWidget*>()) {
+    if (other != &dock && other->isVisible() && other->isFloating() &&
+        other->frameGeometry().intersects(frame)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+QRect MainWindow::runAndResultsOnScreen() const {
+  const QRect viewport(scroll_->viewport()->mapToGlobal(QPoint(0, 0)), scroll_->viewport()->size());
+  std::vector<const QWidget*> kept{form_->findChild<QPushButton*>(QStringLiteral("Command1"))};
+  for (const FigureInfo& info : fieldFigures()) {
+    kept.push_back(form_->findChild<QLineEdit*>(QString::fromLatin1(info.key)));
+  }
+  QRect area;
+  for (const QWidget* widget : kept) {
+    if (widget == nullptr) continue;
+    // Only what shows: a part scrolled out of sight may lie under a panel.
+    area |= QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()).intersected(viewport);
+  }
+  return area;
 }
 
 QDockWidget* MainWindow::addPanel(QWidget* panel, const QString& title, const QString& name) {

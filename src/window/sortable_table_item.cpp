@@ -7,10 +7,13 @@
 #include <QTableWidget>
 #include <functional>
 
+#include "report/fixed_decimals.h"
+
 namespace linkwright {
 
-SortableTableItem::SortableTableItem(const QString& text, int decimals, char decimalSeparator)
-    : text_(text), decimals_(decimals), decimalSeparator_(decimalSeparator) {}
+SortableTableItem::SortableTableItem(const QString& text, int decimals, char decimalSeparator,
+                                     std::string_view unit)
+    : text_(text), decimals_(decimals), decimalSeparator_(decimalSeparator), unit_(unit) {}
 
 SortableTableItem* SortableTableItem::ranked(const QString& text, double rank) {
   auto* item = new SortableTableItem(text, kAsWritten);
@@ -39,8 +42,8 @@ void SortableTableItem::read() const {
     shown_ = text_;
     return;
   }
-  shown_ = whole ? plain : QString::number(value, 'f', decimals_);
-  if (decimalSeparator_ != '.') shown_.replace(QLatin1Char('.'), QLatin1Char(decimalSeparator_));
+  shown_ =
+      QString::fromStdString(quantityText(value, whole ? 0 : decimals_, unit_, decimalSeparator_));
 }
 
 QVariant SortableTableItem::data(int role) const {

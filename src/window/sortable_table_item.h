@@ -4,6 +4,7 @@
 #include <QTableWidgetItem>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 class QTableWidget;
 
@@ -19,8 +20,11 @@ class SortableTableItem : public QTableWidgetItem {
   static constexpr int kAsWritten = -1;
 
   // `text` as the machine formats write it ("2.93012", "n/a"), with
-  // `decimalSeparator`; shown with `decimals` decimals when it is a number.
-  SortableTableItem(const QString& text, int decimals, char decimalSeparator = '.');
+  // `decimalSeparator`; shown with `decimals` decimals when it is a number
+  // (a whole one stays whole), followed by `unit` where people read one
+  // ("6.0 ms", "0 %"; see quantityText).
+  SortableTableItem(const QString& text, int decimals, char decimalSeparator = '.',
+                    std::string_view unit = {});
 
   // A word shown as written that sorts as `rank`: a list's entry by its
   // place in the list ("20mS" before "100mS").
@@ -35,6 +39,7 @@ class SortableTableItem : public QTableWidgetItem {
   QString text_;
   int decimals_ = 0;
   char decimalSeparator_ = '.';
+  std::string_view unit_;  // the figure catalogue's: lives as long as the program
   bool ranked_ = false;
   mutable bool read_ = false;
   mutable std::optional<double> value_;

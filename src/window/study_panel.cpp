@@ -425,7 +425,8 @@ QTableWidgetItem* StudyPanel::studyCell(int column, const QString& text) const {
   }
   const FigureInfo* figure = columnFigure(table_->horizontalHeaderItem(column)->text());
   // The point and run counts, the stop texts and the figures.
-  return new SortableTableItem(text, figure != nullptr ? figure->decimals : 3);
+  if (figure == nullptr) return new SortableTableItem(text, 3);
+  return new SortableTableItem(text, figure->decimals, '.', figure->unit);
 }
 
 void StudyPanel::finish(bool completed, const QString& failure) {

@@ -26,4 +26,51 @@ std::optional<QRect> grownForPanel(QRect frameRect, int extraWidth, QRect availa
   return grown;
 }
 
+std::optional<QRect> floatingPanelRect(QSize wanted, QSize least, QRect available, QRect keepClear,
+                                       const std::vector<QRect>& taken) {
+  const QRect clear = keepClear.intersected(available);
+  // Each band and the corner of it the panel keeps to: away from the kept
+  // area, at the screen's edge. Nothing to keep clear: the screen's corners.
+  struct Band {
+    QRect room;
+    Qt::Corner corner;
+  };
+  std::vector<Band> bands{{available, Qt::TopRightCorner}, {available, Qt::TopLeftCorner}};
+  if (!clear.isEmpty()) {
+    bands = {
+        {QRect(QPoint(clear.right() + 1, available.top()), available.bottomRight()),
+         Qt::TopRightCorner},
+        {QRect(QPoint(available.left(), clear.bottom() + 1), available.bottomRight()),
+         Qt::BottomRightCorner},
+        {QRect(available.topLeft(), QPoint(clear.left() - 1, available.bottom())),
+         Qt::TopLeftCorner},
+        {QRect(available.topLeft(), QPoint(available.right(), clear.top() - 1)),
+         Qt::TopRightCorner},
+    };
+  }
+  std::optional<QRect> best;
+  for (const Band& band : bands) {
+    if (band.room.width() < least.width() || band.room.height() < least.height()) continue;
+    QRect place(QPoint(), wanted.boundedTo(band.room.size()));
+    switch (band.corner) {
+      case Qt::TopRightCorner:
+        place.moveTopRight(band.room.topRight());
+        break;
+      case Qt::BottomRightCorner:
+        place.moveBottomRight(band.room.bottomRight());
+        break;
+      default:
+        place.moveTopLeft(band.room.topLeft());
+        break;
+    }
+    if (std::any_of(taken.begin(), taken.end(),
+                    [&place](const QRect& other) { return other.intersects(place); })) {
+      continue;
+    }
+    const auto area = [](const QRect& r) { return qint64(r.width()) * r.height(); };
+    if (!best || area(place) > area(*best)) best = place;
+  }
+  return best;
+}
+
 }  // namespace linkwright

@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QSize>
 #include <optional>
+#include <vector>
 
 namespace linkwright {
 
@@ -17,5 +18,14 @@ QRect openingGeometry(QSize wanted, QPoint topLeft, QRect available, QSize frame
 // room for a panel, moved left if it would leave `available`; none when the
 // screen is too narrow, and the panel should float instead.
 std::optional<QRect> grownForPanel(QRect frameRect, int extraWidth, QRect available);
+
+// Where a floating panel that wants `wanted` and needs at least `least`
+// goes in `available`, clear of `keepClear` (the Run button and the results,
+// on screen): in the band right of, below, left of or above it that gives
+// the panel the most room, at the band's outer edge, overlapping none of
+// `taken` (other floating panels). None when no band holds it: the panel
+// should dock instead.
+std::optional<QRect> floatingPanelRect(QSize wanted, QSize least, QRect available, QRect keepClear,
+                                       const std::vector<QRect>& taken);
 
 }  // namespace linkwright

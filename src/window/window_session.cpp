@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMetaObject>
 #include <cerrno>
 #include <exception>
@@ -144,23 +145,34 @@ WindowSession::RunOutcome WindowSession::run(const Scenario& scenario, const Run
                      record.get(),
                      &delayRecorder};
   RunOutcome outcome;
-  try {
-    const RunSummary summary =
-        runSimulation(scenario, classicCallLength(scenario.zoom), random_, outputs);
-    record->finish(summary, timer.elapsed());
-    lastGood_ = std::move(record);
-    outcome.summary = summary;
-  } catch (const RunError& error) {
-    outcome.failure = QString::fromStdString(error.what());
-    outcome.faultControl = QString::fromStdString(error.controlName());
-  } catch (const std::exception& error) {
-    // A RunError names the setting and its text; anything else is shown as
-    // it comes, and the window carries on either way.
-    outcome.failure = QString::fromStdString(error.what());
-  }
+  runPending_ = true;
+  emit runningChanged(true);
+  // The window keeps answering while the worker runs; the worker takes the
+  // sequence as a run here would, so its figures are the same.
+  QEventLoop waiting;
+  std::thread worker([&] {
+    try {
+      outcome.summary = runSimulation(scenario, classicCallLength(scenario.zoom), random_, outputs);
+      record->finish(*outcome.summary, timer.elapsed());
+    } catch (const RunError& error) {
+      outcome.failure = QString::fromStdString(error.what());
+      outcome.faultControl = QString::fromStdString(error.controlName());
+    } catch (const std::exception& error) {
+      // A RunError names the setting and its text; anything else is shown as
+      // it comes, and the window carries on either way.
+      outcome.failure = QString::fromStdString(error.what());
+    }
+    QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  waiting.exec();
+  // The loop also ends when the program quits: the run still ends first.
+  worker.join();
+  if (outcome.summary) lastGood_ = std::move(record);
   outcome.logFailure = guardedLog.failure();
   lastFailure_ = outcome.failure;
   lastLogFailure_ = outcome.logFailure;
+  runPending_ = false;
+  emit runningChanged(false);
   return outcome;
 }
 

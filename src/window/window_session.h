@@ -58,7 +58,10 @@ class WindowSession : public QObject {
   };
 
   // The next run of `scenario`: logfile.dat in the log folder, the views, the
-  // record kept for exports and the plot view.
+  // record kept for exports and the plot view. The run itself is made on a
+  // worker while this thread's events go on (runningChanged brackets it);
+  // the views must not be touched by anything else until it returns. Closing
+  // the program meanwhile waits for the run to end.
   RunOutcome run(const Scenario& scenario, const RunViews& views);
 
   // The outcome of a batch: the --summary table of the runs that ended, and
@@ -84,7 +87,9 @@ class WindowSession : public QObject {
   void cancelBatch() { cancelBatch_ = true; }
   // Cancels the batch, if any, and waits for its thread: a run at most.
   void stopBatch();
-  bool isBusy() const { return batchPending_; }
+  // A batch or a run draws on the random sequence: no other may start.
+  bool isBusy() const { return batchPending_ || runPending_; }
+  bool isRunning() const { return runPending_; }
   // Runs of the current batch that have ended: read from any thread.
   std::int64_t batchRunsDone() const { return batchDone_.load(); }
 
@@ -118,6 +123,8 @@ class WindowSession : public QObject {
   void currentFileChanged(const QString& path);
   void modifiedChanged(bool modified);
   void batchFinished(const linkwright::WindowSession::BatchOutcome& outcome);
+  // A single run started (true) or ended (false).
+  void runningChanged(bool running);
 
  private:
   RandomSource& random_;
@@ -132,6 +139,7 @@ class WindowSession : public QObject {
 
   std::thread batchThread_;
   bool batchPending_ = false;  // from the start until batchFinished
+  bool runPending_ = false;    // while run() waits for its worker
   std::atomic<bool> cancelBatch_{false};
   std::atomic<std::int64_t> batchDone_{0};
 };

@@ -2,6 +2,7 @@
 
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QFile>
 #include <QGraphicsSimpleTextItem>
@@ -197,6 +198,69 @@ class StudyChartTest : public QObject {
                                                  words, *findFigure("MOSCQvalue"), {"x", 3, 7, {}});
     QCOMPARE(listed.xCategories, (std::vector<QString>{"Disabled", "20 ms"}));
     QCOMPARE(listed.xLabel, QString("Jitter buffer"));
+  }
+
+  // A list of quantities with a word among them: the quantities on a number
+  // axis at their values, the word at its left one scale step away, named
+  // on the axis, its point not joined to the line.
+  void wordsOfAQuantityListLieBesideTheNumberAxis_data() {
+    QTest::addColumn<QString>("sweep");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<double>("wordX");
+    QTest::addColumn<std::vector<double>>("xs");
+    QTest::addColumn<QStringList>("axisLabels");
+    QTest::newRow("route flap") << "routeflap=None,20mS,50mS"
+                                << "Route flap (ms)"
+                                << "None" << 15.0 << std::vector<double>{15, 20, 50}
+                                << QStringList{"None", "20", "25", "30", "35", "40", "45", "50"};
+    QTest::newRow("jitter buffer, the word last")
+        << "jitterbuff=20mS,100mS,200mS,Disabled"
+        << "Jitter buffer (ms)"
+        << "Disabled" << -50.0 << std::vector<double>{20, 100, 200, -50}
+        << QStringList{"Disabled", "0", "50", "100", "150", "200"};
+  }
+  void wordsOfAQuantityListLieBesideTheNumberAxis() {
+    QFETCH(QString, sweep);
+    QFETCH(QString, label);
+    QFETCH(QString, word);
+    QFETCH(double, wordX);
+    QFETCH(std::vector<double>, xs);
+    QFETCH(QStringList, axisLabels);
+    const std::vector<StudyAxis> axes{parseStudyAxis("--sweep", sweep.toStdString())};
+    const StudyChartData data = studyChartData(gridRows(axes, [](const auto&) { return 4.0; }),
+                                               axes, *findFigure("MOSCQvalue"), {"x", 3, 7, {}});
+    QCOMPARE(data.xLabel, label);
+    QVERIFY(data.xCategories.empty());
+    QCOMPARE(data.xSideCategories.size(), std::size_t{1});
+    QCOMPARE(data.xSideCategories[0].name, word);
+    QCOMPARE(data.xSideCategories[0].x, wordX);
+    std::vector<double> pointXs;
+    for (const StudyChartPoint& point : data.series.at(0).points) pointXs.push_back(point.x);
+    QCOMPARE(pointXs, xs);
+
+    const std::unique_ptr<QChart> chart = buildStudyChart(data);
+    const auto horizontal = chart->axes(Qt::Horizontal);
+    QCOMPARE(horizontal.size(), 1);
+    auto* axis = qobject_cast<QCategoryAxis*>(horizontal.front());
+    QVERIFY(axis != nullptr);
+    QCOMPARE(axis->categoriesLabels(), axisLabels);
+    QCOMPARE(axis->endValue(word), wordX);
+    QVERIFY(axis->min() < wordX);
+    // The line joins the quantities only; the word's point stands alone.
+    const QLineSeries* line = nullptr;
+    const QScatterSeries* alone = nullptr;
+    for (QAbstractSeries* series : chart->series()) {
+      if (series->name() != "MOS-CQ") continue;
+      if (series->type() == QAbstractSeries::SeriesTypeLine)
+        line = qobject_cast<QLineSeries*>(series);
+      if (series->type() == QAbstractSeries::SeriesTypeScatter)
+        alone = qobject_cast<QScatterSeries*>(series);
+    }
+    QVERIFY(line != nullptr && alone != nullptr);
+    QCOMPARE(line->count(), static_cast<int>(xs.size()) - 1);
+    for (const QPointF& point : line->points()) QVERIFY(point.x() != wordX);
+    QCOMPARE(alone->points(), QList<QPointF>{QPointF(wordX, 4.0)});
   }
 
   // A title too long for the chart's width goes on two lines, or shrinks,

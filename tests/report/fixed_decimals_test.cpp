@@ -23,5 +23,26 @@ TEST(FixedDecimalsText, RoundsAndNeverShowsMinusZero) {
   }
 }
 
+TEST(QuantityText, GivesTheUnitsPeopleRead) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* unit;
+    char separator;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.0, 3, "%", '.', "0 %"},       {0.0004, 3, "%", '.', "0 %"},
+      {-0.0004, 3, "%", '.', "0 %"},   {0.049, 3, "%", ',', "0,049 %"},
+      {6.0, 1, "ms", '.', "6.0 ms"},   {41100, 0, "ms", '.', "41100 ms"},
+      {4.2134, 2, "MOS", '.', "4.21"}, {93.4, 0, "R", '.', "93"},
+      {2.94, 1, "", '.', "2.9"},       {-3.25, 2, "ms", ',', "-3,25 ms"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(quantityText(c.value, c.decimals, c.unit, c.separator), c.text);
+  }
+}
+
 }  // namespace
 }  // namespace linkwright

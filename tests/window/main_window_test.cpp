@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "engine/random_source.h"
+#include "gui_stall_probe.h"
 #include "output/canvas_geometry.h"
 #include "output/field_texts.h"
 #include "output/null_canvas.h"
@@ -113,6 +114,37 @@ class MainWindowTest : public QObject {
     window_.reset();
     QVERIFY(QDir::setCurrent(startDirectory_));
     directory_.reset();
+  }
+
+  // While a run is made on its worker the window answers, with Run, Run
+  // Several and Seed off; closing it then waits for the run, whose log is
+  // whole.
+  void closingDuringARunWaitsForIt() {
+    bool closed = false;
+    bool runsWereOff = false;
+    linkwright::testing::GuiStallProbe probe([&] {
+      if (closed || !session().isRunning()) return;
+      runsWereOff = true;
+      for (const char* name : {"runAction", "runSeveralAction", "seedAction"}) {
+        runsWereOff =
+            runsWereOff && !window_->findChild<QAction*>(QLatin1String(name))->isEnabled();
+      }
+      runsWereOff =
+          runsWereOff && !form().findChild<QPushButton*>(QStringLiteral("Command1"))->isEnabled();
+      closed = window_->close();
+    });
+    probe.start();
+    form().run();
+    probe.stop();
+    QVERIFY(closed);
+    QVERIFY(runsWereOff);
+    QVERIFY(!window_->isVisible());
+    QVERIFY(!session().isBusy());
+    QVERIFY(form().findChild<QPushButton*>(QStringLiteral("Command1"))->isEnabled());
+    QCOMPARE(session().runNumber(), 1);
+    QFile log(QStringLiteral("logfile.dat"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll().count("\r\n"), 2055);
   }
 
   void saveThenOpenGivesTheSameScenario_data() {
@@ -957,7 +989,13 @@ class MainWindowTest : public QObject {
 
     window_->newScenario();
     window_->reseed(42);
+    // A list's popup closed as above may keep the focus; a click on the
+    // window gives it back, as it would for a user.
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    window_->setFocus();
     QTest::keyClick(window_.get(), Qt::Key_F5);
+    QCOMPARE(session().runNumber(), 1);
     closePopupsAndBoxes();
     QCOMPARE(session().lastFailure(), QString());
     QCOMPARE(QByteArray::fromStdString(session().lastGoodRun()->tableText()),

@@ -3,8 +3,10 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTest>
 
+#include "gui_stall_probe.h"
 #include "support/entry_list.h"
 #include "window/canvas_view.h"
 #include "window/list_box.h"
@@ -177,6 +179,40 @@ class RunTest : public QObject, linkwright::testing::WindowFixture {
     QCOMPARE(window().findChild<QMessageBox*>(), nullptr);
     QCOMPARE(lineCount(log()), 2055);
     QVERIFY(field("JitterLevel").endsWith(QStringLiteral("mS")));
+  }
+
+  // A run at the finest zoom is made on a worker: the window's timers tick
+  // throughout, and a second run asked for meanwhile is not made and takes
+  // no draws. The longest gap between ticks is printed (docs/window.md
+  // quotes it).
+  void finestZoomRunLeavesTheWindowAnswering() {
+    auto* zoom = control<QScrollBar>(QStringLiteral("hscale"));
+    zoom->setValue(zoom->minimum());
+    bool secondRunRefused = false;
+    linkwright::testing::GuiStallProbe probe([&] {
+      if (secondRunRefused || !session().isRunning()) return;
+      window().run();
+      secondRunRefused = session().runNumber() == 1;
+    });
+    probe.start();
+    pressRun();
+    probe.stop();
+    qInfo("finest-zoom run: %d timer ticks, longest GUI-thread stall %lld ms", probe.ticks(),
+          probe.longestGapMs());
+    QVERIFY2(probe.ticks() > 1, qPrintable(QString::number(probe.ticks())));
+    QVERIFY(secondRunRefused);
+    QVERIFY(!session().isBusy());
+    QCOMPARE(window().findChild<QMessageBox*>(), nullptr);
+    const QByteArray threaded = log();
+    const auto fieldsThreaded = fields();
+    QCOMPARE(session().runNumber(), 1);
+
+    // The same run again from the same start: the refused run drew nothing.
+    session().reseed(std::nullopt);
+    pressRun();
+    QCOMPARE(log(), threaded);
+    QCOMPARE(fields(), fieldsThreaded);
+    QVERIFY(lineCount(threaded) > 2055);
   }
 };
 

@@ -11,7 +11,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "engine/random_source.h"
 #include "run/figure_catalogue.h"
@@ -31,6 +33,22 @@ class ScreenRoomTest : public QObject {
       if (screen->name() == name) return screen;
     }
     return nullptr;
+  }
+
+  // The Run button and the result fields.
+  static std::vector<QWidget*> runAndResults(MainWindow& window) {
+    std::vector<QWidget*> kept{window.form().findChild<QPushButton*>(QStringLiteral("Command1"))};
+    for (const linkwright::FigureInfo& info : linkwright::fieldFigures()) {
+      kept.push_back(window.form().findChild<QLineEdit*>(QString::fromLatin1(info.key)));
+    }
+    return kept;
+  }
+
+  // The part of `widget` that shows in the form's scroll area, on screen.
+  static QRect onScreen(MainWindow& window, QWidget* widget) {
+    auto* viewport = window.findChild<QScrollArea*>(QStringLiteral("formScroll"))->viewport();
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size())
+        .intersected(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size()));
   }
 
   // Whether `widget` lies whole inside the visible part of the form's
@@ -77,40 +95,109 @@ class ScreenRoomTest : public QObject {
              qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
 
     auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("formScroll"));
-    QWidget* run = window.form().findChild<QPushButton*>(QStringLiteral("Command1"));
-    for (const char* panel : {"plotView", "studyDock", "capturesDock"}) {
-      auto* dock = window.findChild<QDockWidget*>(QString::fromLatin1(panel));
-      dock->toggleViewAction()->trigger();
-      QTest::qWait(50);
-      QVERIFY(dock->isVisible());
-      // Never past the screen's work area, whatever the panel asks for.
-      QVERIFY2(available.contains(window.frameGeometry()) || available.contains(window.geometry()),
-               qPrintable(QStringLiteral("%1: %2x%3 at %4,%5")
-                              .arg(QLatin1String(panel))
-                              .arg(window.width())
-                              .arg(window.height())
-                              .arg(window.x())
-                              .arg(window.y())));
-      if (dock->isFloating()) QVERIFY2(available.contains(dock->geometry()), panel);
-      // The form is never squeezed: no horizontal scroll where the screen
-      // is wide enough for it.
-      if (wholeForm) {
-        QVERIFY2(!scroll->horizontalScrollBar()->isVisible(), panel);
-        QVERIFY2(shown(window, run), panel);
-        for (const linkwright::FigureInfo& info : linkwright::fieldFigures()) {
-          QWidget* field = window.form().findChild<QLineEdit*>(QString::fromLatin1(info.key));
-          QVERIFY2(shown(window, field), info.key.data());
-        }
-        QVERIFY2(available.contains(window.geometry()), panel);
-      } else {
-        // No room beside the form: the panel floats and the form keeps the
-        // window.
-        QVERIFY2(dock->isFloating() || window.width() <= available.width(), panel);
-        QVERIFY2(
-            scroll->viewport()->width() >= std::min(window.form().width(), available.width() - 40),
-            panel);
+    // Each panel alone, then all open at once.
+    const QList<QStringList> openings{{QStringLiteral("plotView")},
+                                      {QStringLiteral("studyDock")},
+                                      {QStringLiteral("capturesDock")},
+                                      {QStringLiteral("plotView"), QStringLiteral("studyDock"),
+                                       QStringLiteral("capturesDock")}};
+    for (const QStringList& opening : openings) {
+      std::vector<QDockWidget*> open;
+      for (const QString& panel : opening) {
+        auto* dock = window.findChild<QDockWidget*>(panel);
+        dock->toggleViewAction()->trigger();
+        QTest::qWait(50);
+        QVERIFY(dock->isVisible());
+        open.push_back(dock);
       }
-      dock->toggleViewAction()->trigger();
+      const QString what = opening.join(QLatin1Char('+'));
+      for (QDockWidget* dock : open) {
+        const QString panel = dock->objectName();
+        // Never past the screen's work area, whatever the panel asks for.
+        QVERIFY2(
+            available.contains(window.frameGeometry()) || available.contains(window.geometry()),
+            qPrintable(QStringLiteral("%1: %2x%3 at %4,%5")
+                           .arg(what)
+                           .arg(window.width())
+                           .arg(window.height())
+                           .arg(window.x())
+                           .arg(window.y())));
+        if (dock->isFloating()) {
+          QVERIFY2(available.contains(dock->frameGeometry()), qPrintable(what));
+          // Clear of the Run button and every result field that shows.
+          for (QWidget* kept : runAndResults(window)) {
+            QVERIFY2(!dock->frameGeometry().intersects(onScreen(window, kept)),
+                     qPrintable(what + QLatin1Char(' ') + panel + QStringLiteral(" over ") +
+                                kept->objectName()));
+          }
+          for (QDockWidget* other : open) {
+            QVERIFY2(other == dock || !other->isFloating() ||
+                         !other->frameGeometry().intersects(dock->frameGeometry()),
+                     qPrintable(what));
+          }
+        }
+        // The form is never squeezed: no horizontal scroll where the screen
+        // is wide enough for it.
+        if (wholeForm) {
+          QVERIFY2(!scroll->horizontalScrollBar()->isVisible(), qPrintable(what));
+          for (QWidget* kept : runAndResults(window)) {
+            QVERIFY2(shown(window, kept), qPrintable(what + QLatin1Char(' ') + kept->objectName()));
+          }
+          QVERIFY2(available.contains(window.geometry()), qPrintable(what));
+        } else {
+          // No room beside the form: the panel floats and the form keeps
+          // the window; with no room left to float in, it docks and the form
+          // scrolls within the screen.
+          QVERIFY2(dock->isFloating() || window.width() <= available.width(), qPrintable(what));
+          const bool docked = std::any_of(open.begin(), open.end(),
+                                          [](QDockWidget* d) { return !d->isFloating(); });
+          QVERIFY2(docked || scroll->viewport()->width() >=
+                                 std::min(window.form().width(), available.width() - 40),
+                   qPrintable(what));
+        }
+      }
+      for (QDockWidget* dock : open) dock->toggleViewAction()->trigger();
+      QTest::qWait(20);
+    }
+  }
+
+  // Maximised stays maximised, and the same size, while panels open and
+  // close, on every screen; on the large one the panels dock.
+  void maximisedSurvivesPanels_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("1024x700") << "small";
+    QTest::newRow("1366x768") << "medium";
+    QTest::newRow("1600x1000") << "large";
+    QTest::newRow("1600x1000 at scale 2") << "scaled";
+  }
+  void maximisedSurvivesPanels() {
+    QFETCH(QString, screen);
+    linkwright::RandomSource random;
+    MainWindow window(random);
+    window.setScreen(screenNamed(screen));
+    window.fitToScreen();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.showMaximized();
+    QTRY_VERIFY(window.isMaximized());
+    QTest::qWait(50);
+    const QRect maximised = window.geometry();
+    for (const char* panel : {"plotView", "studyDock", "capturesDock", "plotView"}) {
+      auto* dock = window.findChild<QDockWidget*>(QString::fromLatin1(panel));
+      for (int step = 0; step < 2; ++step) {
+        dock->toggleViewAction()->trigger();
+        QTest::qWait(50);
+        QVERIFY2(window.isMaximized(), panel);
+        QCOMPARE(window.geometry(), maximised);
+        // A panel the maximised window has no room for floats clear of
+        // the Run button and the results.
+        if (dock->isFloating() && dock->isVisible()) {
+          for (QWidget* kept : runAndResults(window)) {
+            QVERIFY2(!dock->frameGeometry().intersects(onScreen(window, kept)), panel);
+          }
+        }
+        if (screen == QStringLiteral("large")) QVERIFY2(!dock->isFloating(), panel);
+      }
     }
   }
 

@@ -1,5 +1,6 @@
 #include <QTableWidget>
 #include <QTest>
+#include <string>
 #include <vector>
 
 #include "window/sortable_table_item.h"
@@ -16,41 +17,68 @@ class SortableTableItemTest : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("toolTip");
     QTest::addColumn<int>("alignment");
     const int right = int(Qt::AlignRight | Qt::AlignVCenter);
     const int left = int(Qt::AlignLeft | Qt::AlignVCenter);
     QTest::newRow("figure") << "2.93012" << 2 << "."
+                            << ""
                             << "2.93"
                             << "2.93012" << right;
+    // Rounded as the command line's tables round: 4.25 is exact, to even.
     QTest::newRow("comma") << "4,25" << 1 << ","
-                           << "4,3"
+                           << ""
+                           << "4,2"
                            << "4,25" << right;
     QTest::newRow("count stays whole") << "303" << 3 << "."
+                                       << ""
                                        << "303"
                                        << "303" << right;
-    QTest::newRow("exponent") << "1e-07" << 3 << "."
-                              << "0.000"
-                              << "1e-07" << right;
+    QTest::newRow("rounds to zero") << "1e-07" << 3 << "."
+                                    << ""
+                                    << "0"
+                                    << "1e-07" << right;
+    QTest::newRow("milliseconds") << "6.0312" << 1 << "."
+                                  << "ms"
+                                  << "6.0 ms"
+                                  << "6.0312" << right;
+    QTest::newRow("no loss") << "0" << 3 << "."
+                             << "%"
+                             << "0 %"
+                             << "0" << right;
+    QTest::newRow("loss, comma") << "0,0491" << 3 << ","
+                                 << "%"
+                                 << "0,049 %"
+                                 << "0,0491" << right;
+    QTest::newRow("MOS takes no unit") << "4.2134" << 2 << "."
+                                       << "MOS"
+                                       << "4.21"
+                                       << "4.2134" << right;
     QTest::newRow("swept value as written") << "0.5" << int(SortableTableItem::kAsWritten) << "."
+                                            << ""
                                             << "0.5"
                                             << "0.5" << right;
     QTest::newRow("word") << "n/a" << 3 << "."
+                          << "%"
                           << "n/a" << QString() << left;
   }
   void showsRoundedWithTheFullTextOnHover() {
     QFETCH(QString, text);
     QFETCH(int, decimals);
     QFETCH(QString, separator);
+    QFETCH(QString, unit);
     QFETCH(QString, shown);
     QFETCH(QString, toolTip);
     QFETCH(int, alignment);
+    const std::string unitText = unit.toStdString();
+    const char separatorChar = separator.at(0).toLatin1();
     // The tooltip first: the cell reads its text whichever role comes first.
-    const SortableTableItem hovered(text, decimals, separator.at(0).toLatin1());
+    const SortableTableItem hovered(text, decimals, separatorChar, unitText);
     QCOMPARE(hovered.toolTip(), toolTip);
     QCOMPARE(hovered.text(), shown);
-    const SortableTableItem item(text, decimals, separator.at(0).toLatin1());
+    const SortableTableItem item(text, decimals, separatorChar, unitText);
     QCOMPARE(item.text(), shown);
     QCOMPARE(item.toolTip(), toolTip);
     QCOMPARE(item.textAlignment(), alignment);

@@ -17,6 +17,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "chart/study_chart.h"
 #include "run/figure_catalogue.h"
@@ -108,6 +111,23 @@ class StudyPanelTest : public QObject {
     const QString shown = table->item(0, mean)->text();
     QCOMPARE(shown.size() - shown.indexOf(QLatin1Char('.')) - 1,
              linkwright::findFigure("MOSCQvalue")->decimals);
+    // A figure in ms or % shows its unit after the rounded number; the
+    // tooltip keeps the full text of the csv.
+    for (const auto& [column, unit] : {std::pair{QStringLiteral("JitterLevel_mean"), " ms"},
+                                       std::pair{QStringLiteral("LossRate_mean"), " %"}}) {
+      int at = -1;
+      for (int c = 0; c < table->columnCount(); ++c) {
+        if (table->horizontalHeaderItem(c)->text() == column) at = c;
+      }
+      QVERIFY2(at >= 0, qPrintable(column));
+      const QTableWidgetItem* cell = table->item(0, at);
+      QVERIFY2(cliCsv.contains(cell->toolTip().toUtf8()), qPrintable(cell->toolTip()));
+      const QString number = cell->text().chopped(qsizetype(std::strlen(unit)));
+      QVERIFY2(cell->text().endsWith(QLatin1String(unit)), qPrintable(cell->text()));
+      QVERIFY2(number == QStringLiteral("0") ||
+                   std::abs(number.toDouble() - cell->toolTip().toDouble()) <= 0.05,
+               qPrintable(cell->text() + QStringLiteral(" for ") + cell->toolTip()));
+    }
     // The header is never cut.
     const QFontMetrics metrics(table->horizontalHeader()->font());
     QVERIFY(table->columnWidth(mean) >=

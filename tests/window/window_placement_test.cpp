@@ -2,6 +2,7 @@
 
 #include "window/window_placement.h"
 
+using linkwright::floatingPanelRect;
 using linkwright::grownForPanel;
 using linkwright::openingGeometry;
 
@@ -52,6 +53,56 @@ class WindowPlacementTest : public QObject {
     QFETCH(QRect, grown);
     const std::optional<QRect> result = grownForPanel(frame, extra, QRect(0, 0, 1600, 1000));
     QCOMPARE(result.value_or(QRect()), grown);
+  }
+
+  // A floating panel wants 520x700 (500x800 on the large screen) and needs
+  // 300x200; it keeps clear of the Run button and the results.
+  void aFloatingPanelKeepsClearOfTheResults_data() {
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("wanted");
+    QTest::addColumn<QRect>("keepClear");
+    QTest::addColumn<QRect>("taken");  // another floating panel, or null
+    QTest::addColumn<QRect>("place");  // null: the panel docks
+    const QRect large(0, 0, 1600, 1000);
+    const QRect small(0, 0, 1024, 700);
+    const QRect results(577, 170, 330, 450);
+    QTest::newRow("room on the right, at the screen's edge")
+        << large << QSize(500, 800) << QRect(500, 100, 400, 500) << QRect()
+        << QRect(1100, 0, 500, 800);
+    QTest::newRow("1024x700: left of the Run button")
+        << small << QSize(520, 700) << results << QRect() << QRect(0, 0, 520, 700);
+    QTest::newRow("below, when that is the most room")
+        << small << QSize(1024, 700) << QRect(0, 0, 1024, 300) << QRect()
+        << QRect(0, 300, 1024, 400);
+    QTest::newRow("the only room taken by another panel")
+        << small << QSize(520, 700) << results << QRect(0, 0, 520, 700) << QRect();
+    QTest::newRow("no band holds the panel") << QRect(0, 0, 800, 500) << QSize(520, 700)
+                                             << QRect(100, 50, 600, 400) << QRect() << QRect();
+    QTest::newRow("nothing to keep clear")
+        << small << QSize(500, 800) << QRect() << QRect() << QRect(524, 0, 500, 700);
+    QTest::newRow("nothing to keep clear, the right taken")
+        << small << QSize(500, 800) << QRect() << QRect(600, 0, 424, 700) << QRect(0, 0, 500, 700);
+    QTest::newRow("nothing to keep clear, the right taken")
+        << small << QSize(500, 800) << QRect() << QRect(600, 0, 424, 700) << QRect(0, 0, 500, 700);
+    QTest::newRow("second screen")
+        << QRect(1600, 0, 1024, 700) << QSize(520, 700) << results.translated(1600, 0) << QRect()
+        << QRect(1600, 0, 520, 700);
+  }
+  void aFloatingPanelKeepsClearOfTheResults() {
+    QFETCH(QRect, available);
+    QFETCH(QSize, wanted);
+    QFETCH(QRect, keepClear);
+    QFETCH(QRect, taken);
+    QFETCH(QRect, place);
+    std::vector<QRect> others;
+    if (!taken.isNull()) others.push_back(taken);
+    const std::optional<QRect> result =
+        floatingPanelRect(wanted, QSize(300, 200), available, keepClear, others);
+    QCOMPARE(result.value_or(QRect()), place);
+    if (result) {
+      QVERIFY(available.contains(*result));
+      QVERIFY(!result->intersects(keepClear));
+    }
   }
 };
 
