@@ -17,6 +17,7 @@
 #include "scenario/setting_warning.h"
 #include "scenario/settings_layer.h"
 #include "study/best_point.h"
+#include "study/call_limit.h"
 #include "study/study_manifest.h"
 #include "study/study_merge.h"
 #include "study/study_runner.h"
@@ -164,6 +165,7 @@ StudyPlotRequest plotRequest(const StudyRequest& request, const StudyOptions& st
   plot.axes = request.axes;
   plot.figure = study.plotFigure;
   plot.pathDescription = studyPathDescription(scenario, request.axes);
+  plot.callLimit = studyCallLimit(scenario, request.axes);
   plot.runs = request.runs;
   plot.seed = request.seed;
   plot.threshold = study.until;
@@ -316,6 +318,7 @@ void plotFind(const StudyRequest& request, const StudyOptions& study, const Scen
   StudyPlotRequest plot = plotRequest(request, study, scenario);
   plot.axes = {StudyAxis{study.range->setting, {}}};
   plot.pathDescription = studyPathDescription(scenario, plot.axes);
+  plot.callLimit = studyCallLimit(scenario, plot.axes);
   saveSearchPlot(plot, result, *study.range);
 }
 

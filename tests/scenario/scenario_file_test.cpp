@@ -68,6 +68,7 @@ TEST(ScenarioJson, EverySettingByNameInTheWindowsOrder) {
   "packetinterval": "20mS",
   "packetsize": "classic 256 bytes",
   "voiceheader": "IP/UDP/RTP",
+  "calls": "1",
   "hscale": 50
 }
 )");
