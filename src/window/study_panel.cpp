@@ -287,6 +287,10 @@ void StudyPanel::suggestValues(QComboBox* choice, QLineEdit* values) {
       values->setText(QStringLiteral("10:50:10"));
       break;
     case SettingKind::kText:
+      if (setting->wholeNumber) {
+        values->setText(QStringLiteral("1:16"));  // a count's range needs no step
+        break;
+      }
       values->setText(setting->unit == "%" ? QStringLiteral("0:10:1") : QStringLiteral("0:100:20"));
       break;
   }

@@ -65,7 +65,7 @@ TEST(SharedLinks, CallsThatOverfillALinkAreWarnedOfAndRefusedUnderStrict) {
   EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
 
   // Calls that fit say nothing.
-  const CliResult fits = run(with(kLeasedLines, {"--set", "calls=19", "--runs", "1"}));
+  const CliResult fits = run(with(kLeasedLines, {"--set", "calls=19", "--plot-width", "500"}));
   EXPECT_EQ(fits.exitStatus, 0);
   EXPECT_EQ(fits.err, "");
 }
