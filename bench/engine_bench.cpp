@@ -82,13 +82,13 @@ void BM_EngineWithPlanningFigures(benchmark::State& state) {
   setPerPacket(state, packets);
 }
 
-// The same paths at the codec's own packet size and 10 ms packets, with four
-// calls sharing the access links: twice the packets for the same call, each
-// to cost no more than a classic one (compare with BM_Engine).
+// The same paths at the codec's own packet size and 10 ms packets: twice the
+// packets for the same call, each to cost no more than a classic one
+// (compare with BM_Engine).
 void BM_EngineCodecOwn10ms(benchmark::State& state) {
   Scenario scenario = scenarioFor(state.range(0), state.range(1));
   for (const auto& [name, text] :
-       {std::pair{"packetsize", "codec's own"}, {"packetinterval", "10mS"}, {"calls", "4"}}) {
+       {std::pair{"packetsize", "codec's own"}, {"packetinterval", "10mS"}}) {
     setSettingText(scenario, name, text);
   }
   NullOutputs sinks;
