@@ -88,7 +88,8 @@ std::optional<std::int64_t> callsThatFitAccessLinks(const Scenario& s, char sepa
 std::string callsOverfillProblem(const Scenario& s, char separator) {
   const auto calls = strictValue(s.calls, separator);
   const auto links = sharedAccessLinks(s, separator);
-  if (!calls || !links || !(*calls > 1)) return {};
+  // A part of a call stops the run, which says so itself.
+  if (!calls || !links || !(*calls > 1) || *calls != std::floor(*calls)) return {};
   std::string problem;
   for (const SharedAccessLink& link : *links) {
     const double needKbps = *calls * link.callKbps;
