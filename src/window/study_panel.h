@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "chart/study_chart.h"
+#include "scenario/scenario.h"
 #include "study/study_axis.h"
 #include "study/study_row.h"
-#include "scenario/scenario.h"
 
 class QChartView;
 class QComboBox;
