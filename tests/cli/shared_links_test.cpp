@@ -129,6 +129,29 @@ TEST(SharedLinks, SearchOfCallsGivesTheMostThatKeepTheMosAndItsBracket) {
   }
 }
 
+TEST(SharedLinks, ASweepWarnsOnceAtTheFirstCallsThatDoNotFit) {
+  const struct {
+    const char* values;
+    const char* tail;  // after the warning of 20 calls
+  } cases[] = {
+      {"calls=18:22", " (and so do 2 more values, the last 22)"},
+      {"calls=19:21", " (and so do 1 more value, 21)"},
+      {"calls=20", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.values);
+    const CliResult result = run(with(kLeasedLines, {"--sweep", c.values, "--plot-width", "500"}));
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err,
+              "linkwright-cli: warning: --sweep: Calls (calls): 20 calls need 528 kbit/s on the "
+              "Local access link (512k), more than its free 512 kbit/s of 512 kbit/s at 0 % "
+              "occupancy, which fits 19; 20 calls need 528 kbit/s on the Remote access link "
+              "(512k), more than its free 512 kbit/s of 512 kbit/s at 0 % occupancy, which fits "
+              "19" +
+                  std::string(c.tail) + "\n");
+  }
+}
+
 TEST(SharedLinks, CallsAreWholeInEveryStudy) {
   const struct {
     std::vector<std::string> args;
