@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <random>
+#include <utility>
 
 #include "bench_scenarios.h"
 #include "bench_sinks.h"
@@ -81,6 +82,27 @@ void BM_EngineWithPlanningFigures(benchmark::State& state) {
   setPerPacket(state, packets);
 }
 
+// The same paths at the codec's own packet size and 10 ms packets: twice the
+// packets for the same call, each to cost no more than a classic one
+// (compare with BM_Engine).
+void BM_EngineCodecOwn10ms(benchmark::State& state) {
+  Scenario scenario = scenarioFor(state.range(0), state.range(1));
+  for (const auto& [name, text] :
+       {std::pair{"packetsize", "codec's own"}, {"packetinterval", "10mS"}}) {
+    setSettingText(scenario, name, text);
+  }
+  NullOutputs sinks;
+  RandomSource random;
+  std::int64_t packets = 0;
+  for (auto _ : state) {
+    const RunSummary summary =
+        runSimulation(scenario, classicCallLength(scenario.zoom), random, sinks.outputs);
+    packets = summary.packets;
+    benchmark::DoNotOptimize(summary.results.scores.rLq);
+  }
+  setPerPacket(state, packets);
+}
+
 // The floor for the engine: the same number of std::mt19937 draws, converted
 // as RandomSource converts them.
 void BM_DrawsOnly(benchmark::State& state) {
@@ -102,6 +124,7 @@ void engineArguments(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Engine)->Apply(engineArguments);
+BENCHMARK(BM_EngineCodecOwn10ms)->Apply(engineArguments);
 BENCHMARK(BM_EngineWithDelayBudget)->Apply(engineArguments);
 BENCHMARK(BM_EngineWithPlanningFigures)->Apply(engineArguments);
 BENCHMARK(BM_DrawsOnly)->Apply(engineArguments);

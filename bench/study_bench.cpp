@@ -2,10 +2,11 @@
 // batch, and how the points spread over threads. Compare per_run of
 // BM_StudyRuns with BM_PlainBatch (goal: at most 1.1x), and the real time of
 // BM_Study40Points/jobs:2 with /jobs:1 (goal: at least 1.8x faster on two
-// free cores).
+// free cores); BM_CallsSweep, a capacity study, spreads as they do.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "bench_scenarios.h"
 #include "output/field_texts.h"
@@ -79,9 +80,36 @@ void BM_Study40Points(benchmark::State& state) {
   perRun(state, 40 * request.runs);
 }
 
+// A capacity study, --sweep calls=1:32 --runs 20, on `jobs` threads: G.729A
+// in its own packets on two 512k lines, opening zoom.
+void BM_CallsSweep(benchmark::State& state) {
+  StudyRequest request;
+  request.base = openingScenario(50);
+  for (const auto& [name, text] : {std::pair{"codectype", "G.729A"},
+                                   {"packetsize", "codec's own"},
+                                   {"LocalLink", "512k"},
+                                   {"RemoteLink", "512k"}}) {
+    setSettingText(request.base, name, text);
+  }
+  request.axes = {parseStudyAxis("--sweep", "calls=1:32")};
+  request.runs = 20;
+  request.seed = 1;
+  request.jobs = static_cast<unsigned>(state.range(0));
+  for (auto _ : state) {
+    runStudy(request, [](const StudyRow& row) { benchmark::DoNotOptimize(row.runs); });
+  }
+  perRun(state, 32 * request.runs);
+}
+
 BENCHMARK(BM_PlainBatch)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StudyRuns)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Study40Points)
+    ->ArgName("jobs")
+    ->Arg(1)
+    ->Arg(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CallsSweep)
     ->ArgName("jobs")
     ->Arg(1)
     ->Arg(2)

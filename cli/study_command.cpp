@@ -19,6 +19,7 @@
 #include "scenario/setting_warning.h"
 #include "scenario/settings_layer.h"
 #include "study/best_point.h"
+#include "study/call_limit.h"
 #include "study/study_manifest.h"
 #include "study/study_merge.h"
 #include "study/study_runner.h"
@@ -166,6 +167,7 @@ StudyPlotRequest plotRequest(const StudyRequest& request, const StudyOptions& st
   plot.axes = request.axes;
   plot.figure = study.plotFigure;
   plot.pathDescription = studyPathDescription(scenario, request.axes);
+  plot.callLimit = studyCallLimit(scenario, request.axes);
   plot.runs = request.runs;
   plot.seed = request.seed;
   plot.threshold = study.until;
@@ -327,6 +329,7 @@ void plotFind(const StudyRequest& request, const StudyOptions& study, const Scen
   StudyPlotRequest plot = plotRequest(request, study, scenario);
   plot.axes = {StudyAxis{study.range->setting, {}}};
   plot.pathDescription = studyPathDescription(scenario, plot.axes);
+  plot.callLimit = studyCallLimit(scenario, plot.axes);
   saveSearchPlot(plot, result, *study.range);
 }
 
@@ -432,11 +435,12 @@ std::vector<std::string> studyValueWarnings(const CommandLineOptions& options,
     Scenario point = scenario;
     setSettingText(point, setting.name, value);
     const std::string warning = settingWarning(setting, point, decimalSeparator);
-    if (warning.empty()) return;
+    if (warning.empty()) return false;
     const std::string message = std::string(option) + ": " + warning;
     if (std::find(warnings.begin(), warnings.end(), message) == warnings.end()) {
       warnings.push_back(message);
     }
+    return true;
   };
   if (study.range) {
     // Every value the search tries lies between its two ends.
@@ -447,8 +451,28 @@ std::vector<std::string> studyValueWarnings(const CommandLineOptions& options,
     // A comparison's values are its last axis; any before it are swept.
     const bool compared = study.kind == StudyKind::kCompare && i + 1 == study.axes.size();
     const char* option = compared ? "--compare" : "--sweep";
-    for (const std::string& value : study.axes[i].values)
-      check(option, *study.axes[i].setting, value);
+    const SettingInfo& setting = *study.axes[i].setting;
+    // A count is warned of once, at its first value that does not fit: the
+    // values after it need more still.
+    std::size_t countedPast = 0;
+    std::string lastPast;
+    for (const std::string& value : study.axes[i].values) {
+      if (setting.wholeNumber && countedPast > 0) {
+        Scenario point = scenario;
+        setSettingText(point, setting.name, value);
+        if (!settingWarning(setting, point, decimalSeparator).empty()) {
+          ++countedPast;
+          lastPast = value;
+        }
+        continue;
+      }
+      if (check(option, setting, value) && setting.wholeNumber) countedPast = 1;
+    }
+    if (countedPast > 1) {
+      const std::size_t more = countedPast - 1;
+      warnings.back() += " (and so do " + std::to_string(more) +
+                         (more == 1 ? " more value, " : " more values, the last ") + lastPast + ")";
+    }
   }
   return warnings;
 }

@@ -25,7 +25,8 @@ void save(const StudyPlotRequest& request, StudyChartData data) {
 }
 
 StudyChartContext contextOf(const StudyPlotRequest& request) {
-  return {request.pathDescription, request.runs, request.seed, request.threshold, request.caption};
+  return {request.pathDescription, request.runs,    request.seed,
+          request.threshold,       request.caption, request.callLimit};
 }
 
 }  // namespace

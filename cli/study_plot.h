@@ -23,6 +23,7 @@ struct StudyPlotRequest {
   std::optional<FigureCondition> threshold;  // drawn instead of the figure's reference lines
   std::optional<std::string> title;          // instead of the one made for it
   std::optional<std::string> caption;        // instead of the one of runs and seed
+  std::optional<std::int64_t> callLimit;     // with the calls on x, see studyCallLimit
   int widthPixels = 1500;
   int heightPixels = 1000;
 };

@@ -7,8 +7,8 @@
 # and a study of MOS-CQ against core loss per codec. Then the study figures
 # of docs/studies.md as linkwright-cli --plot draws them, one of each kind: a
 # number sweep (docs/study-mos-vs-loss.png), a list sweep
-# (docs/study-codecs.png), a delay figure (docs/study-delay.png) and a
-# search (docs/study-find.png). Builds the programs first if needed.
+# (docs/study-codecs.png), a delay figure (docs/study-delay.png), a
+# search (docs/study-find.png) and a capacity curve (docs/study-calls.png). Builds the programs first if needed.
 # Usage: scripts/screenshot.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -64,8 +64,11 @@ echo "wrote docs/screenshot.png, docs/window.png, docs/window-1024.png, docs/plo
     --plot-figure MouthToEarP95 --seed 1 --plot study-delay.png > /dev/null
   "${cli[@]}" --find CoreLossRate=0:20 --until 'MOSCQvalue<3.6' --seed 1 \
     --plot study-find.png > /dev/null
+  "${cli[@]}" --set codectype=G.729A --set "packetsize=codec's own" --set LocalLink=512k \
+    --set RemoteLink=512k --sweep calls=1:24 --plot-figure MOSStandard --seed 1 \
+    --plot study-calls.png > /dev/null 2>&1
 )
-for picture in study-mos-vs-loss study-codecs study-delay study-find; do
+for picture in study-mos-vs-loss study-codecs study-delay study-find study-calls; do
   cp "$work/$picture.png" "docs/$picture.png"
 done
-echo "wrote docs/study-mos-vs-loss.png, docs/study-codecs.png, docs/study-delay.png and docs/study-find.png"
+echo "wrote docs/study-mos-vs-loss.png, docs/study-codecs.png, docs/study-delay.png, docs/study-find.png and docs/study-calls.png"

@@ -111,6 +111,15 @@ QString conditionLabel(const FigureCondition& condition) {
          fromStd(studyNumberText(condition.threshold));
 }
 
+// The calls the access links carry, where the calls are on x: a count of
+// bandwidth, worked out and not run, against which the runs' curve is read.
+void addCallLimit(StudyChartData& data, const StudyChartContext& context) {
+  if (!context.callLimit) return;
+  data.verticals.push_back(
+      {static_cast<double>(*context.callLimit),
+       "Calls within the access links' free rate: " + QString::number(*context.callLimit)});
+}
+
 // The figure's own reference lines: the MOS at which users are satisfied and
 // at which some are dissatisfied; the one-way delays up to which a call is
 // acceptable and beyond which it is not.
@@ -190,6 +199,7 @@ constexpr double kSmallestTextScale = 0.6;
 
 const QColor kMarkColour(200, 0, 0);
 const QColor kBandColour(255, 193, 7, 80);
+const QColor kVerticalColour(90, 90, 90);
 
 enum class Sample { kLine, kCircle, kLineAndCircle, kDiamond, kBox };
 
@@ -492,6 +502,7 @@ StudyChartData studyChartData(const std::vector<StudyRow>& rows, const std::vect
         {x, statistics.mean, statistics.intervalLow, statistics.intervalHigh});
   }
   data.references = referencesOf(figure, context.threshold);
+  if (numeric) addCallLimit(data, context);
   return data;
 }
 
@@ -518,6 +529,7 @@ StudyChartData searchChartData(const SearchResult& result, const SearchRange& ra
     if (result.values[i] == result.crossing) meanAtCrossing = statistics.mean;
   }
   data.references = referencesOf(figure, condition);
+  addCallLimit(data, context);
   if (result.outcome == SearchOutcome::kCrossing && meanAtCrossing) {
     data.mark = StudyChartMark{
         result.crossing, *meanAtCrossing,
@@ -567,6 +579,10 @@ DataExtent dataExtent(const StudyChartData& data) {
   if (data.mark) {
     xLow = std::min(xLow, data.mark->x);
     xHigh = std::max(xHigh, data.mark->x);
+  }
+  for (const StudyVerticalLine& line : data.verticals) {
+    xLow = std::min(xLow, line.x);
+    xHigh = std::max(xHigh, line.x);
   }
   // A reference far from the data would squeeze the data into a strip: it is
   // in view only when near, or when the figure is about it.
@@ -835,6 +851,19 @@ void addReferences(ChartParts& parts, const std::vector<StudyReferenceLine>& ref
   }
 }
 
+void addVerticals(ChartParts& parts, const std::vector<StudyVerticalLine>& verticals) {
+  for (const StudyVerticalLine& vertical : verticals) {
+    auto* line = new QLineSeries;
+    line->setName(vertical.label);
+    line->append(vertical.x, parts.yScale.low);
+    line->append(vertical.x, parts.yScale.high);
+    const QPen pen(kVerticalColour, parts.lineWidth, Qt::DashDotLine);
+    line->setPen(pen);
+    parts.attach(line);
+    parts.legend.push_back({vertical.label, Sample::kLine, pen, QColor()});
+  }
+}
+
 void addMark(ChartParts& parts, const StudyChartMark& data) {
   auto* mark = new QScatterSeries;
   mark->setName(data.label);
@@ -895,6 +924,7 @@ std::unique_ptr<QChart> buildStudyChart(const StudyChartData& data, const StudyC
   for (std::size_t index = 0; index < data.series.size(); ++index)
     addMeans(parts, data.series[index], index, data.series.size());
   addReferences(parts, data.references);
+  addVerticals(parts, data.verticals);
   if (data.mark) addMark(parts, *data.mark);
   addDecorations(*chart, parts.legend, data.caption, textFont, smallFont, data.title);
   return chart;

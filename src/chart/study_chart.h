@@ -39,6 +39,12 @@ struct StudyReferenceLine {
   bool alwaysInView = false;  // a threshold the figure is about; others only when near the data
 };
 
+// A vertical line at a value of x, e.g. the calls the links carry.
+struct StudyVerticalLine {
+  double x = 0;
+  QString label;
+};
+
 // One marked point, e.g. where a search found its crossing.
 struct StudyChartMark {
   double x = 0;
@@ -73,6 +79,7 @@ struct StudyChartData {
   std::vector<SideCategory> xSideCategories;
   std::vector<StudyChartSeries> series;
   std::vector<StudyReferenceLine> references;
+  std::vector<StudyVerticalLine> verticals;
   std::optional<StudyChartMark> mark;
   std::optional<StudyChartBand> band;
 };
@@ -87,6 +94,9 @@ struct StudyChartContext {
   // Instead of the one made of the runs and seed (a capture's streams are
   // not drawn runs).
   std::optional<std::string> caption{};
+  // With the calls on x: the most the access links carry within their free
+  // rates (studyCallLimit), drawn as a vertical line.
+  std::optional<std::int64_t> callLimit{};
 };
 
 // What a sweep shows: a figure against the first swept setting, one series

@@ -12,6 +12,7 @@
 #include "scenario/number_parsing.h"
 #include "scenario/path_side.h"
 #include "scenario/setting_registry.h"
+#include "scenario/shared_access_load.h"
 
 namespace linkwright {
 
@@ -85,10 +86,19 @@ struct AccessSide {
   double occupancy = 0;
 };
 
-// The link's type, then its occupancy; serialization at the link's rate, of
-// the classic packet as it is or of the codec's own in the link's framing.
+// The calls beside the simulated one; a part of a call lies outside the
+// setting, and fewer than one call runs as one.
+double otherCallsOf(const Scenario& s, char separator) {
+  const double calls = strictNumber(s, &Scenario::calls, separator);
+  if (calls != std::floor(calls)) stop(RunErrorKind::kOverflow, &Scenario::calls, s.calls);
+  return calls > 1 ? calls - 1 : 0;
+}
+
+// The link's type, then its occupancy, which the other calls' voice joins;
+// serialization at the link's rate, of the classic packet as it is or of the
+// codec's own in the link's framing.
 AccessSide readAccessSide(const Scenario& s, const SideMembers& side, const RunParameters& p,
-                          double mtu, char separator) {
+                          double otherCalls, double mtu, char separator) {
   const ListSetting& type = s.*side.accessLinkType;
   const double rate = selectedEntry(s, side.accessLinkType, kAccessLinkTypes).value;
   AccessSide access;
@@ -97,6 +107,12 @@ AccessSide readAccessSide(const Scenario& s, const SideMembers& side, const RunP
       p.codecOwnPacketSize
           ? framingRow(kAccessLinkFramings[*type.selected].framing).linkBytes(p.voicePacketBytes)
           : p.voicePacketBytes;
+  // Without other calls the occupancy is the setting's, to the bit.
+  if (otherCalls > 0) {
+    access.occupancy =
+        occupancyWithOtherCalls(access.occupancy, otherCalls,
+                                callKbps(access.voicePacketBytes, p.packetInterval.count()), rate);
+  }
   access.voiceSerializationDelay = 8 * access.voicePacketBytes / rate;
   access.dataSerializationDelay = 8 * mtu / rate;
   return access;
@@ -123,7 +139,8 @@ AccessSegmentModel buildAccess(const Scenario& s, const SideMembers& side,
 template <typename Random>
 RunSetUp setUpAfterLogCreated(const Scenario& s, CallLength length, Random& random, RunParameters p,
                               char separator) {
-  // 4. MTUs; the packet's size and interval came with the codec.
+  // 4. MTUs and the calls sharing the access links; the packet's size and
+  // interval came with the codec.
   p.localMtu = s.*sideMembers(Side::kLocal).mtu500 ? 500 : 1500;
   p.remoteMtu = s.*sideMembers(Side::kRemote).mtu500 ? 500 : 1500;
   p.localDuplexMismatch = s.*sideMembers(Side::kLocal).lanDuplexMismatch;
@@ -131,12 +148,13 @@ RunSetUp setUpAfterLogCreated(const Scenario& s, CallLength length, Random& rand
 
   const SideMembers local = sideMembers(Side::kLocal);
   const SideMembers remote = sideMembers(Side::kRemote);
+  const double otherCalls = otherCallsOf(s, separator);
 
   // 5. Local LAN
   LanSegmentModel localLan = buildLan(s, local, separator);
 
   // 6. Local access link
-  const AccessSide localSide = readAccessSide(s, local, p, p.localMtu, separator);
+  const AccessSide localSide = readAccessSide(s, local, p, otherCalls, p.localMtu, separator);
   p.localVoicePacketBytes = localSide.voicePacketBytes;
   p.localVoiceSerializationDelay = localSide.voiceSerializationDelay;
   p.localDataSerializationDelay = localSide.dataSerializationDelay;
@@ -152,7 +170,7 @@ RunSetUp setUpAfterLogCreated(const Scenario& s, CallLength length, Random& rand
   p.coreLossProbability = leadingNumber(s, &Scenario::coreLossPct) / 100;
 
   // 9. Remote access link
-  const AccessSide remoteSide = readAccessSide(s, remote, p, p.remoteMtu, separator);
+  const AccessSide remoteSide = readAccessSide(s, remote, p, otherCalls, p.remoteMtu, separator);
   p.remoteVoicePacketBytes = remoteSide.voicePacketBytes;
   p.remoteVoiceSerializationDelay = remoteSide.voiceSerializationDelay;
   p.remoteDataSerializationDelay = remoteSide.dataSerializationDelay;

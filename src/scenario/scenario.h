@@ -8,6 +8,9 @@
 
 namespace linkwright {
 
+// The most calls the access links can be set to share.
+inline constexpr int kMostCalls = 1000;
+
 // A drop-down list: the entry selected, or none when the user typed text into
 // the edit field (which selects nothing, even when it matches an entry).
 struct ListSetting {
@@ -61,6 +64,7 @@ struct Scenario {
   ListSetting packetInterval = ListSetting::entry(kPacketIntervals, 1);
   ListSetting voicePacketSize = ListSetting::entry(kVoicePacketSizes, 0);
   ListSetting voiceHeader = ListSetting::entry(kVoiceHeaders, 0);
+  std::string calls = "1";  // calls sharing the access links, the simulated one among them
   // Plot zoom, tenths of a twip per packet (2 to 200 in the window)
   int zoom = 50;
 

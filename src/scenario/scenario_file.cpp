@@ -162,6 +162,11 @@ class SettingsReader : public nlohmann::json_sax<Json> {
       switch (info.kind) {
         case SettingKind::kList:
         case SettingKind::kText:
+          // A count is refused here as --set refuses it, string or number.
+          if (info.wholeNumber && value.kind != Value::kOther && value.kind != Value::kBool) {
+            layer_.set(parseSettingText(info, value.text));
+            return true;
+          }
           if (value.kind == Value::kString) {
             layer_.set(textValue(info, value.text));
           } else if (value.kind == Value::kWhole || value.kind == Value::kNumber) {

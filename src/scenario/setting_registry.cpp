@@ -17,6 +17,7 @@ constexpr SettingRange kPercent{0, true, 100};
 constexpr SettingRange kNotNegative{0, true, std::nullopt};
 constexpr SettingRange kAboveZero{0, false, std::nullopt};
 constexpr SettingRange kZoomSteps{2, true, 200};
+constexpr SettingRange kCallCount{1, true, kMostCalls};
 
 using R = NumberRule;
 
@@ -32,6 +33,13 @@ constexpr SettingInfo text(std::string_view name, std::string_view label, std::s
                            std::string_view aboveRange) {
   return {name, label, K::kText, unit, {},         member,    range,
           "",   false, help,     rule, belowRange, aboveRange};
+}
+
+constexpr SettingInfo count(std::string_view name, std::string_view label, SettingRange range,
+                            std::string S::*member, std::string_view help,
+                            std::string_view belowRange, std::string_view aboveRange) {
+  return {name, label, K::kText, "",         {},         member,     range,
+          "",   false, help,     R::kStrict, belowRange, aboveRange, true};
 }
 
 constexpr SettingInfo check(std::string_view name, std::string_view label, bool S::*member,
@@ -59,7 +67,7 @@ constexpr std::string_view kNegativeDelay =
     "a negative value shortens the delay, which no real path does";
 constexpr std::string_view kEveryPacket = "the event happens at every packet";
 
-constexpr std::array<SettingInfo, 29> kSettings{{
+constexpr std::array<SettingInfo, 30> kSettings{{
     // Local LAN
     list("LocalLan", "Local LAN type", kLanTypes, &S::localLanType,
          "Local LAN: its rate, and whether it is a shared hub or switched"),
@@ -140,6 +148,11 @@ constexpr std::array<SettingInfo, 29> kSettings{{
     list("voiceheader", "Voice headers", kVoiceHeaders, &S::voiceHeader,
          "Headers in front of the voice payload when the packet size is the codec's own: "
          "IP/UDP/RTP 40 bytes, cRTP 4, SRTP 40 and a 10-byte tag"),
+    count("calls", "Calls", kCallCount, &S::calls,
+          "Calls at once on the access links: the others' voice joins each link's occupancy, "
+          "up to the whole link, for the call simulated",
+          "fewer than one call runs as one, alone on the links",
+          "more calls run as given, each link held at the whole of its rate"),
     // Plot zoom, in the scroll bar's range
     zoom("hscale", "Zoom", "tenths of a twip per packet", kZoomSteps, &S::zoom,
          "Plot zoom: the width of one packet in the plots, which with the plot's width sets "
@@ -159,6 +172,12 @@ static_assert(std::all_of(kSettings.begin(), kSettings.end(), [](const SettingIn
          info.catalogue.empty() == (info.kind != SettingKind::kList) &&
          info.range.has_value() == (info.kind == K::kText || info.kind == K::kZoom) &&
          (info.rule != NumberRule::kNone) == (info.kind == K::kText) && !info.help.empty();
+}));
+
+// A count is read strictly, so the whole number --set took is the one run.
+static_assert(std::all_of(kSettings.begin(), kSettings.end(), [](const SettingInfo& info) {
+  return !info.wholeNumber || (info.kind == K::kText && info.rule == NumberRule::kStrict &&
+                               info.range->highest.has_value());
 }));
 
 static_assert(std::all_of(kSettings.begin(), kSettings.end(),

@@ -50,6 +50,8 @@ struct SettingInfo {
   // What the model does with a number below or above `range`, for warnings.
   std::string_view belowRange;
   std::string_view aboveRange;
+  // A count: --set, files and studies take whole numbers only.
+  bool wholeNumber = false;
 };
 
 // Every setting once, in the order of the window's groups.

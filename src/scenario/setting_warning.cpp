@@ -3,10 +3,11 @@
 #include <type_traits>
 #include <variant>
 
-#include "scenario/entry_suggestion.h"
 #include "base/message_text.h"
-#include "scenario/number_parsing.h"
 #include "base/shortest_number_text.h"
+#include "scenario/entry_suggestion.h"
+#include "scenario/number_parsing.h"
+#include "scenario/shared_access_load.h"
 
 namespace linkwright {
 
@@ -85,6 +86,10 @@ std::string settingWarning(const SettingInfo& setting, const Scenario& scenario,
     if (setting.rule != NumberRule::kNone) {
       problem = numberWarning(setting, scenario.**text, decimalSeparator);
     }
+  }
+  // The calls are in range but may not fit the links they share.
+  if (problem.empty() && setting.member == ScenarioMember(&Scenario::calls)) {
+    problem = callsOverfillProblem(scenario, decimalSeparator);
   }
   if (problem.empty()) return {};
   return std::string(setting.label) + " (" + std::string(setting.name) + "): " + problem;

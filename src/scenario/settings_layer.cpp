@@ -64,6 +64,24 @@ std::string zoomRefusal(const SettingInfo& info, std::string_view asGiven) {
   return labelled(info) + " takes a whole number from 2 to 200, not " + std::string(asGiven);
 }
 
+// A count's text: digits only, within the setting's range.
+SettingValue wholeNumberValue(const SettingInfo& info, std::string_view text) {
+  const SettingRange& range = *info.range;
+  long long count = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, count);
+  const bool digitsOnly = !text.empty() && std::all_of(text.begin(), text.end(),
+                                                       [](char c) { return c >= '0' && c <= '9'; });
+  if (!digitsOnly || error != std::errc() || stop != end ||
+      static_cast<double>(count) < range.lowest || static_cast<double>(count) > *range.highest) {
+    throw SettingError(labelled(info) + " takes a whole number from " +
+                       std::to_string(static_cast<long long>(range.lowest)) + " to " +
+                       std::to_string(static_cast<long long>(*range.highest)) + ", not " +
+                       quoted(text));
+  }
+  return textValue(info, std::to_string(count));
+}
+
 }  // namespace
 
 void SettingsLayer::set(SettingValue value) {
@@ -96,8 +114,10 @@ SettingValue textValue(const SettingInfo& info, std::string text) {
 
 SettingValue parseSettingText(const SettingInfo& info, std::string_view text) {
   switch (info.kind) {
-    case SettingKind::kList:
     case SettingKind::kText:
+      if (info.wholeNumber) return wholeNumberValue(info, text);
+      return textValue(info, std::string(text));
+    case SettingKind::kList:
       return textValue(info, std::string(text));
     case SettingKind::kCheck:
       if (text == "1" || text == "true") return checkValue(info, true);

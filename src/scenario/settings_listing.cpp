@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
+#include "base/message_text.h"
+#include "base/shortest_number_text.h"
 #include "scenario/catalogue.h"
 #include "scenario/codec_table.h"
 #include "scenario/link_framing_table.h"
-#include "scenario/voice_header_table.h"
-#include "base/message_text.h"
 #include "scenario/setting_registry.h"
-#include "base/shortest_number_text.h"
+#include "scenario/voice_header_table.h"
 
 namespace linkwright {
 
@@ -83,8 +83,7 @@ std::string entryConstants(const SettingInfo& info) {
       char delay[32];
       std::snprintf(delay, sizeof delay, "%.3f", delayMs);
       text += "    " + std::string(entry.text) + ": " + shortestNumberText(rateKbps) + " kbit/s, " +
-              delay + " ms, " + std::string(framingRow(kAccessLinkFramings[i].framing).name) +
-              "\n";
+              delay + " ms, " + std::string(framingRow(kAccessLinkFramings[i].framing).name) + "\n";
     }
   } else if (sameCatalogue(info.catalogue, kVoiceHeaders)) {
     text += "  header and trailer bytes (RFC 3550, RFC 2508, RFC 3711):\n";
@@ -113,8 +112,11 @@ std::string settingsListing() {
       text += '\n';
       text += entryConstants(info);
     }
-    if (info.rule != NumberRule::kNone)
+    if (info.wholeNumber) {
+      text += "  read as: a whole number; --set and files refuse any other text\n";
+    } else if (info.rule != NumberRule::kNone) {
       text += "  read as: " + std::string(ruleWords(info.rule)) + '\n';
+    }
     text += "  " + std::string(info.help) + '\n';
   }
   return text;

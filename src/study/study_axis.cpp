@@ -5,11 +5,11 @@
 #include <cmath>
 #include <system_error>
 
-#include "study/study_input_error.h"
 #include "base/message_text.h"
+#include "base/shortest_number_text.h"
 #include "scenario/setting_error.h"
 #include "scenario/settings_layer.h"
-#include "base/shortest_number_text.h"
+#include "study/study_input_error.h"
 
 namespace linkwright {
 
@@ -81,16 +81,20 @@ std::string rangeValueText(double from, double step, std::size_t i, int decimals
   return studyNumberText(rounded);
 }
 
+// A count's range may leave out its step, which is then 1.
 std::vector<std::string> rangeValues(std::string_view option, std::string_view text,
-                                     std::string_view given) {
+                                     std::string_view given, bool wholeNumber) {
   const std::size_t first = given.find(':');
-  const std::size_t second = given.find(':', first + 1);
-  if (second == std::string_view::npos || given.find(':', second + 1) != std::string_view::npos) {
-    refuse(option, text, "a range is FROM:TO:STEP");
+  std::size_t second = given.find(':', first + 1);
+  if (second == std::string_view::npos && wholeNumber) second = given.size();
+  if (second == std::string_view::npos ||
+      (second < given.size() && given.find(':', second + 1) != std::string_view::npos)) {
+    refuse(option, text,
+           wholeNumber ? "a range is FROM:TO or FROM:TO:STEP" : "a range is FROM:TO:STEP");
   }
   const std::string_view fromText = given.substr(0, first);
   const std::string_view toText = given.substr(first + 1, second - first - 1);
-  const std::string_view stepText = given.substr(second + 1);
+  const std::string_view stepText = second < given.size() ? given.substr(second + 1) : "1";
   const auto from = finiteNumber(fromText);
   const auto to = finiteNumber(toText);
   const auto step = finiteNumber(stepText);
@@ -154,7 +158,7 @@ StudyAxis parseStudyAxis(std::string_view option, std::string_view text) {
     }
   } else if (number && given.find(':') != std::string_view::npos &&
              given.find(',') == std::string_view::npos) {
-    axis.values = rangeValues(option, text, given);
+    axis.values = rangeValues(option, text, given, setting->wholeNumber);
   } else if (!number && given.find(':') != std::string_view::npos &&
              given.find(',') == std::string_view::npos &&
              !(setting->kind == SettingKind::kList && findEntry(setting->catalogue, given))) {
@@ -189,6 +193,15 @@ SearchRange parseSearchRange(std::string_view option, std::string_view text) {
   if (!low || !high) refuse(option, text, "LO and HI must be numbers");
   if (!(*low < *high)) refuse(option, text, "LO must be below HI");
   if (!std::isfinite(*high - *low)) refuse(option, text, "HI - LO is too large to search");
+  if (setting->wholeNumber) {
+    for (const double end : {*low, *high}) {
+      try {
+        parseSettingText(*setting, studyNumberText(end));
+      } catch (const SettingError& error) {
+        refuse(option, text, error.what());
+      }
+    }
+  }
   return {setting, *low, *high};
 }
 

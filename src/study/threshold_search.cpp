@@ -12,7 +12,8 @@ namespace {
 
 // A value rounded to a tenth of the tolerance's decimal place, so the points
 // read as 6.7 rather than 6.666666666666667.
-double roundedForTolerance(double value, double tolerance) {
+double roundedForTolerance(double value, double tolerance, bool wholeNumber) {
+  if (wholeNumber) return std::round(value);
   const double decimals = std::max(0.0, std::ceil(-std::log10(tolerance)) + 1);
   const double scale = std::pow(10.0, std::min(decimals, 15.0));
   return std::round(value * scale) / scale;
@@ -29,6 +30,9 @@ SearchResult findThreshold(const StudyRequest& request, const SearchRange& range
   search.shardCount = 1;
   const std::size_t figure = figureIndex(*condition.figure);
   std::map<double, StudyRow> evaluated;
+  // A count is tried at whole numbers, so the search ends between two of them.
+  const bool wholeNumber = range.setting->wholeNumber;
+  if (wholeNumber) tolerance = std::max(tolerance, 1.0);
   std::size_t nextPoint = 0;
 
   // Runs the values not yet run, together; true when every one ended.
@@ -83,8 +87,12 @@ SearchResult findThreshold(const StudyRequest& request, const SearchRange& range
     std::vector<double> values;
     const double width = (meeting - failing) / static_cast<double>(perRound + 1);
     for (std::size_t i = 1; i <= perRound; ++i) {
-      const double value = roundedForTolerance(failing + width * static_cast<double>(i), tolerance);
-      if (value > failing && value < meeting && !evaluated.contains(value)) values.push_back(value);
+      const double value =
+          roundedForTolerance(failing + width * static_cast<double>(i), tolerance, wholeNumber);
+      if (value > failing && value < meeting && !evaluated.contains(value) &&
+          std::find(values.begin(), values.end(), value) == values.end()) {
+        values.push_back(value);
+      }
     }
     if (values.empty()) break;
     if (!evaluate(values)) return finish(SearchOutcome::kStopped);

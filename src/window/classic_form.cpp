@@ -170,7 +170,7 @@ ClassicForm::ClassicForm(WindowSession& session, QWidget* parent)
   }
   buildDelayBudget();
   setScenario(Scenario{});
-  marks_ = new SettingMarks(*this);
+  marks_ = new SettingMarks(*this, [this] { return scenario(); });
   watchSettings();
   WheelGuard::guardControlsOf(*this);
 }
@@ -178,6 +178,8 @@ ClassicForm::ClassicForm(WindowSession& session, QWidget* parent)
 void ClassicForm::watchSettings() {
   const auto changed = [this] {
     updateStale();
+    // A box's warning may read other settings: the calls read the links.
+    marks_->refresh();
     emit settingsChanged();
   };
   for (const SettingInfo& setting : allSettings()) {

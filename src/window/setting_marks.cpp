@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "scenario/setting_registry.h"
@@ -42,7 +43,8 @@ QString helpText(const SettingInfo& setting) {
 
 }  // namespace
 
-SettingMarks::SettingMarks(QWidget& window) : QObject(&window) {
+SettingMarks::SettingMarks(QWidget& window, std::function<Scenario()> settings)
+    : QObject(&window), settings_(std::move(settings)) {
   for (const SettingInfo& setting : allSettings()) {
     auto* control = window.findChild<QWidget*>(
         QString::fromUtf8(setting.name.data(), static_cast<qsizetype>(setting.name.size())));
@@ -62,7 +64,7 @@ void SettingMarks::refresh() {
 }
 
 void SettingMarks::check(const Box& box) {
-  Scenario scenario;
+  Scenario scenario = settings_ ? settings_() : Scenario{};
   scenario.*std::get<std::string Scenario::*>(box.setting->member) = box.edit->text().toStdString();
   const std::string warning = settingWarning(*box.setting, scenario, decimalSeparatorOf());
   if (warning.empty()) {

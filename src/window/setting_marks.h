@@ -2,7 +2,10 @@
 
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <vector>
+
+#include "scenario/scenario.h"
 
 class QLineEdit;
 class QWidget;
@@ -18,8 +21,11 @@ class SettingMarks : public QObject {
   Q_OBJECT
 
  public:
-  // `window` holds the settings' controls, named by their control names.
-  explicit SettingMarks(QWidget& window);
+  // `window` holds the settings' controls, named by their control names;
+  // `settings` gives every setting as it stands, for a warning that reads
+  // others beside its own (the calls against the links they share); without
+  // it the others keep their opening values.
+  explicit SettingMarks(QWidget& window, std::function<Scenario()> settings = {});
 
   // Marks or clears every text box, as its text stands now.
   void refresh();
@@ -37,6 +43,7 @@ class SettingMarks : public QObject {
   };
   void check(const Box& box);
 
+  std::function<Scenario()> settings_;
   std::vector<Box> boxes_;
   QStringList lastWarnings_;
 };

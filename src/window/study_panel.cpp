@@ -34,6 +34,7 @@
 #include "run/figure_catalogue.h"
 #include "scenario/setting_registry.h"
 #include "scenario/settings_layer.h"
+#include "study/call_limit.h"
 #include "study/study_input_error.h"
 #include "study/study_runner.h"
 #include "window/sortable_table_item.h"
@@ -286,6 +287,10 @@ void StudyPanel::suggestValues(QComboBox* choice, QLineEdit* values) {
       values->setText(QStringLiteral("10:50:10"));
       break;
     case SettingKind::kText:
+      if (setting->wholeNumber) {
+        values->setText(QStringLiteral("1:16"));  // a count's range needs no step
+        break;
+      }
       values->setText(setting->unit == "%" ? QStringLiteral("0:10:1") : QStringLiteral("0:100:20"));
       break;
   }
@@ -458,12 +463,19 @@ void StudyPanel::finish(bool completed, const QString& failure) {
   emit studyFinished();
 }
 
+StudyChartContext StudyPanel::chartContext() const {
+  StudyChartContext context;
+  context.pathDescription = studyPathDescription(scenario_, axes_);
+  context.runs = runsPerPoint_;
+  context.seed = studySeed_;
+  context.callLimit = studyCallLimit(scenario_, axes_);
+  return context;
+}
+
 void StudyPanel::redrawChart() {
   const FigureInfo* figure = findFigure(figure_->currentText().toStdString());
   if (figure == nullptr || axes_.empty()) return;
-  const StudyChartData chartData =
-      studyChartData(rows_, axes_, *figure,
-                     {studyPathDescription(scenario_, axes_), runsPerPoint_, studySeed_, {}});
+  const StudyChartData chartData = studyChartData(rows_, axes_, *figure, chartContext());
   QChart* old = chartView_->chart();
   chartView_->setChart(buildStudyChart(chartData).release());
   delete old;
@@ -486,9 +498,7 @@ bool StudyPanel::exportCsv(const QString& file) const {
 bool StudyPanel::exportChart(const QString& file) const {
   const FigureInfo* figure = findFigure(figure_->currentText().toStdString());
   if (figure == nullptr || axes_.empty()) return false;
-  const StudyChartData chartData =
-      studyChartData(rows_, axes_, *figure,
-                     {studyPathDescription(scenario_, axes_), runsPerPoint_, studySeed_, {}});
+  const StudyChartData chartData = studyChartData(rows_, axes_, *figure, chartContext());
   const std::unique_ptr<QChart> chart =
       buildStudyChart(chartData, {studyChartTextPixels(kChartHeightPixels)});
   return saveStudyChart(*chart, file, kChartWidthPixels, kChartHeightPixels);

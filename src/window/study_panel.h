@@ -9,9 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "chart/study_chart.h"
+#include "scenario/scenario.h"
 #include "study/study_axis.h"
 #include "study/study_row.h"
-#include "scenario/scenario.h"
 
 class QChartView;
 class QComboBox;
@@ -73,6 +74,8 @@ class StudyPanel : public QWidget {
   // Shows the rows that came since the last refresh, and the time left.
   void refresh();
   void finish(bool completed, const QString& failure);
+  // What the chart of the rows shows besides them: path, runs, seed, limit.
+  StudyChartContext chartContext() const;
   void redrawChart();
   void askAndExport(const QString& filter, const QString& suffix);
 

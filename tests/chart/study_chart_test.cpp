@@ -135,6 +135,34 @@ class StudyChartTest : public QObject {
     QVERIFY(x->min() < 0 && x->min() > -0.1 && x->max() > 2 && x->max() < 2.1);
   }
 
+  // The calls the links carry stand as a vertical line across the y range,
+  // in view however far beyond the swept calls, and named in the legend.
+  void callLimitIsAVerticalLineInViewAndNamed() {
+    const std::vector<StudyAxis> axes{parseStudyAxis("--sweep", "calls=1:4")};
+    const auto rows = gridRows(axes, [](const auto& v) { return 4.2 - 0.2 * std::stod(v[0]); });
+    StudyChartContext context{"", 3, 7, {}};
+    context.callLimit = 19;
+    const StudyChartData data = studyChartData(rows, axes, *findFigure("MOSCQvalue"), context);
+    QCOMPARE(data.verticals.size(), std::size_t{1});
+    QCOMPARE(data.verticals[0].x, 19.0);
+    const std::unique_ptr<QChart> chart = buildStudyChart(data);
+    const QString label = QStringLiteral("Calls within the access links' free rate: 19");
+    QCOMPARE(studyChartLegendTexts(*chart), QStringList({"MOS-CQ", "MOS 4.0", "MOS 3.6", label}));
+    const auto* line = seriesNamed<QLineSeries>(*chart, label);
+    QVERIFY(line != nullptr);
+    QCOMPARE(line->count(), 2);
+    QCOMPARE(line->at(0).x(), 19.0);
+    QCOMPARE(line->at(1).x(), 19.0);
+    QValueAxis* x = valueAxis(*chart, Qt::Horizontal);
+    QValueAxis* y = valueAxis(*chart, Qt::Vertical);
+    QVERIFY(x->max() > 19);
+    QCOMPARE(line->at(0).y(), y->min());
+    QCOMPARE(line->at(1).y(), y->max());
+    // Without a limit there is no line.
+    QVERIFY(
+        studyChartData(rows, axes, *findFigure("MOSCQvalue"), {"", 3, 7, {}}).verticals.empty());
+  }
+
   void listSweepIsCategoricalWithPointsSideBySide() {
     const std::vector<StudyAxis> axes{parseStudyAxis("--sweep", "codectype=G.711PLC,G.729A"),
                                       parseStudyAxis("--sweep", "CoreLossRate=0:2:2")};

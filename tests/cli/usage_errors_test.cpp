@@ -211,6 +211,7 @@ TEST(Help, DocumentsEverySettingAndExitsWithZero) {
                            "packetinterval",
                            "packetsize",
                            "voiceheader",
+                           "calls",
                            "hscale"}) {
     EXPECT_NE(result.out.find("\n  " + std::string(name) + " "), std::string::npos) << name;
   }

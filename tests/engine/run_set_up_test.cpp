@@ -201,6 +201,49 @@ TEST(SetUpRun, CodecOwnPacketSizeSerializesEachLinksFrame) {
   }
 }
 
+TEST(SetUpRun, OtherCallsJoinEachAccessLinksOccupancy) {
+  struct Case {
+    const char* name;
+    const char* calls;
+    const char* localPct;   // set on a 256k local link
+    const char* remotePct;  // set on a 128k remote link
+    bool codecOwn;          // G.729A at 20 ms on the links' frames, else the classic 256 bytes
+    double localOccupancy;
+    double remoteOccupancy;
+  };
+  // The classic packet every 20 ms is 102.4 kbit/s: 40 % of 256k, 80 % of
+  // 128k. G.729A's 60 IP bytes are 66 in PPP/HDLC, 26.4 kbit/s.
+  const Case cases[] = {
+      {"one call: as set", "1", "10", "10", false, 10, 10},
+      {"one call: below zero and above 100 as set", "1", "-0.5", "150", false, -0.5, 150},
+      {"fewer than one call runs alone", "0", "10", "10", false, 10, 10},
+      {"two calls", "2", "10", "10", false, 50, 90},
+      {"three calls fill the remote link and stop there", "3", "10", "10", false, 90, 100},
+      {"a link set above 100 % stays as set", "2", "95", "120", false, 100, 120},
+      {"a negative occupancy is filled up to 100 %", "4", "-10", "0", false, 100, 100},
+      {"the codec's own packet", "3", "0", "0", true, 2 * 26.4 / 256 * 100, 2 * 26.4 / 128 * 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scenario scenario;
+    scenario.calls = c.calls;
+    scenario.localAccessLinkType = ListSetting::entry(kAccessLinkTypes, 1);
+    scenario.remoteAccessLinkType = ListSetting::entry(kAccessLinkTypes, 0);
+    scenario.localAccessOccupancyPct = c.localPct;
+    scenario.remoteAccessOccupancyPct = c.remotePct;
+    if (c.codecOwn) {
+      scenario.codec = ListSetting::entry(kCodecs, 2);
+      scenario.voicePacketSize = ListSetting::entry(kVoicePacketSizes, 1);
+    }
+    const RunSetUp run = setUp(scenario);
+    EXPECT_DOUBLE_EQ(run.parameters.localAccessOccupancy, c.localOccupancy);
+    EXPECT_DOUBLE_EQ(run.parameters.remoteAccessOccupancy, c.remoteOccupancy);
+    // The models are built from the same occupancy, and draw no more for it.
+    EXPECT_DOUBLE_EQ(run.localAccess.congestProbability(), 0.0003 * c.localOccupancy);
+    EXPECT_DOUBLE_EQ(run.remoteAccess.busyLossProbability(), 0.0005 * c.remoteOccupancy);
+  }
+}
+
 TEST(SetUpRun, FixedDelayHasOnlyTheLocalSerializationNominalHasBoth) {
   for (std::size_t remote = 0; remote < kAccessLinkTypes.size(); ++remote) {
     SCOPED_TRACE(kAccessLinkTypes[remote].text);
@@ -379,6 +422,10 @@ TEST(SetUpRun, EachErrorStopsAtItsStep) {
        RunErrorKind::kInvalidIndex, "packetsize", "jumbo", false, 0},
       {"no voice header entry", [&](Scenario& s) { s.voiceHeader = typed("IPv6"); },
        RunErrorKind::kInvalidIndex, "voiceheader", "IPv6", false, 0},
+      {"calls not a number", [](Scenario& s) { s.calls = "two"; }, RunErrorKind::kTypeMismatch,
+       "calls", "two", true, 0},
+      {"part of a call", [](Scenario& s) { s.calls = "2.5"; }, RunErrorKind::kOverflow, "calls",
+       "2.5", true, 0},
       {"no local LAN entry", [&](Scenario& s) { s.localLanType = typed("Token Ring"); },
        RunErrorKind::kInvalidIndex, "LocalLan", "Token Ring", true, 0},
       {"local LAN occupancy", [](Scenario& s) { s.localLanOccupancyPct = "12abc"; },

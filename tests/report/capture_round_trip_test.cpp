@@ -245,6 +245,10 @@ class ScenarioMaker {
         const auto index = std::uniform_int_distribution<std::size_t>(
             0, setting.catalogue.size() - 1)(packet ? packetEngine_ : engine_);
         s.*(*list) = ListSetting::entry(setting.catalogue, index);
+      } else if (setting.wholeNumber) {
+        // A count, from an engine of its own for the same reason: a few calls.
+        s.*std::get<std::string Scenario::*>(setting.member) =
+            std::to_string(std::uniform_int_distribution<int>(1, 4)(countEngine_));
       } else if (const auto* text = std::get_if<std::string Scenario::*>(&setting.member)) {
         // The lower third of each range: paths that lose most packets leave
         // little of a run to compare.
@@ -267,6 +271,7 @@ class ScenarioMaker {
  private:
   std::mt19937 engine_{23};
   std::mt19937 packetEngine_{29};
+  std::mt19937 countEngine_{31};
 };
 
 TEST(CaptureRoundTrip, ThousandRandomScenarios) {

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scenario/setting_error.h"
@@ -68,6 +69,7 @@ TEST(ScenarioJson, EverySettingByNameInTheWindowsOrder) {
   "packetinterval": "20mS",
   "packetsize": "classic 256 bytes",
   "voiceheader": "IP/UDP/RTP",
+  "calls": "1",
   "hscale": 50
 }
 )");
@@ -238,6 +240,10 @@ TEST(ScenarioFile, UnknownKeysWarnAndOffendingTextsAreCut) {
       {"long number for the zoom", "{\"hscale\": 1." + std::string(5000, '5') + "}",
        "s.json: Zoom (hscale) takes a whole number from 2 to 200, not 1." + std::string(58, '5') +
            "... (5002 characters)"},
+      {"part of a call", "{\"calls\": 2.5}",
+       "s.json: Calls (calls) takes a whole number from 1 to 1000, not \"2.5\""},
+      {"no call", "{\"calls\": \"0\"}",
+       "s.json: Calls (calls) takes a whole number from 1 to 1000, not \"0\""},
       {"control byte in a value", "{\"Check1\": \"\\n\"}",
        "s.json: Local access MTU Size 500 (Check1) takes true, false, 0 or 1, not \"\\n\""},
   };
@@ -249,6 +255,14 @@ TEST(ScenarioFile, UnknownKeysWarnAndOffendingTextsAreCut) {
     } catch (const SettingError& error) {
       EXPECT_EQ(std::string(error.what()), c.message);
     }
+  }
+}
+
+TEST(ScenarioFile, CallsComeAsANumberOrAStringOfOne) {
+  for (const auto& [json, calls] :
+       {std::pair{"{\"calls\": 12}", "12"}, std::pair{"{\"calls\": \"007\"}", "7"}}) {
+    SCOPED_TRACE(json);
+    EXPECT_EQ(resolveScenario(parseScenarioJson(json, "s.json"), SettingsLayer{}).calls, calls);
   }
 }
 

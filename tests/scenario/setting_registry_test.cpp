@@ -31,7 +31,7 @@ TEST(SettingRegistry, EveryNameIsUniqueAndFindsItsOwnSetting) {
     EXPECT_TRUE(names.insert(setting.name).second);
     EXPECT_EQ(findSetting(setting.name), &setting);
   }
-  EXPECT_EQ(names.size(), 29u);
+  EXPECT_EQ(names.size(), 30u);
   for (const std::string_view unknown : {"", "Nope", "locallan", "LocalLan ", "Check5"}) {
     EXPECT_EQ(findSetting(unknown), nullptr) << '"' << unknown << '"';
   }
@@ -70,6 +70,7 @@ TEST(SettingRegistry, EachSettingTakesItsSetTextAndReadsItBack) {
       {"packetinterval", "60mS"},
       {"packetsize", "codec's own"},
       {"voiceheader", "SRTP"},
+      {"calls", "12"},
       {"hscale", "137"},
   };
   const auto opening = valueTexts(Scenario{});
@@ -136,6 +137,11 @@ TEST(SettingRegistry, RefusesWhatSetRefuses) {
       {"hscale=201", "Zoom (hscale) takes a whole number from 2 to 200, not \"201\""},
       {"hscale=2.5", "Zoom (hscale) takes a whole number from 2 to 200, not \"2.5\""},
       {"hscale=+50", "Zoom (hscale) takes a whole number from 2 to 200, not \"+50\""},
+      {"calls=0", "Calls (calls) takes a whole number from 1 to 1000, not \"0\""},
+      {"calls=1001", "Calls (calls) takes a whole number from 1 to 1000, not \"1001\""},
+      {"calls=2.5", "Calls (calls) takes a whole number from 1 to 1000, not \"2.5\""},
+      {"calls=-3", "Calls (calls) takes a whole number from 1 to 1000, not \"-3\""},
+      {"calls=", "Calls (calls) takes a whole number from 1 to 1000, not \"\""},
       {"hscale=99999999999999999999",
        "Zoom (hscale) takes a whole number from 2 to 200, not "
        "\"99999999999999999999\""},
@@ -183,6 +189,7 @@ TEST(SettingRegistry, OpeningValuesAreThoseOfADefaultScenario) {
       {"packetinterval", "20mS"},
       {"packetsize", "classic 256 bytes"},
       {"voiceheader", "IP/UDP/RTP"},
+      {"calls", "1"},
   };
   for (const auto& [name, text] : someOpeningValues) {
     EXPECT_EQ(openingValueText(*findSetting(name)), text) << name;

@@ -27,6 +27,9 @@ TEST(StudyAxis, ValueTextsGiveTheirValuesInOrder) {
       {"Base_Delay=50", {"50"}},
       {"hscale=10:30:10", {"10", "20", "30"}},
       {"Check1=*", {"0", "1"}},
+      // A count's step may be left out: it is 1.
+      {"calls=1:4", {"1", "2", "3", "4"}},
+      {"calls=2:8:3", {"2", "5", "8"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -54,6 +57,8 @@ TEST(StudyAxis, BadValueTextsNameTheOptionAndTheText) {
       "CoreLossRate=*",
       "hscale=1",
       "Check1=2",
+      "calls=1:3:0.5",
+      "calls=1:4:1:2",
   };
   for (const char* text : bad) {
     SCOPED_TRACE(text);

@@ -226,12 +226,18 @@ class ClassicFormTest : public QObject, linkwright::testing::WindowFixture {
     QCOMPARE(control<linkwright::ListBox>("packetinterval")->currentText(), QStringLiteral("20mS"));
     control<linkwright::ListBox>("packetinterval")->select(3);
     control<linkwright::ListBox>("packetsize")->select(1);
+    // The calls sharing the links are a text box of the same window.
+    QCOMPARE(control<QLineEdit>("calls")->window(), more);
+    QCOMPARE(control<QLineEdit>("calls")->text(), QStringLiteral("1"));
+    control<QLineEdit>("calls")->setText(QStringLiteral("8"));
     const Scenario scenario = window().scenario();
     QCOMPARE(scenario.packetInterval.text, std::string("40mS"));
     QCOMPARE(scenario.voicePacketSize.text, std::string("codec's own"));
+    QCOMPARE(scenario.calls, std::string("8"));
     Scenario opening;
     window().setScenario(opening);
     QCOMPARE(control<linkwright::ListBox>("packetinterval")->currentText(), QStringLiteral("20mS"));
+    QCOMPARE(control<QLineEdit>("calls")->text(), QStringLiteral("1"));
   }
 
   // A run at 30 ms packets logs two thirds of the packets of one at 20 ms:

@@ -87,6 +87,31 @@ class SettingMarksTest : public QObject, linkwright::testing::WindowFixture {
     QVERIFY(box->toolTip().startsWith(qText(findSetting(name.toStdString())->help)));
   }
 
+  // The calls are read against the links they share: a faster link clears
+  // the mark, a busier one brings it back.
+  void callsAreMarkedWhileTheyOverfillALink() {
+    Scenario scenario;
+    scenario.calls = "2";
+    window().setScenario(scenario);
+    auto* calls = control<QLineEdit>("calls");
+    QVERIFY(isMarked(calls));
+    QCOMPARE(calls->toolTip(),
+             QStringLiteral("Calls (calls): 2 calls need 204.8 kbit/s on the Local access link "
+                            "(128k), more than its free 128 kbit/s of 128 kbit/s at 0 % "
+                            "occupancy, which fits 1; 2 calls need 204.8 kbit/s on the Remote "
+                            "access link (128k), more than its free 128 kbit/s of 128 kbit/s at 0 "
+                            "% occupancy, which fits 1"));
+    control<ListBox>("LocalLink")->select(3);   // 512k
+    control<ListBox>("RemoteLink")->select(3);  // 512k
+    QVERIFY(!isMarked(calls));
+    auto* occupancy = control<QLineEdit>("LocalAccOccup");
+    occupancy->selectAll();
+    QTest::keyClicks(occupancy, QStringLiteral("80"));
+    QVERIFY(isMarked(calls));
+    QVERIFY2(calls->toolTip().contains(QStringLiteral("free 102.4 kbit/s of 512 kbit/s at 80 %")),
+             qPrintable(calls->toolTip()));
+  }
+
   // A text set by a scenario is marked as a typed one, and stays so through a run.
   void aScenarioTextIsMarkedToo() {
     Scenario scenario;

@@ -145,6 +145,35 @@ class StudyPanelTest : public QObject {
     QCOMPARE(csv.readAll(), panel.csvText());
   }
 
+  void aCapacityStudyPutsTheCallsOnXWithTheirLimit() {
+    // G.729A in its own packets on two 512k lines: 19 calls fit each.
+    StudyPanel panel([] {
+      Scenario scenario;
+      linkwright::setSettingText(scenario, "codectype", "G.729A");
+      linkwright::setSettingText(scenario, "packetsize", "codec's own");
+      linkwright::setSettingText(scenario, "LocalLink", "512k");
+      linkwright::setSettingText(scenario, "RemoteLink", "512k");
+      return scenario;
+    });
+    auto* first = panel.findChild<QComboBox*>(QStringLiteral("studyFirstSetting"));
+    QVERIFY(first->findData(QStringLiteral("calls")) >= 0);
+    first->setCurrentIndex(first->findData(QStringLiteral("calls")));
+    QCOMPARE(panel.findChild<QLineEdit*>(QStringLiteral("studyFirstValues"))->text(),
+             QStringLiteral("1:16"));
+    describe(panel, QStringLiteral("calls"), QStringLiteral("1:4"), 2, QStringLiteral("3"));
+    QSignalSpy finished(&panel, &StudyPanel::studyFinished);
+    QVERIFY(panel.startStudy());
+    QVERIFY(finished.wait(120000));
+    QCOMPARE(panel.rows().size(), std::size_t{4});
+    QChart* chart = panel.findChild<QChartView*>(QStringLiteral("studyChart"))->chart();
+    QVERIFY(chart != nullptr);
+    QVERIFY2(linkwright::studyChartTitle(*chart).startsWith(QStringLiteral("MOS-CQ against calls")),
+             qPrintable(linkwright::studyChartTitle(*chart)));
+    QCOMPARE(linkwright::studyChartLegendTexts(*chart),
+             QStringList(
+                 {"MOS-CQ", "MOS 4.0", "MOS 3.6", "Calls within the access links' free rate: 19"}));
+  }
+
   void cancelStopsBeforeTheLastPoint() {
     StudyPanel panel([] { return Scenario{}; });
     describe(panel, QStringLiteral("CoreLossRate"), QStringLiteral("0:20:0.1"), 50, QString());
