@@ -43,7 +43,8 @@ Bytes rtp(std::uint16_t sequence, std::uint32_t timestamp, int payloadType, std:
   put32(b, timestamp);
   put32(b, ssrc);
   // A payload that differs from packet to packet, as voice does.
-  for (std::size_t i = 0; i < bytes; ++i) b.push_back(static_cast<std::uint8_t>((fill + sequence + i) & 0xFF));
+  for (std::size_t i = 0; i < bytes; ++i)
+    b.push_back(static_cast<std::uint8_t>((fill + sequence + i) & 0xFF));
   return b;
 }
 
@@ -78,8 +79,8 @@ Bytes ipv6(const Bytes& udpDatagram) {
   b.push_back(0);  // hop-by-hop
   b.push_back(64);
   for (int side = 1; side <= 2; ++side) {
-    Bytes address{0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                  static_cast<std::uint8_t>(side)};
+    Bytes address{0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0,
+                  0,    0,    0,    0,    0, 0, 0, static_cast<std::uint8_t>(side)};
     b = b + address;
   }
   Bytes hopByHop{17, 0, 1, 4, 0, 0, 0, 0};
@@ -130,8 +131,14 @@ const std::vector<Framing>& framings() {
          return b + ip;
        }},
       {"raw ip", 101, [](const Bytes& ip) { return ip; }},
-      {"null loopback", 0, [](const Bytes& ip) { return Bytes{2, 0, 0, 0} + ip; }},
-      {"loop", 108, [](const Bytes& ip) { return Bytes{0, 0, 0, 2} + ip; }},
+      {"null loopback", 0,
+       [](const Bytes& ip) {
+         return Bytes{2, 0, 0, 0} + ip;
+       }},
+      {"loop", 108,
+       [](const Bytes& ip) {
+         return Bytes{0, 0, 0, 2} + ip;
+       }},
       {"mpls", 1,
        [](const Bytes& ip) {
          Bytes labels{0x00, 0x01, 0x00, 0x40, 0x00, 0x02, 0x01, 0x40};
@@ -145,7 +152,9 @@ const std::vector<Framing>& framings() {
          return ethernet(0x8864, b + ip);
        }},
       {"gre", 1,
-       [](const Bytes& ip) { return ethernet(0x0800, ipv4(47, Bytes{0, 0, 0x08, 0x00} + ip, 9, 9)); }},
+       [](const Bytes& ip) {
+         return ethernet(0x0800, ipv4(47, Bytes{0, 0, 0x08, 0x00} + ip, 9, 9));
+       }},
       {"erspan II", 1,
        [](const Bytes& ip) {
          Bytes gre{0x10, 0, 0x88, 0xBE, 0, 0, 0, 1};
@@ -186,18 +195,74 @@ void writePcap(const fs::path& path, std::uint32_t linkType, const std::vector<P
     le32(static_cast<std::uint32_t>(packet.arrivalNs % 1'000'000'000));
     le32(static_cast<std::uint32_t>(bytes.size()));
     le32(static_cast<std::uint32_t>(bytes.size()));
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
+}
+
+// A pcapng interface: its link type, timestamp digits (if_tsresol) and framing.
+struct Interface {
+  std::uint32_t linkType;
+  int resolutionDigits;
+  std::function<Bytes(const Bytes&)> frame;
+};
+
+// Little-endian pcapng, each packet on the interface `onInterface` gives.
+void writePcapng(const fs::path& path, const std::vector<Interface>& interfaces,
+                 const std::vector<Packet>& packets, const std::vector<std::size_t>& onInterface) {
+  Bytes file;
+  const auto le32 = [](Bytes& b, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF));
+  };
+  const auto block = [&](std::uint32_t type, Bytes body) {
+    body.resize((body.size() + 3) / 4 * 4, 0);
+    le32(file, type);
+    le32(file, static_cast<std::uint32_t>(body.size() + 12));
+    file = file + body;
+    le32(file, static_cast<std::uint32_t>(body.size() + 12));
+  };
+  Bytes section;
+  le32(section, 0x1A2B3C4D);
+  le32(section, 1);  // version 1.0
+  le32(section, 0xFFFFFFFF);
+  le32(section, 0xFFFFFFFF);
+  block(0x0A0D0D0A, section);
+  for (const Interface& interface : interfaces) {
+    Bytes body;
+    le32(body, interface.linkType);
+    le32(body, 65535);
+    le32(body, 0x00010009);  // if_tsresol, one byte
+    le32(body, static_cast<std::uint32_t>(interface.resolutionDigits));
+    le32(body, 0);
+    block(1, body);
+  }
+  for (std::size_t i = 0; i < packets.size(); ++i) {
+    const Interface& interface = interfaces[onInterface[i]];
+    const Bytes bytes = interface.frame(packets[i].ip);
+    std::uint64_t ticks = static_cast<std::uint64_t>(packets[i].arrivalNs);
+    for (int digits = interface.resolutionDigits; digits < 9; ++digits) ticks /= 10;
+    Bytes body;
+    le32(body, static_cast<std::uint32_t>(onInterface[i]));
+    le32(body, static_cast<std::uint32_t>(ticks >> 32));
+    le32(body, static_cast<std::uint32_t>(ticks));
+    le32(body, static_cast<std::uint32_t>(bytes.size()));
+    le32(body, static_cast<std::uint32_t>(bytes.size()));
+    block(6, body + bytes);
+  }
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
 
 // LINKWRIGHT_CRAFTED_CORPUS=DIR keeps each fixture there, so the reader's
 // fuzz corpus starts from every case this file knows.
-void keepInCorpus(const fs::path& path, const std::string& label) {
+void keepInCorpus(const fs::path& path, const std::string& label,
+                  const std::string& extension = ".pcap") {
   const char* directory = std::getenv("LINKWRIGHT_CRAFTED_CORPUS");
   if (directory == nullptr) return;
   std::string name = "crafted-";
   for (const char c : label) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
-  fs::copy_file(path, fs::path(directory) / (name + ".pcap"), fs::copy_options::overwrite_existing);
+  fs::copy_file(path, fs::path(directory) / (name + extension),
+                fs::copy_options::overwrite_existing);
 }
 
 constexpr std::int64_t kMs = 1'000'000;
@@ -214,10 +279,10 @@ std::vector<Packet> voice(int count, int payloadType, int intervalMs = 20, int c
   std::vector<Packet> packets;
   const auto step = static_cast<std::uint32_t>(clockHz / 1000 * intervalMs);
   for (int i = 0; i < count; ++i) {
-    packets.push_back(voicePacket(i * intervalMs * kMs,
-                                  rtp(static_cast<std::uint16_t>(1000 + i),
-                                      8000 + step * static_cast<std::uint32_t>(i), payloadType,
-                                      bytes)));
+    packets.push_back(
+        voicePacket(i * intervalMs * kMs,
+                    rtp(static_cast<std::uint16_t>(1000 + i),
+                        8000 + step * static_cast<std::uint32_t>(i), payloadType, bytes)));
   }
   return packets;
 }
@@ -273,44 +338,80 @@ std::vector<Case> contentCases() {
                             event ? 8000 + 160 * 100 : 8000 + 160 * static_cast<std::uint32_t>(i),
                             event ? 101 : 0, event ? 4 : 160)));
     }
-    cases.push_back({"events inside voice", packets,
-                     {.encoding = "PCMU", .clockHz = 8000, .packetIntervalMs = 20, .received = 200,
-                      .eventPackets = 7, .codec = "G.711PLC"}});
+    cases.push_back({"events inside voice",
+                     packets,
+                     {.encoding = "PCMU",
+                      .clockHz = 8000,
+                      .packetIntervalMs = 20,
+                      .received = 200,
+                      .eventPackets = 7,
+                      .codec = "G.711PLC"}});
   }
   {
     std::vector<Packet> packets = voice(100, 18, 20, 8000, 20);
     packets.insert(packets.begin(), voicePacket(-20 * kMs, rtp(999, 7840, 13, 1)));
-    cases.push_back({"comfort noise first", packets,
-                     {.encoding = "G729", .clockHz = 8000, .packetIntervalMs = 20, .received = 101,
-                      .comfortNoisePackets = 1, .codec = "G.729A"}});
+    cases.push_back({"comfort noise first",
+                     packets,
+                     {.encoding = "G729",
+                      .clockHz = 8000,
+                      .packetIntervalMs = 20,
+                      .received = 101,
+                      .comfortNoisePackets = 1,
+                      .codec = "G.729A"}});
   }
-  cases.push_back({"30 ms packets", voice(1000, 8, 30),
-                   {.encoding = "PCMA", .clockHz = 8000, .packetIntervalMs = 30, .received = 1000,
+  cases.push_back({"30 ms packets",
+                   voice(1000, 8, 30),
+                   {.encoding = "PCMA",
+                    .clockHz = 8000,
+                    .packetIntervalMs = 30,
+                    .received = 1000,
                     .codec = "G.711PLC"}});
-  cases.push_back({"40 ms packets", voice(750, 0, 40),
-                   {.encoding = "PCMU", .clockHz = 8000, .packetIntervalMs = 40, .received = 750,
+  cases.push_back({"40 ms packets",
+                   voice(750, 0, 40),
+                   {.encoding = "PCMU",
+                    .clockHz = 8000,
+                    .packetIntervalMs = 40,
+                    .received = 750,
                     .codec = "G.711PLC"}});
   {
     std::vector<Packet> packets{sipInvite(
-        -100 * kMs, sdpOf("m=audio 5004 RTP/AVP 111", "a=rtpmap:111 opus/48000/2\r\na=ptime:20\r\n"))};
+        -100 * kMs,
+        sdpOf("m=audio 5004 RTP/AVP 111", "a=rtpmap:111 opus/48000/2\r\na=ptime:20\r\n"))};
     for (Packet& packet : voice(100, 111, 20, 48000, 60)) packets.push_back(packet);
-    cases.push_back({"48 kHz with SDP", packets,
-                     {.rated = 0, .encoding = "opus", .clockHz = 48000, .packetIntervalMs = 20,
-                      .received = 100, .notRatedStart = "opus: no impairment constants"}});
+    cases.push_back({"48 kHz with SDP",
+                     packets,
+                     {.rated = 0,
+                      .encoding = "opus",
+                      .clockHz = 48000,
+                      .packetIntervalMs = 20,
+                      .received = 100,
+                      .notRatedStart = "opus: no impairment constants"}});
   }
-  cases.push_back({"48 kHz without SDP", voice(100, 111, 20, 48000, 60),
-                   {.rated = 0, .received = 100, .notRatedStart = "payload type 111 is named by no SDP"}});
+  cases.push_back(
+      {"48 kHz without SDP",
+       voice(100, 111, 20, 48000, 60),
+       {.rated = 0, .received = 100, .notRatedStart = "payload type 111 is named by no SDP"}});
   {
-    std::vector<Packet> packets{sipInvite(
-        -100 * kMs, sdpOf("m=audio 5004 RTP/AVP 98", "a=rtpmap:98 L16/16000\r\n"))};
+    std::vector<Packet> packets{
+        sipInvite(-100 * kMs, sdpOf("m=audio 5004 RTP/AVP 98", "a=rtpmap:98 L16/16000\r\n"))};
     for (Packet& packet : voice(100, 98, 20, 16000, 640)) packets.push_back(packet);
-    cases.push_back({"16 kHz with SDP", packets,
-                     {.rated = 0, .encoding = "L16", .clockHz = 16000, .packetIntervalMs = 20,
-                      .received = 100, .notRatedStart = "L16: no impairment constants"}});
+    cases.push_back({"16 kHz with SDP",
+                     packets,
+                     {.rated = 0,
+                      .encoding = "L16",
+                      .clockHz = 16000,
+                      .packetIntervalMs = 20,
+                      .received = 100,
+                      .notRatedStart = "L16: no impairment constants"}});
   }
-  cases.push_back({"16 kHz static DVI4 without SDP", voice(100, 6, 20, 16000, 160),
-                   {.rated = 0, .encoding = "DVI4", .clockHz = 16000, .packetIntervalMs = 20,
-                    .received = 100, .notRatedStart = "DVI4: no impairment constants"}});
+  cases.push_back({"16 kHz static DVI4 without SDP",
+                   voice(100, 6, 20, 16000, 160),
+                   {.rated = 0,
+                    .encoding = "DVI4",
+                    .clockHz = 16000,
+                    .packetIntervalMs = 20,
+                    .received = 100,
+                    .notRatedStart = "DVI4: no impairment constants"}});
   {
     std::vector<Packet> twice;
     for (const Packet& packet : voice(100, 0)) {
@@ -319,32 +420,49 @@ std::vector<Case> contentCases() {
       copy.arrivalNs += 30'000;
       twice.push_back(copy);
     }
-    cases.push_back({"every packet twice", twice,
-                     {.encoding = "PCMU", .clockHz = 8000, .packetIntervalMs = 20, .received = 100,
-                      .duplicated = 100, .codec = "G.711PLC"}});
+    cases.push_back({"every packet twice",
+                     twice,
+                     {.encoding = "PCMU",
+                      .clockHz = 8000,
+                      .packetIntervalMs = 20,
+                      .received = 100,
+                      .duplicated = 100,
+                      .codec = "G.711PLC"}});
   }
   {
     std::vector<Packet> packets = voice(200, 0);
     // From packet 100 the timestamps start again near zero, the sequence runs on.
     for (int i = 100; i < 200; ++i) {
-      packets[static_cast<std::size_t>(i)].ip = ipv4(
-          17, udp(16384, 5004,
-                  rtp(static_cast<std::uint16_t>(1000 + i), 160 * static_cast<std::uint32_t>(i - 100), 0)));
+      packets[static_cast<std::size_t>(i)].ip =
+          ipv4(17, udp(16384, 5004,
+                       rtp(static_cast<std::uint16_t>(1000 + i),
+                           160 * static_cast<std::uint32_t>(i - 100), 0)));
     }
-    cases.push_back({"timestamp reset", packets,
-                     {.encoding = "PCMU", .clockHz = 8000, .packetIntervalMs = 20, .received = 200,
-                      .segments = 2, .codec = "G.711PLC"}});
+    cases.push_back({"timestamp reset",
+                     packets,
+                     {.encoding = "PCMU",
+                      .clockHz = 8000,
+                      .packetIntervalMs = 20,
+                      .received = 200,
+                      .segments = 2,
+                      .codec = "G.711PLC"}});
   }
   {
     std::vector<Packet> packets = voice(200, 0);
     for (int i = 100; i < 200; ++i) {
-      packets[static_cast<std::size_t>(i)].ip = ipv4(
-          17, udp(16384, 5004,
-                  rtp(static_cast<std::uint16_t>(40000 + i), 900000 + 160 * static_cast<std::uint32_t>(i), 0)));
+      packets[static_cast<std::size_t>(i)].ip =
+          ipv4(17, udp(16384, 5004,
+                       rtp(static_cast<std::uint16_t>(40000 + i),
+                           900000 + 160 * static_cast<std::uint32_t>(i), 0)));
     }
-    cases.push_back({"sequence restart", packets,
-                     {.encoding = "PCMU", .clockHz = 8000, .packetIntervalMs = 20, .received = 200,
-                      .segments = 2, .codec = "G.711PLC"}});
+    cases.push_back({"sequence restart",
+                     packets,
+                     {.encoding = "PCMU",
+                      .clockHz = 8000,
+                      .packetIntervalMs = 20,
+                      .received = 200,
+                      .segments = 2,
+                      .codec = "G.711PLC"}});
   }
   {
     std::vector<Packet> packets = voice(300, 0);
@@ -355,10 +473,15 @@ std::vector<Case> contentCases() {
       for (int i = 0; i < 3; ++i) put32(report, 0);
       put32(report, static_cast<std::uint32_t>(at + 1));
       put32(report, static_cast<std::uint32_t>(160 * (at + 1)));
-      packets.insert(packets.begin() + (at + 1 + at / 100), voicePacket(at * 20 * kMs + kMs, report));
+      packets.insert(packets.begin() + (at + 1 + at / 100),
+                     voicePacket(at * 20 * kMs + kMs, report));
     }
-    cases.push_back({"RTCP on the RTP port", packets,
-                     {.encoding = "PCMU", .clockHz = 8000, .packetIntervalMs = 20, .received = 300,
+    cases.push_back({"RTCP on the RTP port",
+                     packets,
+                     {.encoding = "PCMU",
+                      .clockHz = 8000,
+                      .packetIntervalMs = 20,
+                      .received = 300,
                       .codec = "G.711PLC"}});
   }
   {
@@ -368,15 +491,22 @@ std::vector<Case> contentCases() {
       const auto sequence = static_cast<std::uint16_t>(1000 + i);
       const auto timestamp = 8000 + 160 * static_cast<std::uint32_t>(i);
       packets.push_back(voicePacket(i * 20 * kMs, rtp(sequence, timestamp, 0)));
-      packets.push_back(Packet{kStart + i * 20 * kMs + 5 * kMs,
-                               ipv4(17, udp(5004, 16384, rtp(sequence, timestamp, 0, 160, 0x77)), 2, 1)});
-      packets.push_back(voicePacket(i * 20 * kMs + 7 * kMs,
-                                    rtp(sequence, 90000 + 3000 * static_cast<std::uint32_t>(i), 34, 400, 0x99),
-                                    16386, 5006));
+      packets.push_back(
+          Packet{kStart + i * 20 * kMs + 5 * kMs,
+                 ipv4(17, udp(5004, 16384, rtp(sequence, timestamp, 0, 160, 0x77)), 2, 1)});
+      packets.push_back(voicePacket(
+          i * 20 * kMs + 7 * kMs,
+          rtp(sequence, 90000 + 3000 * static_cast<std::uint32_t>(i), 34, 400, 0x99), 16386, 5006));
     }
-    cases.push_back({"a call both ways and video", packets,
-                     {.listed = 3, .rated = 2, .encoding = "PCMU", .clockHz = 8000, .packetIntervalMs = 20,
-                      .received = 50, .codec = "G.711PLC"}});
+    cases.push_back({"a call both ways and video",
+                     packets,
+                     {.listed = 3,
+                      .rated = 2,
+                      .encoding = "PCMU",
+                      .clockHz = 8000,
+                      .packetIntervalMs = 20,
+                      .received = 50,
+                      .codec = "G.711PLC"}});
   }
   return cases;
 }
@@ -406,8 +536,8 @@ void check(const CaptureFileRating& rating, const Expected& expected, const std:
     // Nothing lost, nothing late: a clean call rates as one.
     EXPECT_EQ(first.summary.results.counters.lostCount, 0);
     EXPECT_EQ(first.summary.results.counters.discardedCount, 0);
-    EXPECT_EQ(first.summary.packets, expected.received - expected.eventPackets -
-                                         expected.comfortNoisePackets);
+    EXPECT_EQ(first.summary.packets,
+              expected.received - expected.eventPackets - expected.comfortNoisePackets);
   } else {
     ASSERT_TRUE(first.notRated);
     EXPECT_EQ(first.notRated->substr(0, expected.notRatedStart.size()), expected.notRatedStart);
@@ -428,8 +558,12 @@ TEST(CraftedCaptures, EveryLinkTypeAndEncapsulationIsRead) {
     const fs::path path = fs::path(::testing::TempDir()) / "crafted-link.pcap";
     writePcap(path, framing.linkType, voice(50, 0), framing.frame);
     keepInCorpus(path, framing.name);
-    check(rateCaptureFile(path.string()), {.encoding = "PCMU", .clockHz = 8000, .packetIntervalMs = 20,
-                                           .received = 50, .codec = "G.711PLC"},
+    check(rateCaptureFile(path.string()),
+          {.encoding = "PCMU",
+           .clockHz = 8000,
+           .packetIntervalMs = 20,
+           .received = 50,
+           .codec = "G.711PLC"},
           framing.name);
   }
 }
@@ -438,8 +572,10 @@ TEST(CraftedCaptures, IPv6WithAnExtensionHeaderIsRead) {
   const fs::path path = fs::path(::testing::TempDir()) / "crafted-ipv6.pcap";
   std::vector<Packet> packets;
   for (int i = 0; i < 50; ++i) {
-    packets.push_back(Packet{kStart + i * 20 * kMs,
-                             ipv6(udp(16384, 5004, rtp(static_cast<std::uint16_t>(i), 160 * static_cast<std::uint32_t>(i), 0)))});
+    packets.push_back(Packet{
+        kStart + i * 20 * kMs,
+        ipv6(udp(16384, 5004,
+                 rtp(static_cast<std::uint16_t>(i), 160 * static_cast<std::uint32_t>(i), 0)))});
   }
   writePcap(path, 101, packets, [](const Bytes& ip) { return ip; });
   keepInCorpus(path, "ipv6 extension header");
@@ -466,7 +602,7 @@ TEST(CraftedCaptures, SenderReportsGiveTheLossBeforeTheFirstAndAfterTheLastPacke
   std::vector<Packet> packets;
   for (int i = 10; i < 110; ++i) {
     packets.push_back(voicePacket(i * 20 * kMs, rtp(static_cast<std::uint16_t>(1000 + i),
-                                                     160 * static_cast<std::uint32_t>(i), 0)));
+                                                    160 * static_cast<std::uint32_t>(i), 0)));
   }
   const auto report = [](std::uint32_t sent, bool bye) {
     Bytes b{0x80, 200, 0, 6};
@@ -495,6 +631,92 @@ TEST(CraftedCaptures, SenderReportsGiveTheLossBeforeTheFirstAndAfterTheLastPacke
   EXPECT_EQ(stream.summary.results.counters.lostCount, 20);
   ASSERT_TRUE(stream.capture.rtcp);
   EXPECT_EQ(stream.capture.rtcp->senderPackets, 120u);
+}
+
+// Captures taken on several interfaces at once: each interface's packets are
+// read with its own link type and clock.
+TEST(CraftedCaptures, APcapngOfInterfacesOfDifferentLinkTypesReadsEach) {
+  const Interface ethernetInMicroseconds{1, 6, framings()[0].frame};
+  const Interface cookedInNanoseconds{113, 9, framings()[2].frame};
+  const Interface rawIpInNanoseconds{101, 9, framings()[4].frame};
+  const Expected clean{.encoding = "PCMU",
+                       .clockHz = 8000,
+                       .packetIntervalMs = 20,
+                       .received = 100,
+                       .codec = "G.711PLC"};
+  struct PcapngCase {
+    const char* name;
+    std::vector<Interface> interfaces;
+    std::vector<Packet> packets;
+    std::vector<std::size_t> onInterface;
+    Expected expected;
+  };
+  std::vector<PcapngCase> cases;
+  {
+    // One stream whose packets alternate between the two interfaces.
+    PcapngCase split{"one stream on two interfaces",
+                     {ethernetInMicroseconds, cookedInNanoseconds},
+                     voice(100, 0),
+                     {},
+                     clean};
+    for (std::size_t i = 0; i < split.packets.size(); ++i) split.onInterface.push_back(i % 2);
+    cases.push_back(split);
+  }
+  {
+    // A call both ways, each way on an interface of its own.
+    PcapngCase each{
+        "a stream on each interface", {ethernetInMicroseconds, rawIpInNanoseconds}, {}, {}, clean};
+    each.expected.listed = 2;
+    each.expected.rated = 2;
+    for (int i = 0; i < 100; ++i) {
+      const auto sequence = static_cast<std::uint16_t>(1000 + i);
+      const auto timestamp = 8000 + 160 * static_cast<std::uint32_t>(i);
+      each.packets.push_back(voicePacket(i * 20 * kMs, rtp(sequence, timestamp, 0)));
+      each.onInterface.push_back(0);
+      each.packets.push_back(
+          Packet{kStart + i * 20 * kMs + 5 * kMs,
+                 ipv4(17, udp(5004, 16384, rtp(sequence, timestamp, 0, 160, 0x77)), 2, 1)});
+      each.onInterface.push_back(1);
+    }
+    cases.push_back(each);
+  }
+  for (const PcapngCase& c : cases) {
+    const fs::path path = fs::path(::testing::TempDir()) / "crafted-interfaces.pcapng";
+    writePcapng(path, c.interfaces, c.packets, c.onInterface);
+    keepInCorpus(path, c.name, ".pcapng");
+    const CaptureFileRating rating = rateCaptureFile(path.string());
+    EXPECT_TRUE(rating.notes.empty()) << rating.notes.front();
+    EXPECT_TRUE(rating.warnings.empty()) << rating.warnings.front();
+    check(rating, c.expected, c.name);
+  }
+}
+
+TEST(CraftedCaptures, AnUnreadInterfaceIsNamedOnceAndTheOthersRead) {
+  // Voice on Ethernet, with a token ring interface's five packets among it.
+  std::vector<Packet> packets = voice(100, 0);
+  std::vector<std::size_t> onInterface(packets.size(), 0);
+  for (const std::size_t at :
+       {std::size_t{10}, std::size_t{30}, std::size_t{50}, std::size_t{70}, std::size_t{90}}) {
+    packets.insert(packets.begin() + static_cast<std::ptrdiff_t>(at), packets[at]);
+    onInterface.insert(onInterface.begin() + static_cast<std::ptrdiff_t>(at), 1);
+  }
+  const fs::path path = fs::path(::testing::TempDir()) / "crafted-unread-interface.pcapng";
+  writePcapng(path, {{1, 9, framings()[0].frame}, {6, 9, [](const Bytes& ip) { return ip; }}},
+              packets, onInterface);
+  keepInCorpus(path, "an unread interface", ".pcapng");
+  const CaptureFileRating rating = rateCaptureFile(path.string());
+  EXPECT_TRUE(rating.notes.empty()) << rating.notes.front();
+  EXPECT_EQ(
+      rating.warnings,
+      std::vector<std::string>{
+          path.string() + ": link type IEEE802 is not one this reads; its 5 packets are skipped"});
+  check(rating,
+        {.encoding = "PCMU",
+         .clockHz = 8000,
+         .packetIntervalMs = 20,
+         .received = 100,
+         .codec = "G.711PLC"},
+        "an unread interface");
 }
 
 }  // namespace
