@@ -238,6 +238,7 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
   std::int32_t timestampStep = static_cast<std::int32_t>(static_cast<double>(clockHz) /
                                                          packetsPerSecond(kClassicPacketInterval));
   std::unordered_map<std::int32_t, std::int64_t> steps;  // timestamp step: how often
+  bool gapStepLearnt = false;
   bool voiceSeen = false;
   std::uint32_t highestTimestamp = packets[0].rtpTimestamp;
   std::int64_t previousVoiceSequence = 0;
@@ -265,7 +266,8 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
     bool newSegment = false;
     if (i > 0) {
       // The nearer way round the 16-bit cycle.
-      const auto step = static_cast<std::int16_t>(packet.sequence - ((highest - sequenceShift) & 0xFFFF));
+      const auto step =
+          static_cast<std::int16_t>(packet.sequence - ((highest - sequenceShift) & 0xFFFF));
       const bool large = step >= kMaxDropout || step <= -kMaxMisorder;
       // A long gap or a late packet keeps its timestamp in step with its
       // sequence number; a sender that restarts its sequence does not.
@@ -276,9 +278,9 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
                           std::int64_t{timestampMove} == std::int64_t{step} * timestampStep;
       if (large && !inStep) {
         if (!figures.restart) {
-          figures.restart = CaptureSequenceRestart{static_cast<std::int64_t>(i) + 1,
-                                                   static_cast<std::uint32_t>(highest & 0xFFFF),
-                                                   packet.sequence};
+          figures.restart =
+              CaptureSequenceRestart{static_cast<std::int64_t>(i) + 1,
+                                     static_cast<std::uint32_t>(highest & 0xFFFF), packet.sequence};
         }
         // The new sequence follows on from the old: nothing is lost between.
         sequenceShift = highest + 1 - packet.sequence;
@@ -317,12 +319,20 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
       if (!newSegment && sequenceStep == 1 && timestampMove > 0) {
         ++steps[timestampMove];
         timestampStep = timestampMove;
+      } else if (!newSegment && steps.empty() && sequenceStep > 1 && timestampMove > 0 &&
+                 timestampMove % sequenceStep == 0 &&
+                 (!gapStepLearnt || timestampMove / sequenceStep < timestampStep)) {
+        // No two packets in a row yet (every other one late, or lost): a gap
+        // gives the step, the smallest one since silence only adds time.
+        timestampStep = static_cast<std::int32_t>(timestampMove / sequenceStep);
+        gapStepLearnt = true;
       }
       extendedTimestamp += timestampMove;
     }
     // Only the timestamps and sequence numbers start a segment: a delay that
     // grows by seconds with both in step is the network's, and is rated.
-    std::int64_t transit = packet.arrivalNs - ticksToNs(extendedTimestamp, clockHz) - segmentOffsetNs;
+    std::int64_t transit =
+        packet.arrivalNs - ticksToNs(extendedTimestamp, clockHz) - segmentOffsetNs;
     if (newSegment && voiceSeen) {
       ++figures.segments;
       // The delay reference restarts: the first packet of a segment is as
@@ -345,10 +355,12 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
   figures.jitterMs = prepared.media.clockHz > 0 ? jitterNs / kNsPerMs : 0;
   if (prepared.media.clockHz <= 0) figures.maxJitterMs = 0;
   if (!steps.empty() && prepared.media.clockHz > 0) {
-    const auto most = std::max_element(steps.begin(), steps.end(), [](const auto& a, const auto& b) {
-      return a.second != b.second ? a.second < b.second : a.first > b.first;
-    });
-    prepared.packetIntervalMs = static_cast<double>(most->first) * 1000.0 / static_cast<double>(clockHz);
+    const auto most =
+        std::max_element(steps.begin(), steps.end(), [](const auto& a, const auto& b) {
+          return a.second != b.second ? a.second < b.second : a.first > b.first;
+        });
+    prepared.packetIntervalMs =
+        static_cast<double>(most->first) * 1000.0 / static_cast<double>(clockHz);
     if (!stream.rtcp.senderReports.empty() && !figures.restart) {
       sequenceAtReports(stream.rtcp.senderReports, packets, voiceType, most->first, firstSequence,
                         highestAtReport);
@@ -385,8 +397,10 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
   packets.erase(last, packets.end());
 
   figures.received = static_cast<std::int64_t>(packets.size());
-  const std::int64_t firstReceived = std::int64_t{packets.front().sequence} - kSequenceOffset + firstSequence;
-  const std::int64_t lastReceived = std::int64_t{packets.back().sequence} - kSequenceOffset + firstSequence;
+  const std::int64_t firstReceived =
+      std::int64_t{packets.front().sequence} - kSequenceOffset + firstSequence;
+  const std::int64_t lastReceived =
+      std::int64_t{packets.back().sequence} - kSequenceOffset + firstSequence;
   // Report positions are in the sender's numbering, before any restart's shift.
   if (!stream.rtcp.senderReports.empty() && !figures.restart) {
     lossAtEdges(stream.rtcp.senderReports, highestAtReport, firstReceived, lastReceived,
@@ -406,7 +420,8 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
     if (const auto& report = stream.rtcp.receiverReport) {
       rtcp.fractionLost = report->fractionLost;
       rtcp.cumulativeLost = report->cumulativeLost;
-      rtcp.jitterMs = static_cast<double>(report->jitterTicks) * 1000.0 / static_cast<double>(clockHz);
+      rtcp.jitterMs =
+          static_cast<double>(report->jitterTicks) * 1000.0 / static_cast<double>(clockHz);
     }
     figures.rtcp = rtcp;
   }
@@ -456,8 +471,8 @@ std::optional<std::string> captureNotRatedReason(const PreparedCaptureStream& st
     for (const CodecRow& row : kCodecTable) {
       names += (names.empty() ? "" : ", ") + std::string(row.text);
     }
-    return media.encoding + ": no impairment constants; give --set codectype=... to rate it as one of " +
-           names;
+    return media.encoding +
+           ": no impairment constants; give --set codectype=... to rate it as one of " + names;
   }
   return std::nullopt;
 }
@@ -484,11 +499,11 @@ RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
   const auto delayOf = [&](const CaptureArrival& packet) {
     return base + nsAbove(packet.arrivalNs, stream.minimumTransitNs) / kNsPerMs;
   };
-  const auto firstVoice = std::find_if(packets.begin(), packets.end(), [&](const CaptureArrival& a) {
-    return a.payloadType == voiceType;
-  });
-  const double nominal = options.nominalDelayMs.value_or(
-      firstVoice == packets.end() ? base : delayOf(*firstVoice));
+  const auto firstVoice =
+      std::find_if(packets.begin(), packets.end(),
+                   [&](const CaptureArrival& a) { return a.payloadType == voiceType; });
+  const double nominal =
+      options.nominalDelayMs.value_or(firstVoice == packets.end() ? base : delayOf(*firstVoice));
 
   rated.codecId = codec.id;
   rated.codecName = std::string(codec.text);
