@@ -3,12 +3,15 @@
 // intervals and clocks, copies, resets and restarts, RTCP on the RTP port.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -568,8 +571,7 @@ TEST(CraftedCaptures, EveryLinkTypeAndEncapsulationIsRead) {
   }
 }
 
-TEST(CraftedCaptures, IPv6WithAnExtensionHeaderIsRead) {
-  const fs::path path = fs::path(::testing::TempDir()) / "crafted-ipv6.pcap";
+void writeIpv6Capture(const fs::path& path) {
   std::vector<Packet> packets;
   for (int i = 0; i < 50; ++i) {
     packets.push_back(Packet{
@@ -578,6 +580,11 @@ TEST(CraftedCaptures, IPv6WithAnExtensionHeaderIsRead) {
                  rtp(static_cast<std::uint16_t>(i), 160 * static_cast<std::uint32_t>(i), 0)))});
   }
   writePcap(path, 101, packets, [](const Bytes& ip) { return ip; });
+}
+
+TEST(CraftedCaptures, IPv6WithAnExtensionHeaderIsRead) {
+  const fs::path path = fs::path(::testing::TempDir()) / "crafted-ipv6.pcap";
+  writeIpv6Capture(path);
   keepInCorpus(path, "ipv6 extension header");
   const CaptureFileRating rating = rateCaptureFile(path.string());
   ASSERT_EQ(rating.streams.size(), 1u);
@@ -597,7 +604,7 @@ TEST(CraftedCaptures, AnUnreadLinkTypeIsNamedOnceWithItsPacketsSkipped) {
   }
 }
 
-TEST(CraftedCaptures, SenderReportsGiveTheLossBeforeTheFirstAndAfterTheLastPacket) {
+void writeSenderReportCapture(const fs::path& path) {
   // The sender sent 120 packets from 1000; the capture holds 1010 to 1109.
   std::vector<Packet> packets;
   for (int i = 10; i < 110; ++i) {
@@ -619,8 +626,12 @@ TEST(CraftedCaptures, SenderReportsGiveTheLossBeforeTheFirstAndAfterTheLastPacke
   // After packet 1059 the sender had sent 60; with its BYE, 120.
   packets.insert(packets.begin() + 50, voicePacket(1190 * kMs, report(60, false), 16385, 5005));
   packets.push_back(voicePacket(2500 * kMs, report(120, true), 16385, 5005));
-  const fs::path path = fs::path(::testing::TempDir()) / "crafted-rtcp.pcap";
   writePcap(path, 1, packets, framings().front().frame);
+}
+
+TEST(CraftedCaptures, SenderReportsGiveTheLossBeforeTheFirstAndAfterTheLastPacket) {
+  const fs::path path = fs::path(::testing::TempDir()) / "crafted-rtcp.pcap";
+  writeSenderReportCapture(path);
   keepInCorpus(path, "sender reports");
   const CaptureFileRating rating = rateCaptureFile(path.string());
   ASSERT_EQ(rating.streams.size(), 1u);
@@ -633,9 +644,16 @@ TEST(CraftedCaptures, SenderReportsGiveTheLossBeforeTheFirstAndAfterTheLastPacke
   EXPECT_EQ(stream.capture.rtcp->senderPackets, 120u);
 }
 
-// Captures taken on several interfaces at once: each interface's packets are
-// read with its own link type and clock.
-TEST(CraftedCaptures, APcapngOfInterfacesOfDifferentLinkTypesReadsEach) {
+struct PcapngCase {
+  const char* name;
+  std::vector<Interface> interfaces;
+  std::vector<Packet> packets;
+  std::vector<std::size_t> onInterface;
+  Expected expected;
+};
+
+// Captures taken on several interfaces at once.
+std::vector<PcapngCase> pcapngCases() {
   const Interface ethernetInMicroseconds{1, 6, framings()[0].frame};
   const Interface cookedInNanoseconds{113, 9, framings()[2].frame};
   const Interface rawIpInNanoseconds{101, 9, framings()[4].frame};
@@ -644,13 +662,6 @@ TEST(CraftedCaptures, APcapngOfInterfacesOfDifferentLinkTypesReadsEach) {
                        .packetIntervalMs = 20,
                        .received = 100,
                        .codec = "G.711PLC"};
-  struct PcapngCase {
-    const char* name;
-    std::vector<Interface> interfaces;
-    std::vector<Packet> packets;
-    std::vector<std::size_t> onInterface;
-    Expected expected;
-  };
   std::vector<PcapngCase> cases;
   {
     // One stream whose packets alternate between the two interfaces.
@@ -680,7 +691,12 @@ TEST(CraftedCaptures, APcapngOfInterfacesOfDifferentLinkTypesReadsEach) {
     }
     cases.push_back(each);
   }
-  for (const PcapngCase& c : cases) {
+  return cases;
+}
+
+// Each interface's packets are read with its own link type and clock.
+TEST(CraftedCaptures, APcapngOfInterfacesOfDifferentLinkTypesReadsEach) {
+  for (const PcapngCase& c : pcapngCases()) {
     const fs::path path = fs::path(::testing::TempDir()) / "crafted-interfaces.pcapng";
     writePcapng(path, c.interfaces, c.packets, c.onInterface);
     keepInCorpus(path, c.name, ".pcapng");
@@ -691,7 +707,7 @@ TEST(CraftedCaptures, APcapngOfInterfacesOfDifferentLinkTypesReadsEach) {
   }
 }
 
-TEST(CraftedCaptures, AnUnreadInterfaceIsNamedOnceAndTheOthersRead) {
+void writeUnreadInterfaceCapture(const fs::path& path) {
   // Voice on Ethernet, with a token ring interface's five packets among it.
   std::vector<Packet> packets = voice(100, 0);
   std::vector<std::size_t> onInterface(packets.size(), 0);
@@ -700,9 +716,13 @@ TEST(CraftedCaptures, AnUnreadInterfaceIsNamedOnceAndTheOthersRead) {
     packets.insert(packets.begin() + static_cast<std::ptrdiff_t>(at), packets[at]);
     onInterface.insert(onInterface.begin() + static_cast<std::ptrdiff_t>(at), 1);
   }
-  const fs::path path = fs::path(::testing::TempDir()) / "crafted-unread-interface.pcapng";
   writePcapng(path, {{1, 9, framings()[0].frame}, {6, 9, [](const Bytes& ip) { return ip; }}},
               packets, onInterface);
+}
+
+TEST(CraftedCaptures, AnUnreadInterfaceIsNamedOnceAndTheOthersRead) {
+  const fs::path path = fs::path(::testing::TempDir()) / "crafted-unread-interface.pcapng";
+  writeUnreadInterfaceCapture(path);
   keepInCorpus(path, "an unread interface", ".pcapng");
   const CaptureFileRating rating = rateCaptureFile(path.string());
   EXPECT_TRUE(rating.notes.empty()) << rating.notes.front();
@@ -717,6 +737,163 @@ TEST(CraftedCaptures, AnUnreadInterfaceIsNamedOnceAndTheOthersRead) {
          .received = 100,
          .codec = "G.711PLC"},
         "an unread interface");
+}
+
+bool tsharkInstalled() {
+  return std::system("command -v tshark >/dev/null 2>&1") == 0;
+}
+
+// One row of tshark's RTP stream table, found by its RTP heuristic: crafted
+// streams have no SIP call to set them up.
+struct TsharkStream {
+  std::string name;  // "192.0.2.1:16384 > 198.51.100.2:5004 0x5107AB01"
+  long long packets = 0;
+  long long lost = 0;      // expected less packets: copies make it negative
+  bool problems = false;   // a sequence number or timestamp out of step
+  bool restarted = false;  // ours: a sequence restart began a new segment
+};
+
+struct TsharkReading {
+  long long frames = 0;
+  std::vector<TsharkStream> streams;
+};
+
+TsharkReading tsharkReading(const std::string& text) {
+  TsharkReading reading;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> row;
+    for (std::string word; words >> word;) row.push_back(word);
+    // The one interval of the frame statistics: "| 0.000 <> 0.980 | 50 | 10700 |".
+    if (row.size() == 9 && row[2] == "<>") reading.frames = std::stoll(row[5]);
+    // The payload column may hold several words ("g711U, telephone-event"):
+    // the packet count is the first whole number after the SSRC.
+    const auto ssrc = std::find_if(
+        row.begin(), row.end(), [](const std::string& word) { return word.rfind("0x", 0) == 0; });
+    if (ssrc == row.end() || ssrc - row.begin() < 6) continue;
+    const auto count = std::find_if(ssrc + 1, row.end(), [](const std::string& word) {
+      return std::all_of(word.begin(), word.end(), [](char c) { return std::isdigit(c) != 0; });
+    });
+    if (count == row.end() || count + 1 == row.end()) continue;
+    TsharkStream stream;
+    stream.name =
+        *(ssrc - 4) + ":" + *(ssrc - 3) + " > " + *(ssrc - 2) + ":" + *(ssrc - 1) + " " + *ssrc;
+    stream.packets = std::stoll(*count);
+    stream.lost = std::stoll(*(count + 1));
+    stream.problems = row.back() == "X";
+    reading.streams.push_back(stream);
+  }
+  std::sort(reading.streams.begin(), reading.streams.end(),
+            [](const TsharkStream& a, const TsharkStream& b) { return a.name < b.name; });
+  return reading;
+}
+
+// tshark on each capture, a few at once: most of its time is its start.
+std::vector<TsharkReading> tsharkReadings(const std::vector<fs::path>& captures) {
+  constexpr std::size_t kAtOnce = 6;
+  std::vector<TsharkReading> readings;
+  for (std::size_t start = 0; start < captures.size(); start += kAtOnce) {
+    std::vector<std::FILE*> pipes;
+    for (std::size_t i = start; i < std::min(captures.size(), start + kAtOnce); ++i) {
+      const std::string command = "tshark -n -r '" + captures[i].string() +
+                                  "' -q -o rtp.heuristic_rtp:TRUE -z io,stat,0 -z rtp,streams "
+                                  "2>/dev/null";
+      pipes.push_back(::popen(command.c_str(), "r"));
+    }
+    for (std::FILE* pipe : pipes) {
+      std::string text;
+      char buffer[4096];
+      for (std::size_t n;
+           pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        text.append(buffer, n);
+      }
+      if (pipe != nullptr) ::pclose(pipe);
+      readings.push_back(tsharkReading(text));
+    }
+  }
+  return readings;
+}
+
+// Our reading in tshark's terms.
+std::vector<TsharkStream> ourStreams(const CaptureFileRating& rating) {
+  std::vector<TsharkStream> streams;
+  for (const RatedStream& rated : rating.streams) {
+    char ssrc[16];
+    std::snprintf(ssrc, sizeof ssrc, "0x%08X", static_cast<unsigned>(rated.id.ssrc));
+    const CaptureStreamFigures& c = rated.capture;
+    TsharkStream stream;
+    stream.name = rated.id.sourceAddress + ":" + std::to_string(rated.id.sourcePort) + " > " +
+                  rated.id.destinationAddress + ":" + std::to_string(rated.id.destinationPort) +
+                  " " + ssrc;
+    stream.packets = c.received + c.duplicated;
+    // tshark counts from the first packet to the last; the sender's reports
+    // tell us of those before and after.
+    stream.lost = c.lost - c.lostBefore.value_or(0) - c.lostAfter.value_or(0) - c.duplicated;
+    stream.problems = c.duplicated > 0 || c.outOfOrder > 0 || c.restart || c.segments > 1;
+    stream.restarted = c.restart.has_value();
+    streams.push_back(stream);
+  }
+  std::sort(streams.begin(), streams.end(),
+            [](const TsharkStream& a, const TsharkStream& b) { return a.name < b.name; });
+  return streams;
+}
+
+// Every crafted capture tshark reads: it finds the packets and streams we do,
+// with the same packet counts and losses, and flags the same streams as out
+// of step. Where a sequence restarts we begin a new segment and tshark counts
+// the jump as loss, so a restarted stream's loss is not compared.
+TEST(CraftedCaptures, TsharkAgreesOnEachCraftedCapture) {
+  if (!tsharkInstalled()) {
+    GTEST_SKIP() << "tshark is not installed (scripts/install-deps.sh installs it)";
+  }
+  struct Crafted {
+    std::string name;
+    std::function<void(const fs::path&)> write;
+  };
+  std::vector<Crafted> crafted;
+  for (const Case& one : contentCases()) {
+    crafted.push_back({one.name, [packets = one.packets](const fs::path& path) {
+                         writePcap(path, 1, packets, framings().front().frame);
+                       }});
+  }
+  for (const Framing& framing : framings()) {
+    crafted.push_back({framing.name, [&framing](const fs::path& path) {
+                         writePcap(path, framing.linkType, voice(50, 0), framing.frame);
+                       }});
+  }
+  crafted.push_back({"ipv6 extension header", writeIpv6Capture});
+  crafted.push_back({"sender reports", writeSenderReportCapture});
+  for (const PcapngCase& c : pcapngCases()) {
+    crafted.push_back({c.name, [c](const fs::path& path) {
+                         writePcapng(path, c.interfaces, c.packets, c.onInterface);
+                       }});
+  }
+  crafted.push_back({"an unread interface", writeUnreadInterfaceCapture});
+
+  std::vector<fs::path> paths;
+  for (std::size_t i = 0; i < crafted.size(); ++i) {
+    paths.push_back(fs::path(::testing::TempDir()) /
+                    ("crafted-tshark-" + std::to_string(i) + ".pcapng"));
+    crafted[i].write(paths.back());
+  }
+  const std::vector<TsharkReading> readings = tsharkReadings(paths);
+  for (std::size_t k = 0; k < crafted.size(); ++k) {
+    SCOPED_TRACE(crafted[k].name);
+    EXPECT_EQ(readings[k].frames, readCapture(paths[k].string()).packets);
+    const std::vector<TsharkStream>& theirs = readings[k].streams;
+    const std::vector<TsharkStream> ours = ourStreams(rateCaptureFile(paths[k].string()));
+    ASSERT_EQ(theirs.size(), ours.size());
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+      SCOPED_TRACE(ours[i].name);
+      EXPECT_EQ(theirs[i].name, ours[i].name);
+      EXPECT_EQ(theirs[i].packets, ours[i].packets);
+      EXPECT_EQ(theirs[i].problems, ours[i].problems);
+      if (!ours[i].restarted) {
+        EXPECT_EQ(theirs[i].lost, ours[i].lost);
+      }
+    }
+  }
 }
 
 }  // namespace
