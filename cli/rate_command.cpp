@@ -90,11 +90,10 @@ int sweepStreams(std::vector<PreparedCaptureStream> streams, const Scenario& sce
   study.streams = streams.size();
   study.capture = manifestCapture(*options.rateFile);
   study.evaluator = [&](const Scenario& point, const StudyRunSink& addRun) {
-    const CaptureRatingOptions rating = ratingOf(point, options, withCodec);
-    DelayBudgetRecorder recorder;  // for the mouth-to-ear figures
+    CaptureRatingOptions rating = ratingOf(point, options, withCodec);
+    rating.delayFigures = true;  // for the mouth-to-ear figures
     for (const PreparedCaptureStream& stream : streams) {
-      recorder.clear();
-      const RatedStream rated = rateCaptureStream(stream, rating, nullptr, &recorder);
+      const RatedStream rated = rateCaptureStream(stream, rating);
       addRun(rated.notRated ? nullptr : &rated.summary);
     }
   };
@@ -127,10 +126,12 @@ int rateStreams(CaptureContents& contents, const Scenario& scenario,
     return sweepStreams(std::move(prepared), scenario, options, out);
   }
 
-  const CaptureRatingOptions rating = ratingOf(scenario, options, withCodec);
+  CaptureRatingOptions rating = ratingOf(scenario, options, withCodec);
+  // The delay figures come from the arrivals; only the breakdown, which pools
+  // the streams' packets, keeps each one's delays.
+  rating.delayFigures = options.format != OutputFormat::kTable;
   std::optional<PacketTableFile> packets;
   if (options.packetsFile) packets.emplace(*options.packetsFile);
-  const bool recordDelay = options.breakdown || options.format != OutputFormat::kTable;
   DelayBudgetRecorder recorder;
   SummaryTable summary;
   BreakdownReport breakdown;
@@ -143,15 +144,15 @@ int rateStreams(CaptureContents& contents, const Scenario& scenario,
     if (packets) packets->setRun(number);
     recorder.clear();
     const RatedStream rated = rateCaptureStream(prepared, rating, packets ? &*packets : nullptr,
-                                                recordDelay ? &recorder : nullptr);
+                                                options.breakdown ? &recorder : nullptr);
     for (std::string& note : captureStreamNotes(captureStreamName(rated.id), rated.capture)) {
       warnings.push_back(std::move(note));
     }
     FieldTexts fields;
     if (!rated.notRated) fillResultFields(rated.summary.results, fields, separator);
     if (rated.notRated) {
-      warnings.push_back("stream " + captureStreamName(rated.id) + " is not rated: " +
-                         *rated.notRated);
+      warnings.push_back("stream " + captureStreamName(rated.id) +
+                         " is not rated: " + *rated.notRated);
     }
     if (options.breakdown && !rated.notRated) breakdown.addRun(rated.summary, recorder);
     switch (options.format) {

@@ -54,7 +54,9 @@ double nsAbove(std::int64_t a, std::int64_t b) {
 // The nearest-rank value at `percent` of the packets' transit times, without
 // sorting them: a histogram finds the bucket that holds the rank, and only
 // that bucket's values are selected from.
-std::int64_t transitAtRank(const std::vector<CaptureArrival>& packets, int voiceType,
+// `counts(i)`: whether the i-th packet is among them.
+template <class Counts>
+std::int64_t transitAtRank(const std::vector<CaptureArrival>& packets, Counts counts,
                            std::int64_t n, std::int64_t low, std::int64_t high, int percent) {
   const std::int64_t rank = std::max<std::int64_t>(1, (n * percent + 99) / 100);  // from 1
   if (low == high) return low;
@@ -64,23 +66,94 @@ std::int64_t transitAtRank(const std::vector<CaptureArrival>& packets, int voice
     const double share = nsAbove(transit, low) / span;
     return std::min(kBuckets - 1, static_cast<std::size_t>(share * kBuckets));
   };
-  std::vector<std::int64_t> counts(kBuckets, 0);
-  for (const CaptureArrival& packet : packets) {
-    if (packet.payloadType == voiceType) ++counts[bucketOf(packet.arrivalNs)];
+  std::vector<std::int64_t> inBuckets(kBuckets, 0);
+  for (std::size_t i = 0; i < packets.size(); ++i) {
+    if (counts(i)) ++inBuckets[bucketOf(packets[i].arrivalNs)];
   }
   std::int64_t before = 0;
   std::size_t bucket = 0;
-  while (before + counts[bucket] < rank) before += counts[bucket++];
+  while (before + inBuckets[bucket] < rank) before += inBuckets[bucket++];
   std::vector<std::int64_t> inBucket;
-  inBucket.reserve(static_cast<std::size_t>(counts[bucket]));
-  for (const CaptureArrival& packet : packets) {
-    if (packet.payloadType == voiceType && bucketOf(packet.arrivalNs) == bucket) {
-      inBucket.push_back(packet.arrivalNs);
+  inBucket.reserve(static_cast<std::size_t>(inBuckets[bucket]));
+  for (std::size_t i = 0; i < packets.size(); ++i) {
+    if (counts(i) && bucketOf(packets[i].arrivalNs) == bucket) {
+      inBucket.push_back(packets[i].arrivalNs);
     }
   }
   const auto nth = inBucket.begin() + (rank - before - 1);
   std::nth_element(inBucket.begin(), nth, inBucket.end());
   return *nth;
+}
+
+// The delay figures of the played packets, the same numbers a delay budget
+// recorder gives for them, from their transit times and a bit a packet
+// instead of the recorder's nine values. A packet's delay never decreases as
+// its transit grows, so the delay at a rank is that of the transit at the
+// rank; sums are formed in the recorder's order (four lanes by position, the
+// values short of a last four in the first) so that means are the same too.
+DelayFigures playedDelayFigures(const std::vector<CaptureArrival>& packets,
+                                const std::vector<bool>& played, std::int64_t minimumTransitNs,
+                                double baseMs, const RunParameters& p) {
+  const auto networkDelay = [&](std::int64_t transit) {
+    return baseMs + nsAbove(transit, minimumTransitNs) / kNsPerMs;
+  };
+  const auto logged = [&](std::int64_t transit) {
+    return networkDelay(transit) + p.codecDelay + p.jitterBufferDelay;
+  };
+  const auto variation = [&](std::int64_t transit) { return networkDelay(transit) - baseMs; };
+
+  std::int64_t n = 0;
+  std::int64_t low = std::numeric_limits<std::int64_t>::max();
+  std::int64_t high = std::numeric_limits<std::int64_t>::min();
+  std::int64_t first = 0;
+  for (std::size_t i = 0; i < packets.size(); ++i) {
+    if (!played[i]) continue;
+    if (n++ == 0) first = packets[i].arrivalNs;
+    low = std::min(low, packets[i].arrivalNs);
+    high = std::max(high, packets[i].arrivalNs);
+  }
+  const std::int64_t inLanes = n - n % 4;
+  std::array<double, 4> loggedSums{};
+  std::array<double, 4> variationSums{};
+  std::int64_t k = 0;
+  for (std::size_t i = 0; i < packets.size(); ++i) {
+    if (!played[i]) continue;
+    const auto lane = static_cast<std::size_t>(k < inLanes ? k % 4 : 0);
+    loggedSums[lane] += logged(packets[i].arrivalNs);
+    variationSums[lane] += variation(packets[i].arrivalNs);
+    ++k;
+  }
+  const auto count = static_cast<double>(n);
+  const auto mean = [&](const std::array<double, 4>& sums) {
+    return ((sums[0] + sums[1]) + (sums[2] + sums[3])) / count;
+  };
+  const auto isPlayed = [&](std::size_t i) { return static_cast<bool>(played[i]); };
+  const std::int64_t at50 = transitAtRank(packets, isPlayed, n, low, high, 50);
+  const std::int64_t at95 = transitAtRank(packets, isPlayed, n, low, high, 95);
+
+  DelayFigures figures;
+  figures.playedPackets = n;
+  // A column that never varies gives its first value for every figure.
+  if (logged(low) == logged(high)) {
+    const double value = logged(first);
+    figures.mouthToEar = {value, value, value, value};
+  } else {
+    figures.mouthToEar = {mean(loggedSums), logged(at50), logged(at95), logged(high)};
+  }
+  auto& parts = figures.parts;
+  parts[static_cast<std::size_t>(DelayPart::kPathVariation)] =
+      variation(low) == variation(high) ? PartFigures{variation(first), variation(first)}
+                                        : PartFigures{mean(variationSums), variation(at95)};
+  // The rest a capture's packets leave at zero, or the run's parameters fix.
+  for (const auto& [part, value] :
+       {std::pair{DelayPart::kCoreDelay, p.coreDelayMs},
+        std::pair{DelayPart::kLocalSerialization, p.localVoiceSerializationDelay},
+        std::pair{DelayPart::kCodec, p.codecDelay},
+        std::pair{DelayPart::kJitterBuffer, p.jitterBufferDelay}}) {
+    parts[static_cast<std::size_t>(part)] = {value, value};
+  }
+  figures.g114 = g114BandOf(figures.mouthToEar.meanMs);
+  return figures;
 }
 
 const CodecRow& codecOf(const PreparedCaptureStream& stream, const CaptureRatingOptions& options) {
@@ -446,7 +519,10 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
     prepared.minimumTransitNs = low;
     figures.delayMeanMs = sum / static_cast<double>(voiceCount) / kNsPerMs;
     figures.delayP95Ms =
-        above(transitAtRank(packets, voiceType, voiceCount, low, high, 95)) / kNsPerMs;
+        above(transitAtRank(
+            packets, [&](std::size_t i) { return packets[i].payloadType == voiceType; }, voiceCount,
+            low, high, 95)) /
+        kNsPerMs;
     figures.delayMaxMs = above(high) / kNsPerMs;
   }
   prepared.packets = std::move(packets);
@@ -517,6 +593,8 @@ RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
                                     p.nominalDelay);
   PacketMetrics metrics(p, true, delayRecorder);
   PacketCounters counters;
+  // Which packets were played, for the delay figures.
+  std::vector<bool> played(options.delayFigures ? packets.size() : 0);
   if (observer != nullptr) observer->runStarts(p);
 
   // A second mark at each whole second of packets played or lost.
@@ -537,7 +615,8 @@ RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
   for (std::int64_t i = 0; i < lostBefore; ++i) emitLost();
   // Events and comfort noise take their sequence numbers and play nothing.
   std::int64_t nextSequence = packets.empty() ? 0 : std::int64_t{packets.front().sequence};
-  for (const CaptureArrival& arrival : packets) {
+  for (std::size_t at = 0; at < packets.size(); ++at) {
+    const CaptureArrival& arrival = packets[at];
     // The packets missing before this one, each lost.
     for (; nextSequence < arrival.sequence; ++nextSequence) emitLost();
     nextSequence = std::int64_t{arrival.sequence} + 1;
@@ -551,6 +630,7 @@ RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
       ++counters.discardedCount;
     } else {
       ++counters.playedCount;
+      if (options.delayFigures) played[at] = true;
     }
     packet.pathVariationMs = networkDelay - base;
     packet.queueingDelay = packet.pathVariationMs;
@@ -562,7 +642,11 @@ RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
 
   rated.summary.packets = counters.packets();
   rated.summary.results = metrics.finish(jitterBuffer, counters);
-  rated.summary.delay = metrics.delayFigures();
+  if (!options.delayFigures) {
+    rated.summary.delay = metrics.delayFigures();
+  } else if (counters.playedCount > 0) {
+    rated.summary.delay = playedDelayFigures(packets, played, stream.minimumTransitNs, base, p);
+  }
   // The standard rating as a run computes it; no loss budget, since the
   // capture does not say where its lost packets went.
   rated.summary.planning = metrics.standardRatingOnly();
