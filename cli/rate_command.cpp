@@ -16,6 +16,7 @@
 #include "report/packet_table_file.h"
 #include "report/run_line_format.h"
 #include "report/summary_table.h"
+#include "run/packet_observer_pair.h"
 #include "scenario/catalogue.h"
 #include "scenario/scenario_file.h"
 #include "scenario/settings_layer.h"
@@ -127,14 +128,19 @@ int rateStreams(CaptureContents& contents, const Scenario& scenario,
   }
 
   CaptureRatingOptions rating = ratingOf(scenario, options, withCodec);
-  // The delay figures come from the arrivals; only the breakdown, which pools
-  // the streams' packets, keeps each one's delays.
-  rating.delayFigures = options.format != OutputFormat::kTable;
+  // The delay figures come from the arrivals, and the breakdown pools each
+  // stream's packets as they are rated: no packet's delays are kept.
+  rating.delayFigures = options.breakdown || options.format != OutputFormat::kTable;
   std::optional<PacketTableFile> packets;
   if (options.packetsFile) packets.emplace(*options.packetsFile);
-  DelayBudgetRecorder recorder;
   SummaryTable summary;
   BreakdownReport breakdown;
+  std::optional<PacketObserverPair> both;
+  if (packets && options.breakdown) both.emplace(*packets, breakdown.packets());
+  PacketObserver* observer = both                ? static_cast<PacketObserver*>(&*both)
+                             : packets           ? &*packets
+                             : options.breakdown ? &breakdown.packets()
+                                                 : nullptr;
   if (options.format == OutputFormat::kTable) out.writeLine(captureTableHeaderLine());
   long long number = 0;
   for (const std::size_t at : order) {
@@ -142,9 +148,7 @@ int rateStreams(CaptureContents& contents, const Scenario& scenario,
     const PreparedCaptureStream prepared =
         prepareCaptureStream(std::move(contents.streams[at]), context);
     if (packets) packets->setRun(number);
-    recorder.clear();
-    const RatedStream rated = rateCaptureStream(prepared, rating, packets ? &*packets : nullptr,
-                                                options.breakdown ? &recorder : nullptr);
+    const RatedStream rated = rateCaptureStream(prepared, rating, observer);
     for (std::string& note : captureStreamNotes(captureStreamName(rated.id), rated.capture)) {
       warnings.push_back(std::move(note));
     }
@@ -154,7 +158,7 @@ int rateStreams(CaptureContents& contents, const Scenario& scenario,
       warnings.push_back("stream " + captureStreamName(rated.id) +
                          " is not rated: " + *rated.notRated);
     }
-    if (options.breakdown && !rated.notRated) breakdown.addRun(rated.summary, recorder);
+    if (options.breakdown && !rated.notRated) breakdown.addRun(rated.summary);
     switch (options.format) {
       case OutputFormat::kTable:
         out.writeLine(captureTableLine(rated, fields, separator));
