@@ -51,38 +51,52 @@ double nsAbove(std::int64_t a, std::int64_t b) {
   return static_cast<double>(a) - static_cast<double>(b);
 }
 
-// The nearest-rank value at `percent` of the packets' transit times, without
-// sorting them: a histogram finds the bucket that holds the rank, and only
-// that bucket's values are selected from.
-// `counts(i)`: whether the i-th packet is among them.
-template <class Counts>
-std::int64_t transitAtRank(const std::vector<CaptureArrival>& packets, Counts counts,
-                           std::int64_t n, std::int64_t low, std::int64_t high, int percent) {
-  const std::int64_t rank = std::max<std::int64_t>(1, (n * percent + 99) / 100);  // from 1
-  if (low == high) return low;
+// The nearest-rank values at `percents` of the packets' transit times,
+// without sorting them: one histogram pass finds the buckets that hold the
+// ranks, and only those buckets' values are selected from.
+// `counts(i)`: whether the i-th packet is among them, n packets in all.
+template <std::size_t Ranks, class Counts>
+std::array<std::int64_t, Ranks> transitsAtRanks(const std::vector<CaptureArrival>& packets,
+                                                Counts counts, std::int64_t n, std::int64_t low,
+                                                std::int64_t high,
+                                                const std::array<int, Ranks>& percents) {
+  std::array<std::int64_t, Ranks> transits{};
+  if (low == high) {
+    transits.fill(low);
+    return transits;
+  }
   constexpr std::size_t kBuckets = 4096;
-  const double span = nsAbove(high, low) + 1;
+  // Any mapping that never decreases will do: the values are selected exactly.
+  const double scale = static_cast<double>(kBuckets) / (nsAbove(high, low) + 1);
   const auto bucketOf = [&](std::int64_t transit) {
-    const double share = nsAbove(transit, low) / span;
-    return std::min(kBuckets - 1, static_cast<std::size_t>(share * kBuckets));
+    return std::min(kBuckets - 1, static_cast<std::size_t>(nsAbove(transit, low) * scale));
   };
   std::vector<std::int64_t> inBuckets(kBuckets, 0);
   for (std::size_t i = 0; i < packets.size(); ++i) {
     if (counts(i)) ++inBuckets[bucketOf(packets[i].arrivalNs)];
   }
-  std::int64_t before = 0;
-  std::size_t bucket = 0;
-  while (before + inBuckets[bucket] < rank) before += inBuckets[bucket++];
-  std::vector<std::int64_t> inBucket;
-  inBucket.reserve(static_cast<std::size_t>(inBuckets[bucket]));
+  std::array<std::int64_t, Ranks> ranks{};  // from 1
+  std::array<std::int64_t, Ranks> before{};
+  std::array<std::size_t, Ranks> buckets{};
+  std::array<std::vector<std::int64_t>, Ranks> inBucket;
+  for (std::size_t r = 0; r < Ranks; ++r) {
+    ranks[r] = std::max<std::int64_t>(1, (n * percents[r] + 99) / 100);
+    while (before[r] + inBuckets[buckets[r]] < ranks[r]) before[r] += inBuckets[buckets[r]++];
+    inBucket[r].reserve(static_cast<std::size_t>(inBuckets[buckets[r]]));
+  }
   for (std::size_t i = 0; i < packets.size(); ++i) {
-    if (counts(i) && bucketOf(packets[i].arrivalNs) == bucket) {
-      inBucket.push_back(packets[i].arrivalNs);
+    if (!counts(i)) continue;
+    const std::size_t bucket = bucketOf(packets[i].arrivalNs);
+    for (std::size_t r = 0; r < Ranks; ++r) {
+      if (bucket == buckets[r]) inBucket[r].push_back(packets[i].arrivalNs);
     }
   }
-  const auto nth = inBucket.begin() + (rank - before - 1);
-  std::nth_element(inBucket.begin(), nth, inBucket.end());
-  return *nth;
+  for (std::size_t r = 0; r < Ranks; ++r) {
+    const auto nth = inBucket[r].begin() + (ranks[r] - before[r] - 1);
+    std::nth_element(inBucket[r].begin(), nth, inBucket[r].end());
+    transits[r] = *nth;
+  }
+  return transits;
 }
 
 // The delay figures of the played packets, the same numbers a delay budget
@@ -128,8 +142,7 @@ DelayFigures playedDelayFigures(const std::vector<CaptureArrival>& packets,
     return ((sums[0] + sums[1]) + (sums[2] + sums[3])) / count;
   };
   const auto isPlayed = [&](std::size_t i) { return static_cast<bool>(played[i]); };
-  const std::int64_t at50 = transitAtRank(packets, isPlayed, n, low, high, 50);
-  const std::int64_t at95 = transitAtRank(packets, isPlayed, n, low, high, 95);
+  const auto [at50, at95] = transitsAtRanks<2>(packets, isPlayed, n, low, high, {50, 95});
 
   DelayFigures figures;
   figures.playedPackets = n;
@@ -519,9 +532,9 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
     prepared.minimumTransitNs = low;
     figures.delayMeanMs = sum / static_cast<double>(voiceCount) / kNsPerMs;
     figures.delayP95Ms =
-        above(transitAtRank(
-            packets, [&](std::size_t i) { return packets[i].payloadType == voiceType; }, voiceCount,
-            low, high, 95)) /
+        above(transitsAtRanks<1>(packets,
+                                 [&](std::size_t i) { return packets[i].payloadType == voiceType; },
+                                 voiceCount, low, high, {95})[0]) /
         kNsPerMs;
     figures.delayMaxMs = above(high) / kNsPerMs;
   }
