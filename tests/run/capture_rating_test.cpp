@@ -117,6 +117,10 @@ TEST(CaptureRating, DelayFiguresFromTheArrivalsAreTheRecordersToTheBit) {
       {"fewer than four played", {{0, 0}, {1, 3}, {2, 1}}, 40, 12.5},
       {"one delay throughout", scatteredSends(600, 0), 40, 0.1},
       {"a handful", scatteredSends(13, 15), 100, 0},
+      // Values past the last four, whose sum depends on their order.
+      {"seven", scatteredSends(7, 33.3), 200, 0.1},
+      {"eleven", scatteredSends(11, 47.1), 200, 0.7},
+      {"fifteen", scatteredSends(15, 61.7), 200, 0.3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
