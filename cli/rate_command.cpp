@@ -16,6 +16,7 @@
 #include "report/packet_table_file.h"
 #include "report/run_line_format.h"
 #include "report/summary_table.h"
+#include "run/packet_observer_pair.h"
 #include "scenario/catalogue.h"
 #include "scenario/scenario_file.h"
 #include "scenario/settings_layer.h"
@@ -90,11 +91,10 @@ int sweepStreams(std::vector<PreparedCaptureStream> streams, const Scenario& sce
   study.streams = streams.size();
   study.capture = manifestCapture(*options.rateFile);
   study.evaluator = [&](const Scenario& point, const StudyRunSink& addRun) {
-    const CaptureRatingOptions rating = ratingOf(point, options, withCodec);
-    DelayBudgetRecorder recorder;  // for the mouth-to-ear figures
+    CaptureRatingOptions rating = ratingOf(point, options, withCodec);
+    rating.delayFigures = true;  // for the mouth-to-ear figures
     for (const PreparedCaptureStream& stream : streams) {
-      recorder.clear();
-      const RatedStream rated = rateCaptureStream(stream, rating, nullptr, &recorder);
+      const RatedStream rated = rateCaptureStream(stream, rating);
       addRun(rated.notRated ? nullptr : &rated.summary);
     }
   };
@@ -127,13 +127,20 @@ int rateStreams(CaptureContents& contents, const Scenario& scenario,
     return sweepStreams(std::move(prepared), scenario, options, out);
   }
 
-  const CaptureRatingOptions rating = ratingOf(scenario, options, withCodec);
+  CaptureRatingOptions rating = ratingOf(scenario, options, withCodec);
+  // The delay figures come from the arrivals, and the breakdown pools each
+  // stream's packets as they are rated: no packet's delays are kept.
+  rating.delayFigures = options.breakdown || options.format != OutputFormat::kTable;
   std::optional<PacketTableFile> packets;
   if (options.packetsFile) packets.emplace(*options.packetsFile);
-  const bool recordDelay = options.breakdown || options.format != OutputFormat::kTable;
-  DelayBudgetRecorder recorder;
   SummaryTable summary;
   BreakdownReport breakdown;
+  std::optional<PacketObserverPair> both;
+  if (packets && options.breakdown) both.emplace(*packets, breakdown.packets());
+  PacketObserver* observer = both                ? static_cast<PacketObserver*>(&*both)
+                             : packets           ? &*packets
+                             : options.breakdown ? &breakdown.packets()
+                                                 : nullptr;
   if (options.format == OutputFormat::kTable) out.writeLine(captureTableHeaderLine());
   long long number = 0;
   for (const std::size_t at : order) {
@@ -141,19 +148,17 @@ int rateStreams(CaptureContents& contents, const Scenario& scenario,
     const PreparedCaptureStream prepared =
         prepareCaptureStream(std::move(contents.streams[at]), context);
     if (packets) packets->setRun(number);
-    recorder.clear();
-    const RatedStream rated = rateCaptureStream(prepared, rating, packets ? &*packets : nullptr,
-                                                recordDelay ? &recorder : nullptr);
+    const RatedStream rated = rateCaptureStream(prepared, rating, observer);
     for (std::string& note : captureStreamNotes(captureStreamName(rated.id), rated.capture)) {
       warnings.push_back(std::move(note));
     }
     FieldTexts fields;
     if (!rated.notRated) fillResultFields(rated.summary.results, fields, separator);
     if (rated.notRated) {
-      warnings.push_back("stream " + captureStreamName(rated.id) + " is not rated: " +
-                         *rated.notRated);
+      warnings.push_back("stream " + captureStreamName(rated.id) +
+                         " is not rated: " + *rated.notRated);
     }
-    if (options.breakdown && !rated.notRated) breakdown.addRun(rated.summary, recorder);
+    if (options.breakdown && !rated.notRated) breakdown.addRun(rated.summary);
     switch (options.format) {
       case OutputFormat::kTable:
         out.writeLine(captureTableLine(rated, fields, separator));

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "capture/link_layer_table.h"
+#include "capture/pcapng_reader.h"
 
 namespace linkwright {
 
@@ -117,18 +118,17 @@ constexpr std::uint32_t kSteadyStep = 3000;
 // memory, and a vector that never grows copies nothing.
 constexpr std::size_t kStreamsReserved = 4;
 
-std::int64_t bytesLeft(pcap_t* pcap) {
-  std::FILE* file = pcap_file(pcap);
+std::int64_t bytesLeft(std::FILE* file) {
   struct stat status {};
   if (file == nullptr || ::fstat(::fileno(file), &status) != 0) return 0;
   const long at = std::ftell(file);
   return at < 0 ? 0 : static_cast<std::int64_t>(status.st_size) - at;
 }
 
-void reserveFor(std::vector<CaptureArrival>& arrivals, pcap_t* pcap, std::uint32_t recordBytes,
+void reserveFor(std::vector<CaptureArrival>& arrivals, std::FILE* file, std::size_t recordBytes,
                 std::int64_t maximumPackets) {
   const std::int64_t packets =
-      std::min(maximumPackets, bytesLeft(pcap) / (std::int64_t{recordBytes} + 16) + 1);
+      std::min(maximumPackets, bytesLeft(file) / (static_cast<std::int64_t>(recordBytes) + 16) + 1);
   try {
     arrivals.reserve(static_cast<std::size_t>(packets));
   } catch (const std::bad_alloc&) {
@@ -138,6 +138,10 @@ void reserveFor(std::vector<CaptureArrival>& arrivals, pcap_t* pcap, std::uint32
 
 struct PcapCloser {
   void operator()(pcap_t* pcap) const { pcap_close(pcap); }
+};
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
 // RTCP of a compound packet: sender reports, receiver report blocks and BYE,
@@ -224,37 +228,107 @@ void addSdp(CaptureContents& contents, std::span<const std::uint8_t> payload) {
   }
 }
 
-CaptureContents readOpened(pcap_t* pcap, const CaptureReadOptions& options) {
-  const int linkType = pcap_datalink(pcap);
-  const LinkLayerRow* link = findLinkLayer(linkType);
-  CaptureContents contents;
-  if (link == nullptr) {
-    const char* linkName = pcap_datalink_val_to_name(linkType);
-    contents.unreadLinkType =
-        linkName != nullptr ? std::string(linkName) : "number " + std::to_string(linkType);
+// A packet with its link type, from whichever reader the file needs.
+struct LinkPacket {
+  int linkType = 0;
+  std::int64_t arrivalNs = 0;
+  std::span<const std::uint8_t> bytes;
+};
+
+// A pcap file through libpcap: one link type for the whole file.
+class LibpcapPackets {
+ public:
+  explicit LibpcapPackets(pcap_t* pcap) : pcap_(pcap), linkType_(pcap_datalink(pcap)) {}
+
+  bool next(LinkPacket& packet, std::optional<std::string>& damage) {
+    pcap_pkthdr* header = nullptr;
+    const u_char* data = nullptr;
+    for (;;) {
+      const int status = pcap_next_ex(pcap_, &header, &data);
+      if (status == 1) {
+        packet.linkType = linkType_;
+        packet.arrivalNs =
+            static_cast<std::int64_t>(header->ts.tv_sec) * 1'000'000'000 + header->ts.tv_usec;
+        packet.bytes = std::span(data, header->caplen);
+        return true;
+      }
+      if (status == PCAP_ERROR) damage = pcap_geterr(pcap_);
+      if (status == PCAP_ERROR || status == PCAP_ERROR_BREAK) return false;
+    }
   }
+  std::FILE* file() const { return pcap_file(pcap_); }
+
+ private:
+  pcap_t* pcap_;
+  int linkType_;
+};
+
+constexpr int kLinkTypeRaw = 101;
+
+// A pcapng file, each packet with its interface's link type.
+class PcapngPackets {
+ public:
+  explicit PcapngPackets(std::FILE* file) : file_(file), reader_(file) {}
+
+  bool next(LinkPacket& packet, std::optional<std::string>& damage) {
+    PcapngPacket read;
+    if (!reader_.next(read)) {
+      damage = reader_.damage();
+      return false;
+    }
+    // Files say LINKTYPE_RAW where libpcap, which names the table's codes,
+    // says DLT_RAW; the table's other codes are the same in both.
+    packet.linkType = read.interface->linkType == kLinkTypeRaw ? DLT_RAW : read.interface->linkType;
+    packet.arrivalNs = read.arrivalNs;
+    packet.bytes = read.bytes;
+    return true;
+  }
+  std::FILE* file() const { return file_; }
+
+ private:
+  std::FILE* file_;
+  PcapngReader reader_;
+};
+
+std::string linkTypeName(int linkType) {
+  const char* name = pcap_datalink_val_to_name(linkType);
+  return name != nullptr ? std::string(name) : "number " + std::to_string(linkType);
+}
+
+template <class Packets>
+CaptureContents readPackets(Packets& source, const CaptureReadOptions& options) {
+  CaptureContents contents;
+  int linkType = -1;
+  int unreadType = -1;
+  UnreadLinkType* unread = nullptr;
+  const LinkLayerRow* link = nullptr;
   std::vector<GatheredStream> gathered;
   RtcpGathering rtcp(gathered);
   std::unordered_map<StreamKey, std::size_t, StreamKeyHash> index;
   StreamKey lastKey;
   std::size_t lastIndex = SIZE_MAX;
   std::int64_t rtpPackets = 0;
-  pcap_pkthdr* header = nullptr;
-  const u_char* data = nullptr;
-  for (;;) {
-    const int status = pcap_next_ex(pcap, &header, &data);
-    if (status == PCAP_ERROR_BREAK) break;
-    if (status == PCAP_ERROR) {
-      contents.truncation = pcap_geterr(pcap);
-      break;
-    }
-    if (status != 1) continue;
+  LinkPacket packet;
+  while (source.next(packet, contents.truncation)) {
     ++contents.packets;
+    if (packet.linkType != linkType) {
+      linkType = packet.linkType;
+      link = findLinkLayer(linkType);
+    }
     if (link == nullptr) {
-      ++contents.skippedPackets;
+      if (unread == nullptr || unreadType != linkType) {
+        unreadType = linkType;
+        const std::string name = linkTypeName(linkType);
+        auto& all = contents.unreadLinkTypes;
+        const auto at = std::find_if(all.begin(), all.end(), [&name](const UnreadLinkType& one) {
+          return one.name == name;
+        });
+        unread = at != all.end() ? &*at : &all.emplace_back(UnreadLinkType{name, 0});
+      }
+      ++unread->skippedPackets;
       continue;
     }
-    const auto datagram = link->decode(std::span(data, header->caplen));
+    const auto datagram = link->decode(packet.bytes);
     if (!datagram) continue;
     const std::span<const std::uint8_t> rtp = datagram->payload;
     if (!rtp.empty() && ((rtp[0] >= 'A' && rtp[0] <= 'Z') || rtp[0] == 'v')) {
@@ -299,7 +373,8 @@ CaptureContents readOpened(pcap_t* pcap, const CaptureReadOptions& options) {
                                            key.ssrc,
                                            payloadType};
         if (gathered.size() < kStreamsReserved) {
-          reserveFor(stream.stream.arrivals, pcap, header->caplen, options.maximumPackets);
+          reserveFor(stream.stream.arrivals, source.file(), packet.bytes.size(),
+                     options.maximumPackets);
         }
         rtcp.streamBegins(key.ssrc, gathered.size());
         gathered.push_back(std::move(stream));
@@ -308,8 +383,7 @@ CaptureContents readOpened(pcap_t* pcap, const CaptureReadOptions& options) {
       lastIndex = at->second;
     }
     GatheredStream& stream = gathered[lastIndex];
-    const std::int64_t arrivalNs =
-        static_cast<std::int64_t>(header->ts.tv_sec) * 1'000'000'000 + header->ts.tv_usec;
+    const std::int64_t arrivalNs = packet.arrivalNs;
     const GatheredStream::Recent recent = recentOf(arrivalNs, rtp);
     const std::size_t held = std::min(stream.recentCount, stream.recent.size());
     bool copy = false;
@@ -344,7 +418,8 @@ CaptureContents readOpened(pcap_t* pcap, const CaptureReadOptions& options) {
     if (!steady) continue;
     const auto* mostCommon =
         std::max_element(std::begin(stream.payloadTypeCounts), std::end(stream.payloadTypeCounts));
-    stream.stream.id.payloadType = static_cast<int>(mostCommon - std::begin(stream.payloadTypeCounts));
+    stream.stream.id.payloadType =
+        static_cast<int>(mostCommon - std::begin(stream.payloadTypeCounts));
     contents.streams.push_back(std::move(stream.stream));
   }
   return contents;
@@ -369,6 +444,32 @@ CaptureContents readCapture(const std::string& path, const CaptureReadOptions& o
 
 CaptureContents readCapture(std::FILE* file, const std::string& name,
                             const CaptureReadOptions& options) {
+  // pcapng is read here, pcap through libpcap: the first bytes tell which.
+  std::array<std::uint8_t, 4> magic{};
+  const std::size_t got = std::fread(magic.data(), 1, magic.size(), file);
+  bool rewound = got == 0 || std::fseek(file, 0, SEEK_SET) == 0;
+  // A pipe cannot seek; the bytes just read are still in its buffer.
+  for (std::size_t i = got; !rewound && i > 0 && std::ungetc(magic[i - 1], file) != EOF; --i) {
+    rewound = i == 1;
+  }
+  if (!rewound) {
+    std::fclose(file);
+    throw CaptureError(name + " cannot be read from its start again");
+  }
+  const auto read = [&name, &options](auto& packets) {
+    try {
+      return readPackets(packets, options);
+    } catch (const CaptureError& tooMany) {
+      throw CaptureError(name + ": " + tooMany.what());
+    } catch (const std::bad_alloc&) {
+      throw CaptureError(name + ": too large to rate in the memory there is");
+    }
+  };
+  if (PcapngReader::startsPcapng(std::span(magic.data(), got))) {
+    const std::unique_ptr<std::FILE, FileCloser> closing(file);
+    PcapngPackets packets(file);
+    return read(packets);
+  }
   char error[PCAP_ERRBUF_SIZE] = {};
   pcap_t* opened =
       pcap_fopen_offline_with_tstamp_precision(file, PCAP_TSTAMP_PRECISION_NANO, error);
@@ -377,13 +478,8 @@ CaptureContents readCapture(std::FILE* file, const std::string& name,
     throw CaptureError(name + " is not a packet capture (pcap or pcapng): " + error);
   }
   const std::unique_ptr<pcap_t, PcapCloser> pcap(opened);
-  try {
-    return readOpened(pcap.get(), options);
-  } catch (const CaptureError& tooMany) {
-    throw CaptureError(name + ": " + tooMany.what());
-  } catch (const std::bad_alloc&) {
-    throw CaptureError(name + ": too large to rate in the memory there is");
-  }
+  LibpcapPackets packets(pcap.get());
+  return read(packets);
 }
 
 }  // namespace linkwright

@@ -27,6 +27,11 @@ struct CaptureReadOptions {
   std::int64_t maximumPackets = 100'000'000;
 };
 
+struct UnreadLinkType {
+  std::string name;
+  std::int64_t skippedPackets = 0;
+};
+
 // What a capture holds: its RTP streams in the order each began.
 struct CaptureContents {
   std::vector<CaptureStream> streams;
@@ -35,16 +40,16 @@ struct CaptureContents {
   // The media every session description in the capture (SIP over UDP or TCP,
   // any port) offers, each once.
   std::vector<SdpMedia> sdp;
-  // A link type this does not read: its name and the packets skipped.
-  std::optional<std::string> unreadLinkType;
-  std::int64_t skippedPackets = 0;
+  // Each link type this does not read, once, with the packets of it skipped.
+  std::vector<UnreadLinkType> unreadLinkTypes;
   // When the file ends inside a packet, or a packet's record is damaged:
-  // libpcap's words. The packets before it are read.
+  // what the reader found. The packets before it are read.
   std::optional<std::string> truncation;
 };
 
 // Reads a pcap or pcapng file (the link types of linkLayerTable(), with
-// their tags and tunnels) and gathers its RTP streams: UDP payloads of RTP
+// their tags and tunnels; each pcapng interface with its own link type and
+// timestamp resolution) and gathers its RTP streams: UDP payloads of RTP
 // version 2, grouped by addresses, ports and SSRC, kept where the sequence
 // numbers mostly step a little forward, copies set apart; RTCP goes to the
 // stream of its SSRC, SIP's session descriptions to `sdp`. Throws

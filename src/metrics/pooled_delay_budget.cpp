@@ -90,6 +90,7 @@ PooledDelayBudget::~PooledDelayBudget() = default;
 
 void PooledDelayBudget::add(const DelayBudgetRecorder& run) {
   ++runs_;
+  onlyRunFigures_.reset();
   if (runs_ == 1) {
     onlyRun_.emplace(run);
   } else {
@@ -110,8 +111,34 @@ void PooledDelayBudget::add(const DelayBudgetRecorder& run) {
   }
 }
 
+void PooledDelayBudget::record(const PacketOutcome& packet, const RunParameters& parameters) {
+  if (packet.fate != PacketFate::kPlayed) return;
+  // The columns in the order the recorder keeps them.
+  for (std::size_t c = 0;
+       const double value : {packet.loggedDelay, packet.localLanMs, packet.localAccessMs,
+                             packet.remoteAccessMs, packet.remoteLanMs, packet.pathVariationMs,
+                             packet.drainHoldMs, packet.coreJitter, packet.flapOffset}) {
+    columns_[c++].add(value);
+  }
+  const FixedParts parts{parameters.coreDelayMs, parameters.localVoiceSerializationDelay,
+                         parameters.codecDelay, parameters.jitterBufferDelay};
+  if (!stretches_.empty() && DelayBudgetRecorder::sameParts(stretches_.back().first, parts)) {
+    ++stretches_.back().second;
+  } else {
+    stretches_.emplace_back(parts, 1);
+  }
+}
+
+void PooledDelayBudget::endRun(const std::optional<DelayFigures>& runFigures) {
+  ++runs_;
+  onlyRun_.reset();
+  onlyRunFigures_.reset();
+  if (runs_ == 1) onlyRunFigures_ = runFigures;
+}
+
 std::optional<DelayFigures> PooledDelayBudget::figures() const {
   if (onlyRun_) return onlyRun_->figures();
+  if (runs_ == 1) return onlyRunFigures_;
   const std::size_t n = columns_[0].count;
   if (n == 0) return std::nullopt;
   DelayFigures figures;

@@ -32,6 +32,12 @@ class PooledDelayBudget {
 
   // Takes the played packets of one run.
   void add(const DelayBudgetRecorder& run);
+  // Takes a packet of a run with these parameters, as a recorder would (only
+  // played packets count), without keeping it; endRun ends the run.
+  void record(const PacketOutcome& packet, const RunParameters& parameters);
+  // Ends a run whose packets record took; `runFigures`: the run's own figures
+  // (none without a played packet), kept for while it is the only run.
+  void endRun(const std::optional<DelayFigures>& runFigures);
   // Over every packet taken; none without a played packet.
   std::optional<DelayFigures> figures() const;
 
@@ -75,6 +81,7 @@ class PooledDelayBudget {
 
   std::size_t runs_ = 0;
   std::optional<DelayBudgetRecorder> onlyRun_;  // exact figures while there is one
+  std::optional<DelayFigures> onlyRunFigures_;  // or these, of a run recorded
   std::array<Column, kColumns> columns_;
   std::vector<std::pair<FixedParts, std::size_t>> stretches_;  // parts, packets
 };

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include "base/shortest_number_text.h"
 #include "report/loss_budget_rows.h"
 #include "report/standard_rating_rows.h"
 #include "report/summary_table.h"
-#include "base/shortest_number_text.h"
 
 namespace linkwright {
 
@@ -184,6 +184,15 @@ void addLossLines(std::vector<std::string>& lines, const LossBudget& loss, std::
 
 void BreakdownReport::addRun(const RunSummary& summary, const DelayBudgetRecorder& recorder) {
   packets_.add(recorder);
+  addTerms(summary);
+}
+
+void BreakdownReport::addRun(const RunSummary& summary) {
+  packets_.endRun(summary.delay);
+  addTerms(summary);
+}
+
+void BreakdownReport::addTerms(const RunSummary& summary) {
   ++runs_;
   const RatingTerms& run = summary.results.rating;
   sums_.baseR += run.baseR;

@@ -23,11 +23,34 @@ class BreakdownReport {
   // An ended run: its rating terms, and its played packets as `recorder`
   // holds them.
   void addRun(const RunSummary& summary, const DelayBudgetRecorder& recorder);
+  // Takes the next run's packets as they come, so that no run keeps them;
+  // addRun(summary) then ends that run.
+  PacketObserver& packets() { return feed_; }
+  // An ended run whose packets packets() took: its rating terms, and
+  // summary.delay its own delay figures.
+  void addRun(const RunSummary& summary);
   // The report's lines, numbers with the given decimal separator.
   std::vector<std::string> lines(char decimalSeparator) const;
 
  private:
+  // Hands the played packets to the pooled budget.
+  class PacketFeed final : public PacketObserver {
+   public:
+    explicit PacketFeed(PooledDelayBudget& budget) : budget_(budget) {}
+    void runStarts(const RunParameters& parameters) override { parameters_ = parameters; }
+    void observe(const PacketOutcome& packet, double /*runningR*/) override {
+      budget_.record(packet, parameters_);
+    }
+
+   private:
+    PooledDelayBudget& budget_;
+    RunParameters parameters_;
+  };
+
+  void addTerms(const RunSummary& summary);
+
   PooledDelayBudget packets_;
+  PacketFeed feed_{packets_};
   std::int64_t runs_ = 0;
   RatingTerms sums_;
   double mosCqSum_ = 0;

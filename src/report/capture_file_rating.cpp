@@ -36,10 +36,9 @@ std::vector<std::string> captureReadNotes(const std::string& path,
 std::vector<std::string> captureReadWarnings(const std::string& path,
                                              const CaptureContents& contents) {
   std::vector<std::string> warnings;
-  if (contents.unreadLinkType) {
-    warnings.push_back(path + ": link type " + *contents.unreadLinkType +
-                       " is not one this reads; its " + groupedCount(contents.skippedPackets) +
-                       " packets are skipped");
+  for (const UnreadLinkType& unread : contents.unreadLinkTypes) {
+    warnings.push_back(path + ": link type " + unread.name + " is not one this reads; its " +
+                       groupedCount(unread.skippedPackets) + " packets are skipped");
   }
   return warnings;
 }
@@ -89,8 +88,8 @@ void requireCaptureStreams(const std::string& path, const CaptureContents& conte
   std::string message = path + ": no RTP stream";
   if (reading.rtpPort) message += " on port " + std::to_string(*reading.rtpPort);
   message += " among " + groupedCount(contents.udpPackets) + " UDP packets";
-  if (contents.unreadLinkType) {
-    message += " (link type " + *contents.unreadLinkType + " is not one this reads)";
+  for (const UnreadLinkType& unread : contents.unreadLinkTypes) {
+    message += " (link type " + unread.name + " is not one this reads)";
   }
   if (contents.truncation) message += " (the file is cut short: " + *contents.truncation + ")";
   throw CaptureError(message);

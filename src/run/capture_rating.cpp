@@ -51,36 +51,122 @@ double nsAbove(std::int64_t a, std::int64_t b) {
   return static_cast<double>(a) - static_cast<double>(b);
 }
 
-// The nearest-rank value at `percent` of the packets' transit times, without
-// sorting them: a histogram finds the bucket that holds the rank, and only
-// that bucket's values are selected from.
-std::int64_t transitAtRank(const std::vector<CaptureArrival>& packets, int voiceType,
-                           std::int64_t n, std::int64_t low, std::int64_t high, int percent) {
-  const std::int64_t rank = std::max<std::int64_t>(1, (n * percent + 99) / 100);  // from 1
-  if (low == high) return low;
-  constexpr std::size_t kBuckets = 4096;
-  const double span = nsAbove(high, low) + 1;
-  const auto bucketOf = [&](std::int64_t transit) {
-    const double share = nsAbove(transit, low) / span;
-    return std::min(kBuckets - 1, static_cast<std::size_t>(share * kBuckets));
-  };
-  std::vector<std::int64_t> counts(kBuckets, 0);
-  for (const CaptureArrival& packet : packets) {
-    if (packet.payloadType == voiceType) ++counts[bucketOf(packet.arrivalNs)];
+// The nearest-rank values at `percents` of the packets' transit times,
+// without sorting them: one histogram pass finds the buckets that hold the
+// ranks, and only those buckets' values are selected from.
+// `counts(i)`: whether the i-th packet is among them, n packets in all.
+template <std::size_t Ranks, class Counts>
+std::array<std::int64_t, Ranks> transitsAtRanks(const std::vector<CaptureArrival>& packets,
+                                                Counts counts, std::int64_t n, std::int64_t low,
+                                                std::int64_t high,
+                                                const std::array<int, Ranks>& percents) {
+  std::array<std::int64_t, Ranks> transits{};
+  if (low == high) {
+    transits.fill(low);
+    return transits;
   }
-  std::int64_t before = 0;
-  std::size_t bucket = 0;
-  while (before + counts[bucket] < rank) before += counts[bucket++];
-  std::vector<std::int64_t> inBucket;
-  inBucket.reserve(static_cast<std::size_t>(counts[bucket]));
-  for (const CaptureArrival& packet : packets) {
-    if (packet.payloadType == voiceType && bucketOf(packet.arrivalNs) == bucket) {
-      inBucket.push_back(packet.arrivalNs);
+  constexpr std::size_t kBuckets = 4096;
+  // Any mapping that never decreases will do: the values are selected exactly.
+  const double scale = static_cast<double>(kBuckets) / (nsAbove(high, low) + 1);
+  const auto bucketOf = [&](std::int64_t transit) {
+    return std::min(kBuckets - 1, static_cast<std::size_t>(nsAbove(transit, low) * scale));
+  };
+  std::vector<std::int64_t> inBuckets(kBuckets, 0);
+  for (std::size_t i = 0; i < packets.size(); ++i) {
+    if (counts(i)) ++inBuckets[bucketOf(packets[i].arrivalNs)];
+  }
+  std::array<std::int64_t, Ranks> ranks{};  // from 1
+  std::array<std::int64_t, Ranks> before{};
+  std::array<std::size_t, Ranks> buckets{};
+  std::array<std::vector<std::int64_t>, Ranks> inBucket;
+  for (std::size_t r = 0; r < Ranks; ++r) {
+    ranks[r] = std::max<std::int64_t>(1, (n * percents[r] + 99) / 100);
+    while (before[r] + inBuckets[buckets[r]] < ranks[r]) before[r] += inBuckets[buckets[r]++];
+    inBucket[r].reserve(static_cast<std::size_t>(inBuckets[buckets[r]]));
+  }
+  for (std::size_t i = 0; i < packets.size(); ++i) {
+    if (!counts(i)) continue;
+    const std::size_t bucket = bucketOf(packets[i].arrivalNs);
+    for (std::size_t r = 0; r < Ranks; ++r) {
+      if (bucket == buckets[r]) inBucket[r].push_back(packets[i].arrivalNs);
     }
   }
-  const auto nth = inBucket.begin() + (rank - before - 1);
-  std::nth_element(inBucket.begin(), nth, inBucket.end());
-  return *nth;
+  for (std::size_t r = 0; r < Ranks; ++r) {
+    const auto nth = inBucket[r].begin() + (ranks[r] - before[r] - 1);
+    std::nth_element(inBucket[r].begin(), nth, inBucket[r].end());
+    transits[r] = *nth;
+  }
+  return transits;
+}
+
+// The delay figures of the played packets, the same numbers a delay budget
+// recorder gives for them, from their transit times and a bit a packet
+// instead of the recorder's nine values. A packet's delay never decreases as
+// its transit grows, so the delay at a rank is that of the transit at the
+// rank; sums are formed in the recorder's order (four lanes by position, the
+// values short of a last four in the first) so that means are the same too.
+DelayFigures playedDelayFigures(const std::vector<CaptureArrival>& packets,
+                                const std::vector<bool>& played, std::int64_t minimumTransitNs,
+                                double baseMs, const RunParameters& p) {
+  const auto networkDelay = [&](std::int64_t transit) {
+    return baseMs + nsAbove(transit, minimumTransitNs) / kNsPerMs;
+  };
+  const auto logged = [&](std::int64_t transit) {
+    return networkDelay(transit) + p.codecDelay + p.jitterBufferDelay;
+  };
+  const auto variation = [&](std::int64_t transit) { return networkDelay(transit) - baseMs; };
+
+  std::int64_t n = 0;
+  std::int64_t low = std::numeric_limits<std::int64_t>::max();
+  std::int64_t high = std::numeric_limits<std::int64_t>::min();
+  std::int64_t first = 0;
+  for (std::size_t i = 0; i < packets.size(); ++i) {
+    if (!played[i]) continue;
+    if (n++ == 0) first = packets[i].arrivalNs;
+    low = std::min(low, packets[i].arrivalNs);
+    high = std::max(high, packets[i].arrivalNs);
+  }
+  const std::int64_t inLanes = n - n % 4;
+  std::array<double, 4> loggedSums{};
+  std::array<double, 4> variationSums{};
+  std::int64_t k = 0;
+  for (std::size_t i = 0; i < packets.size(); ++i) {
+    if (!played[i]) continue;
+    const auto lane = static_cast<std::size_t>(k < inLanes ? k % 4 : 0);
+    loggedSums[lane] += logged(packets[i].arrivalNs);
+    variationSums[lane] += variation(packets[i].arrivalNs);
+    ++k;
+  }
+  const auto count = static_cast<double>(n);
+  const auto mean = [&](const std::array<double, 4>& sums) {
+    return ((sums[0] + sums[1]) + (sums[2] + sums[3])) / count;
+  };
+  const auto isPlayed = [&](std::size_t i) { return static_cast<bool>(played[i]); };
+  const auto [at50, at95] = transitsAtRanks<2>(packets, isPlayed, n, low, high, {50, 95});
+
+  DelayFigures figures;
+  figures.playedPackets = n;
+  // A column that never varies gives its first value for every figure.
+  if (logged(low) == logged(high)) {
+    const double value = logged(first);
+    figures.mouthToEar = {value, value, value, value};
+  } else {
+    figures.mouthToEar = {mean(loggedSums), logged(at50), logged(at95), logged(high)};
+  }
+  auto& parts = figures.parts;
+  parts[static_cast<std::size_t>(DelayPart::kPathVariation)] =
+      variation(low) == variation(high) ? PartFigures{variation(first), variation(first)}
+                                        : PartFigures{mean(variationSums), variation(at95)};
+  // The rest a capture's packets leave at zero, or the run's parameters fix.
+  for (const auto& [part, value] :
+       {std::pair{DelayPart::kCoreDelay, p.coreDelayMs},
+        std::pair{DelayPart::kLocalSerialization, p.localVoiceSerializationDelay},
+        std::pair{DelayPart::kCodec, p.codecDelay},
+        std::pair{DelayPart::kJitterBuffer, p.jitterBufferDelay}}) {
+    parts[static_cast<std::size_t>(part)] = {value, value};
+  }
+  figures.g114 = g114BandOf(figures.mouthToEar.meanMs);
+  return figures;
 }
 
 const CodecRow& codecOf(const PreparedCaptureStream& stream, const CaptureRatingOptions& options) {
@@ -238,6 +324,7 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
   std::int32_t timestampStep = static_cast<std::int32_t>(static_cast<double>(clockHz) /
                                                          packetsPerSecond(kClassicPacketInterval));
   std::unordered_map<std::int32_t, std::int64_t> steps;  // timestamp step: how often
+  bool gapStepLearnt = false;
   bool voiceSeen = false;
   std::uint32_t highestTimestamp = packets[0].rtpTimestamp;
   std::int64_t previousVoiceSequence = 0;
@@ -265,7 +352,8 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
     bool newSegment = false;
     if (i > 0) {
       // The nearer way round the 16-bit cycle.
-      const auto step = static_cast<std::int16_t>(packet.sequence - ((highest - sequenceShift) & 0xFFFF));
+      const auto step =
+          static_cast<std::int16_t>(packet.sequence - ((highest - sequenceShift) & 0xFFFF));
       const bool large = step >= kMaxDropout || step <= -kMaxMisorder;
       // A long gap or a late packet keeps its timestamp in step with its
       // sequence number; a sender that restarts its sequence does not.
@@ -276,9 +364,9 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
                           std::int64_t{timestampMove} == std::int64_t{step} * timestampStep;
       if (large && !inStep) {
         if (!figures.restart) {
-          figures.restart = CaptureSequenceRestart{static_cast<std::int64_t>(i) + 1,
-                                                   static_cast<std::uint32_t>(highest & 0xFFFF),
-                                                   packet.sequence};
+          figures.restart =
+              CaptureSequenceRestart{static_cast<std::int64_t>(i) + 1,
+                                     static_cast<std::uint32_t>(highest & 0xFFFF), packet.sequence};
         }
         // The new sequence follows on from the old: nothing is lost between.
         sequenceShift = highest + 1 - packet.sequence;
@@ -317,12 +405,20 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
       if (!newSegment && sequenceStep == 1 && timestampMove > 0) {
         ++steps[timestampMove];
         timestampStep = timestampMove;
+      } else if (!newSegment && steps.empty() && sequenceStep > 1 && timestampMove > 0 &&
+                 timestampMove % sequenceStep == 0 &&
+                 (!gapStepLearnt || timestampMove / sequenceStep < timestampStep)) {
+        // No two packets in a row yet (every other one late, or lost): a gap
+        // gives the step, the smallest one since silence only adds time.
+        timestampStep = static_cast<std::int32_t>(timestampMove / sequenceStep);
+        gapStepLearnt = true;
       }
       extendedTimestamp += timestampMove;
     }
     // Only the timestamps and sequence numbers start a segment: a delay that
     // grows by seconds with both in step is the network's, and is rated.
-    std::int64_t transit = packet.arrivalNs - ticksToNs(extendedTimestamp, clockHz) - segmentOffsetNs;
+    std::int64_t transit =
+        packet.arrivalNs - ticksToNs(extendedTimestamp, clockHz) - segmentOffsetNs;
     if (newSegment && voiceSeen) {
       ++figures.segments;
       // The delay reference restarts: the first packet of a segment is as
@@ -345,10 +441,12 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
   figures.jitterMs = prepared.media.clockHz > 0 ? jitterNs / kNsPerMs : 0;
   if (prepared.media.clockHz <= 0) figures.maxJitterMs = 0;
   if (!steps.empty() && prepared.media.clockHz > 0) {
-    const auto most = std::max_element(steps.begin(), steps.end(), [](const auto& a, const auto& b) {
-      return a.second != b.second ? a.second < b.second : a.first > b.first;
-    });
-    prepared.packetIntervalMs = static_cast<double>(most->first) * 1000.0 / static_cast<double>(clockHz);
+    const auto most =
+        std::max_element(steps.begin(), steps.end(), [](const auto& a, const auto& b) {
+          return a.second != b.second ? a.second < b.second : a.first > b.first;
+        });
+    prepared.packetIntervalMs =
+        static_cast<double>(most->first) * 1000.0 / static_cast<double>(clockHz);
     if (!stream.rtcp.senderReports.empty() && !figures.restart) {
       sequenceAtReports(stream.rtcp.senderReports, packets, voiceType, most->first, firstSequence,
                         highestAtReport);
@@ -385,8 +483,10 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
   packets.erase(last, packets.end());
 
   figures.received = static_cast<std::int64_t>(packets.size());
-  const std::int64_t firstReceived = std::int64_t{packets.front().sequence} - kSequenceOffset + firstSequence;
-  const std::int64_t lastReceived = std::int64_t{packets.back().sequence} - kSequenceOffset + firstSequence;
+  const std::int64_t firstReceived =
+      std::int64_t{packets.front().sequence} - kSequenceOffset + firstSequence;
+  const std::int64_t lastReceived =
+      std::int64_t{packets.back().sequence} - kSequenceOffset + firstSequence;
   // Report positions are in the sender's numbering, before any restart's shift.
   if (!stream.rtcp.senderReports.empty() && !figures.restart) {
     lossAtEdges(stream.rtcp.senderReports, highestAtReport, firstReceived, lastReceived,
@@ -406,7 +506,8 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
     if (const auto& report = stream.rtcp.receiverReport) {
       rtcp.fractionLost = report->fractionLost;
       rtcp.cumulativeLost = report->cumulativeLost;
-      rtcp.jitterMs = static_cast<double>(report->jitterTicks) * 1000.0 / static_cast<double>(clockHz);
+      rtcp.jitterMs =
+          static_cast<double>(report->jitterTicks) * 1000.0 / static_cast<double>(clockHz);
     }
     figures.rtcp = rtcp;
   }
@@ -431,7 +532,10 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
     prepared.minimumTransitNs = low;
     figures.delayMeanMs = sum / static_cast<double>(voiceCount) / kNsPerMs;
     figures.delayP95Ms =
-        above(transitAtRank(packets, voiceType, voiceCount, low, high, 95)) / kNsPerMs;
+        above(transitsAtRanks<1>(packets,
+                                 [&](std::size_t i) { return packets[i].payloadType == voiceType; },
+                                 voiceCount, low, high, {95})[0]) /
+        kNsPerMs;
     figures.delayMaxMs = above(high) / kNsPerMs;
   }
   prepared.packets = std::move(packets);
@@ -456,8 +560,8 @@ std::optional<std::string> captureNotRatedReason(const PreparedCaptureStream& st
     for (const CodecRow& row : kCodecTable) {
       names += (names.empty() ? "" : ", ") + std::string(row.text);
     }
-    return media.encoding + ": no impairment constants; give --set codectype=... to rate it as one of " +
-           names;
+    return media.encoding +
+           ": no impairment constants; give --set codectype=... to rate it as one of " + names;
   }
   return std::nullopt;
 }
@@ -484,11 +588,11 @@ RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
   const auto delayOf = [&](const CaptureArrival& packet) {
     return base + nsAbove(packet.arrivalNs, stream.minimumTransitNs) / kNsPerMs;
   };
-  const auto firstVoice = std::find_if(packets.begin(), packets.end(), [&](const CaptureArrival& a) {
-    return a.payloadType == voiceType;
-  });
-  const double nominal = options.nominalDelayMs.value_or(
-      firstVoice == packets.end() ? base : delayOf(*firstVoice));
+  const auto firstVoice =
+      std::find_if(packets.begin(), packets.end(),
+                   [&](const CaptureArrival& a) { return a.payloadType == voiceType; });
+  const double nominal =
+      options.nominalDelayMs.value_or(firstVoice == packets.end() ? base : delayOf(*firstVoice));
 
   rated.codecId = codec.id;
   rated.codecName = std::string(codec.text);
@@ -502,6 +606,8 @@ RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
                                     p.nominalDelay);
   PacketMetrics metrics(p, true, delayRecorder);
   PacketCounters counters;
+  // Which packets were played, for the delay figures.
+  std::vector<bool> played(options.delayFigures ? packets.size() : 0);
   if (observer != nullptr) observer->runStarts(p);
 
   // A second mark at each whole second of packets played or lost.
@@ -522,7 +628,8 @@ RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
   for (std::int64_t i = 0; i < lostBefore; ++i) emitLost();
   // Events and comfort noise take their sequence numbers and play nothing.
   std::int64_t nextSequence = packets.empty() ? 0 : std::int64_t{packets.front().sequence};
-  for (const CaptureArrival& arrival : packets) {
+  for (std::size_t at = 0; at < packets.size(); ++at) {
+    const CaptureArrival& arrival = packets[at];
     // The packets missing before this one, each lost.
     for (; nextSequence < arrival.sequence; ++nextSequence) emitLost();
     nextSequence = std::int64_t{arrival.sequence} + 1;
@@ -536,6 +643,7 @@ RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
       ++counters.discardedCount;
     } else {
       ++counters.playedCount;
+      if (options.delayFigures) played[at] = true;
     }
     packet.pathVariationMs = networkDelay - base;
     packet.queueingDelay = packet.pathVariationMs;
@@ -547,7 +655,11 @@ RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
 
   rated.summary.packets = counters.packets();
   rated.summary.results = metrics.finish(jitterBuffer, counters);
-  rated.summary.delay = metrics.delayFigures();
+  if (!options.delayFigures) {
+    rated.summary.delay = metrics.delayFigures();
+  } else if (counters.playedCount > 0) {
+    rated.summary.delay = playedDelayFigures(packets, played, stream.minimumTransitNs, base, p);
+  }
   // The standard rating as a run computes it; no loss budget, since the
   // capture does not say where its lost packets went.
   rated.summary.planning = metrics.standardRatingOnly();

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/run_parameters.h"
-#include "metrics/delay_budget.h"
 #include "capture/capture_arrivals.h"
 #include "capture/media_description.h"
+#include "engine/run_parameters.h"
+#include "metrics/delay_budget.h"
 #include "run/run_simulation.h"
 
 namespace linkwright {
@@ -25,6 +25,10 @@ struct CaptureRatingOptions {
   // all lost: no capture shows them, a sender's own count can.
   std::int64_t lostBeforeFirst = 0;
   std::int64_t lostAfterLast = 0;
+  // Whether summary.delay is computed, from the arrivals, as a delay budget
+  // recorder would give it, without keeping each packet's delays; else it
+  // comes from the recorder, when there is one.
+  bool delayFigures = false;
 };
 
 // Where a stream's sequence numbers jump too far to be loss or reordering:
@@ -88,7 +92,7 @@ struct CaptureStreamFigures {
 // sequence number, duplicates dropped, with the figures the arrival order
 // gives. Rating it again at another buffer size reads it only.
 struct PreparedCaptureStream {
-  CaptureStreamId id;  // payloadType: the voice one
+  CaptureStreamId id;      // payloadType: the voice one
   MediaDescription media;  // of the voice payload type
   // The most common timestamp step over the clock rate; none without a
   // clock or two packets in a row.
@@ -141,9 +145,9 @@ std::optional<std::string> captureNotRatedReason(const PreparedCaptureStream& st
 // budget). Each packet from the first to the last received,
 // and those the options add at either end, goes to `observer` (lost ones
 // too) as a run gives them; `delayRecorder`
-// takes the played ones. A stream that is not rated (see
-// captureNotRatedReason) comes back with its reason, its capture figures and
-// no run. Throws RunError (invalid index, codectype) for a codec id no row has.
+// takes the played ones, and gives summary.delay unless options.delayFigures. A stream that is not
+// rated (see captureNotRatedReason) comes back with its reason, its capture figures and no run.
+// Throws RunError (invalid index, codectype) for a codec id no row has.
 RatedStream rateCaptureStream(const PreparedCaptureStream& stream,
                               const CaptureRatingOptions& options,
                               PacketObserver* observer = nullptr,

@@ -11,7 +11,9 @@ namespace {
 
 // A run of `packets` played packets: spread, skewed, constant and coarse
 // columns, and fixed parts that change within the run when `paramsChange`.
-DelayBudgetRecorder syntheticRun(std::mt19937& random, int packets, bool paramsChange) {
+// `alsoTo` takes each packet as it comes, and every 50th packet lost besides.
+DelayBudgetRecorder syntheticRun(std::mt19937& random, int packets, bool paramsChange,
+                                 PooledDelayBudget* alsoTo = nullptr) {
   std::normal_distribution<double> spread(150, 12);
   std::exponential_distribution<double> skewed(0.2);
   std::uniform_int_distribution<int> coarse(0, 4);
@@ -34,6 +36,10 @@ DelayBudgetRecorder syntheticRun(std::mt19937& random, int packets, bool paramsC
     packet.coreJitter = skewed(random) * 1e-3;
     packet.flapOffset = i % 100 == 0 ? 250 : 0;
     run.record(packet, parameters);
+    if (alsoTo != nullptr) {
+      alsoTo->record(packet, parameters);
+      if (i % 50 == 0) alsoTo->record({.index = i, .fate = PacketFate::kLost}, parameters);
+    }
   }
   return run;
 }
@@ -75,6 +81,21 @@ TEST(PooledDelayBudget, ManyRunsHaveExactMeansAndPercentilesWithinAThousandthOfA
   // Half a bin is the bound the histogram gives.
   EXPECT_NEAR(pooled.figures()->mouthToEar.p95Ms, all.figures()->mouthToEar.p95Ms,
               PooledDelayBudget::kBinWidthMs / 2);
+}
+
+TEST(PooledDelayBudget, RunsTakenPacketByPacketGiveTheFiguresOfRunsTakenWhole) {
+  for (const int runs : {1, 3}) {
+    SCOPED_TRACE(runs);
+    std::mt19937 random(3);
+    PooledDelayBudget whole;
+    PooledDelayBudget byPacket;
+    for (int run = 0; run < runs; ++run) {
+      const DelayBudgetRecorder one = syntheticRun(random, 2001 + run, run == 0, &byPacket);
+      whole.add(one);
+      byPacket.endRun(one.figures());
+    }
+    expectSameFigures(*byPacket.figures(), *whole.figures(), 0);
+  }
 }
 
 TEST(PooledDelayBudget, NoPlayedPacketGivesNoFigures) {

@@ -64,16 +64,17 @@ int codecIdOf(const Scenario& scenario) {
   return scenario.codec.selected ? kCodecs[*scenario.codec.selected].value : 0;
 }
 
-// Runs `runs` runs of the scenario on `random`, writes them to one capture,
-// rates each stream back with the run's own buffer, codec, fastest delay and
-// nominal delay, and compares.
+// Runs `runs` runs of the scenario on `random`, writes them to one capture
+// (as `wire` travels, when given: the scenario's codec else), rates each
+// stream back with the run's own buffer, codec, fastest delay and nominal
+// delay and the media the capture's SDP describes, and compares.
 void roundTrip(const Scenario& scenario, RandomSource& random, int runs, float plotWidth,
-               const fs::path& file, Tally& tally) {
+               const fs::path& file, Tally& tally, const CodecRow* wire = nullptr) {
   std::vector<testing::RecordingPacketObserver> recorded;
   std::vector<FieldTexts> runFields;
   std::vector<RunSummary> runSummaries;
   {
-    CaptureFileWriter writer(file.string(), *selectedCodecRow(scenario));
+    CaptureFileWriter writer(file.string(), wire != nullptr ? *wire : *selectedCodecRow(scenario));
     for (int run = 1; run <= runs; ++run) {
       testing::RecordingPacketObserver observer;
       PacketObserverPair pair(observer, writer);
@@ -139,7 +140,8 @@ void roundTrip(const Scenario& scenario, RandomSource& random, int runs, float p
     options.baseDelayMs = fastest;
     options.nominalDelayMs = p.nominalDelay;
     if (first != packets.begin() || last != packets.end() - 1) ++tally.edgeLosses;
-    const PreparedCaptureStream prepared = prepareCaptureStream(std::move(stream));
+    const PreparedCaptureStream prepared =
+        prepareCaptureStream(std::move(stream), CaptureMediaContext{contents.sdp, {}});
     testing::RecordingPacketObserver rated;
     const RatedStream result = rateCaptureStream(prepared, options, &rated);
 
@@ -229,6 +231,57 @@ TEST(CaptureRoundTrip, ConformanceVectorScenarios) {
   EXPECT_GT(tally.runs, 0);
   ::testing::Test::RecordProperty("fatesMoved", tally.fatesMoved);
   ::testing::Test::RecordProperty("figuresDiffer", tally.figuresDiffer);
+}
+
+// Scenarios the random draws below do not reach, each with runs that lose
+// their first or last packets.
+TEST(CaptureRoundTrip, ScenariosTheRandomDrawsMiss) {
+  // A codec on a dynamic payload type at 16 kHz: only the SDP gives its clock.
+  CodecRow wideband = kCodecTable[1];
+  wideband.payloadType = 96;
+  wideband.encodings = "PCMU";
+  wideband.rtpClockHz = 16000;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> settings;
+    const CodecRow* wire = nullptr;
+  };
+  // Every run loses some packets, its first or last among them in most; an
+  // "Auto" route flap more often than packets go sends every other packet
+  // 10 s late, so that the stream arrives as two interleaved halves.
+  const std::vector<Case> cases{
+      {"16 kHz on a dynamic payload type", {{"CoreLossRate", "30"}}, &wideband},
+      {"16 kHz on a dynamic payload type, 10 ms packets, route flap Auto every 1 ms",
+       {{"CoreLossRate", "30"},
+        {"packetinterval", "10mS"},
+        {"routeflap", "Auto"},
+        {"routeflapinterval", "0.001"}},
+       &wideband},
+      {"route flap Auto every 1 ms, 10 ms packets",
+       {{"CoreLossRate", "30"},
+        {"packetinterval", "10mS"},
+        {"routeflap", "Auto"},
+        {"routeflapinterval", "0.001"}}},
+      {"route flap Auto every 5 ms, 20 ms packets",
+       {{"CoreLossRate", "30"}, {"routeflap", "Auto"}, {"routeflapinterval", "0.005"}}},
+      {"route flap Auto every 10 ms, 30 ms packets",
+       {{"CoreLossRate", "50"},
+        {"packetinterval", "30mS"},
+        {"routeflap", "Auto"},
+        {"routeflapinterval", "0.01"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scenario scenario;
+    for (const auto& [name, value] : c.settings) testing::setByName(scenario, name, value);
+    RandomSource random(31);
+    Tally tally;
+    roundTrip(scenario, random, 12, kDelayCanvasWidthTwips,
+              fs::path(::testing::TempDir()) / "round-trip-fixed.pcap", tally, c.wire);
+    std::cout << c.name << ": " << tally << '\n';
+    EXPECT_EQ(tally.runs, 12);
+    EXPECT_GT(tally.edgeLosses, 0);
+  }
 }
 
 // Scenarios with every setting drawn at random.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/run_error.h"
@@ -82,6 +83,72 @@ TEST(CaptureRating, GivesDelaysFromTheFastestPacketPlusTheBase) {
   EXPECT_DOUBLE_EQ(rated.capture.delayMeanMs, 50 + 49.5);
   EXPECT_DOUBLE_EQ(rated.capture.delayP95Ms, 50 + 94);  // the 95th of 100, nearest rank
   EXPECT_DOUBLE_EQ(rated.capture.delayMaxMs, 50 + 99);
+}
+
+// Delays spread by a fixed generator, with every 37th packet lost and every
+// 53rd arriving twice, the copy later.
+std::vector<Sent> scatteredSends(int count, double spreadMs) {
+  std::vector<Sent> sent;
+  std::uint32_t state = 12345;
+  for (int i = 0; i < count; ++i) {
+    state = state * 1664525u + 1013904223u;
+    if (i % 37 == 5) continue;
+    const double extraMs = spreadMs * static_cast<double>(state >> 8) / (1 << 24);
+    sent.push_back({i, extraMs});
+    if (i % 53 == 7) sent.push_back({i, extraMs + 1});
+  }
+  // Reordered by arrival, as a capture holds them.
+  std::stable_sort(sent.begin(), sent.end(), [](const Sent& a, const Sent& b) {
+    return a.step * 20 + a.extraMs < b.step * 20 + b.extraMs;
+  });
+  return sent;
+}
+
+TEST(CaptureRating, DelayFiguresFromTheArrivalsAreTheRecordersToTheBit) {
+  struct Case {
+    const char* name;
+    std::vector<Sent> sent;
+    double jitterBufferMs;
+    double baseDelayMs;
+  };
+  const std::vector<Case> cases{
+      {"many packets, many discarded", scatteredSends(2003, 90), 20, 0},
+      {"many packets, a base delay", scatteredSends(1001, 30), 200, 37.3},
+      {"fewer than four played", {{0, 0}, {1, 3}, {2, 1}}, 40, 12.5},
+      {"one delay throughout", scatteredSends(600, 0), 40, 0.1},
+      {"a handful", scatteredSends(13, 15), 100, 0},
+      // Values past the last four, whose sum depends on their order.
+      {"seven", scatteredSends(7, 33.3), 200, 0.1},
+      {"eleven", scatteredSends(11, 47.1), 200, 0.7},
+      {"fifteen", scatteredSends(15, 61.7), 200, 0.3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PreparedCaptureStream prepared = prepareCaptureStream(streamOf(c.sent));
+    CaptureRatingOptions options;
+    options.jitterBufferMs = c.jitterBufferMs;
+    options.baseDelayMs = c.baseDelayMs;
+    DelayBudgetRecorder recorder;
+    const RatedStream kept = rateCaptureStream(prepared, options, nullptr, &recorder);
+    options.delayFigures = true;
+    const RatedStream computed = rateCaptureStream(prepared, options);
+    ASSERT_TRUE(kept.summary.delay);
+    ASSERT_TRUE(computed.summary.delay);
+    const DelayFigures& want = *kept.summary.delay;
+    const DelayFigures& got = *computed.summary.delay;
+    EXPECT_EQ(got.playedPackets, want.playedPackets);
+    EXPECT_EQ(got.mouthToEar.meanMs, want.mouthToEar.meanMs);
+    EXPECT_EQ(got.mouthToEar.p50Ms, want.mouthToEar.p50Ms);
+    EXPECT_EQ(got.mouthToEar.p95Ms, want.mouthToEar.p95Ms);
+    EXPECT_EQ(got.mouthToEar.maxMs, want.mouthToEar.maxMs);
+    for (const DelayPartInfo& part : kDelayPartTable) {
+      SCOPED_TRACE(part.key);
+      const auto at = static_cast<std::size_t>(part.part);
+      EXPECT_EQ(got.parts[at].meanMs, want.parts[at].meanMs);
+      EXPECT_EQ(got.parts[at].p95Ms, want.parts[at].p95Ms);
+    }
+    EXPECT_EQ(got.g114, want.g114);
+  }
 }
 
 TEST(CaptureRating, StartsASegmentAtASequenceRestartButNotAtALatePacket) {
