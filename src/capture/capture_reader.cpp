@@ -25,6 +25,7 @@ constexpr std::size_t kRtpHeaderBytes = 12;
 constexpr std::int64_t kDuplicateWindowNs = 2'000'000'000;
 // Sessions kept: a capture of a SIP flood offers more than any call needs.
 constexpr std::size_t kMaxSdpMedia = 4096;
+constexpr std::size_t kReadBufferBytes = 256 * 1024;
 
 std::uint16_t read16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
@@ -439,6 +440,10 @@ CaptureContents readCapture(const std::string& path, const CaptureReadOptions& o
   if (file == nullptr) {
     throw CaptureError(path + ": cannot be opened: " + std::strerror(errno));
   }
+  // Read in large pieces: a system call every few packets costs more than
+  // the packets. The file is closed before the buffer goes.
+  const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kReadBufferBytes]);
+  if (buffer != nullptr) std::setvbuf(file, buffer.get(), _IOFBF, kReadBufferBytes);
   return readCapture(file, path, options);
 }
 

@@ -277,6 +277,30 @@ void lossAtEdges(const std::vector<RtcpSenderReport>& reports,
   }
 }
 
+// A capture's packets are out of order only by how late each came, a few
+// places at most: moving each back into place costs one pass, where a sort
+// from scratch costs many. Far apart, they are sorted from scratch after all.
+template <class Less>
+void sortNearlyInOrder(std::vector<CaptureArrival>& packets, Less less) {
+  const std::size_t movesAllowed = 8 * packets.size() + 64;
+  std::size_t moves = 0;
+  for (std::size_t i = 1; i < packets.size(); ++i) {
+    if (!less(packets[i], packets[i - 1])) continue;
+    const CaptureArrival late = packets[i];
+    std::size_t at = i;
+    do {
+      packets[at] = packets[at - 1];
+      --at;
+    } while (at > 0 && less(late, packets[at - 1]));
+    packets[at] = late;
+    moves += i - at;
+    if (moves > movesAllowed) {
+      std::sort(packets.begin(), packets.end(), less);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<int> codecIdOfPayloadType(int payloadType) {
@@ -324,6 +348,13 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
   std::int32_t timestampStep = static_cast<std::int32_t>(static_cast<double>(clockHz) /
                                                          packetsPerSecond(kClassicPacketInterval));
   std::unordered_map<std::int32_t, std::int64_t> steps;  // timestamp step: how often
+  // The step repeats packet after packet: counted here until it changes.
+  std::int32_t runStep = 0;
+  std::int64_t runCount = 0;
+  const auto countRun = [&] {
+    if (runCount > 0) steps[runStep] += runCount;
+    runCount = 0;
+  };
   bool gapStepLearnt = false;
   bool voiceSeen = false;
   std::uint32_t highestTimestamp = packets[0].rtpTimestamp;
@@ -334,6 +365,7 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
   std::int64_t previousTransit = 0;
   std::int64_t sequenceShift = 0;  // added at each restart, so segments follow on
   double jitterNs = 0;
+  double maxJitterNs = 0;
   figures.segments = 1;
   std::vector<std::int64_t> highestAtReport(stream.rtcp.senderReports.size(), 0);
   std::size_t nextReport = 0;
@@ -403,10 +435,14 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
         newSegment = true;
       }
       if (!newSegment && sequenceStep == 1 && timestampMove > 0) {
-        ++steps[timestampMove];
+        if (timestampMove != runStep) {
+          countRun();
+          runStep = timestampMove;
+        }
+        ++runCount;
         timestampStep = timestampMove;
-      } else if (!newSegment && steps.empty() && sequenceStep > 1 && timestampMove > 0 &&
-                 timestampMove % sequenceStep == 0 &&
+      } else if (!newSegment && steps.empty() && runCount == 0 && sequenceStep > 1 &&
+                 timestampMove > 0 && timestampMove % sequenceStep == 0 &&
                  (!gapStepLearnt || timestampMove / sequenceStep < timestampStep)) {
         // No two packets in a row yet (every other one late, or lost): a gap
         // gives the step, the smallest one since silence only adds time.
@@ -428,7 +464,8 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
     } else if (voiceSeen) {
       const auto d = static_cast<double>(std::llabs(transit - previousTransit));
       jitterNs += (d - jitterNs) / 16;
-      figures.maxJitterMs = std::max(figures.maxJitterMs, jitterNs / kNsPerMs);
+      // Dividing keeps the order: the largest in ns gives the largest in ms.
+      maxJitterNs = std::max(maxJitterNs, jitterNs);
     }
     previousTimestamp = packet.rtpTimestamp;
     previousVoiceSequence = extended;
@@ -437,6 +474,8 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
     packet.arrivalNs = transit;
   }
   noteReports(static_cast<std::int64_t>(packets.size()));
+  countRun();
+  figures.maxJitterMs = maxJitterNs / kNsPerMs;
   // Without the stream's clock its timestamps say nothing of jitter.
   figures.jitterMs = prepared.media.clockHz > 0 ? jitterNs / kNsPerMs : 0;
   if (prepared.media.clockHz <= 0) figures.maxJitterMs = 0;
@@ -473,9 +512,7 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
   const auto bySequence = [](const CaptureArrival& a, const CaptureArrival& b) {
     return a.sequence != b.sequence ? a.sequence < b.sequence : a.arrivalNs < b.arrivalNs;
   };
-  if (!std::is_sorted(packets.begin(), packets.end(), bySequence)) {
-    std::sort(packets.begin(), packets.end(), bySequence);
-  }
+  sortNearlyInOrder(packets, bySequence);
   const auto last = std::unique(
       packets.begin(), packets.end(),
       [](const CaptureArrival& a, const CaptureArrival& b) { return a.sequence == b.sequence; });

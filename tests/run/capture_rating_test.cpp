@@ -57,6 +57,53 @@ TEST(CaptureRating, CountsAcrossTheSequenceWrap) {
   EXPECT_DOUBLE_EQ(observer.packets[3].networkDelay, 5.0);
 }
 
+TEST(CaptureRating, KeepsEachSequenceNumberOnceInOrderWithItsEarliestCopy) {
+  // Steps 0 to 59, each 0 to 18 ms late (3 ms times its step modulo 7);
+  // every tenth has a copy 1 ms behind it.
+  const auto extraMs = [](int step) { return 3.0 * (step % 7); };
+  const auto withCopies = [&](const std::vector<int>& order, bool copyFirst) {
+    std::vector<Sent> sent;
+    for (const int step : order) {
+      const bool copied = step % 10 == 4;
+      if (copied && copyFirst) sent.push_back({step, extraMs(step) + 1});
+      sent.push_back({step, extraMs(step)});
+      if (copied && !copyFirst) sent.push_back({step, extraMs(step) + 1});
+    }
+    return sent;
+  };
+  std::vector<int> inOrder;
+  for (int step = 0; step < 60; ++step) inOrder.push_back(step);
+  std::vector<int> pairsSwapped = inOrder;
+  for (std::size_t i = 1; i + 1 < pairsSwapped.size(); i += 2) {
+    std::swap(pairsSwapped[i], pairsSwapped[i + 1]);
+  }
+  // Every packet after the first far from its place.
+  std::vector<int> reversed{0};
+  for (int step = 59; step > 0; --step) reversed.push_back(step);
+
+  struct Case {
+    const char* name;
+    std::vector<Sent> sent;
+  };
+  const std::vector<Case> cases{
+      {"in order", withCopies(inOrder, false)},
+      {"a place late", withCopies(pairsSwapped, false)},
+      {"reversed, each copy captured before its original", withCopies(reversed, true)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PreparedCaptureStream prepared = prepareCaptureStream(streamOf(c.sent));
+    EXPECT_EQ(prepared.figures.duplicated, 6);
+    ASSERT_EQ(prepared.packets.size(), 60u);
+    for (std::size_t i = 0; i < prepared.packets.size(); ++i) {
+      const auto step = static_cast<int>(i);
+      EXPECT_EQ(prepared.packets[i].sequence, prepared.packets[0].sequence + i) << step;
+      EXPECT_EQ(prepared.packets[i].arrivalNs, kStartNs + std::llround(extraMs(step) * 1e6))
+          << step;
+    }
+  }
+}
+
 TEST(CaptureRating, FollowsTheInterarrivalJitter) {
   // Transit alternates 0 and 1 ms: each difference is 1 ms, so after k
   // differences J = 1 - (15/16)^k ms.
