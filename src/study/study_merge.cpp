@@ -79,6 +79,12 @@ class ShardLines {
     }
   }
 
+  // Called before a read overwrites the block, while the lines read so far
+  // are still in it.
+  void setBeforeRefill(std::function<void()> beforeRefill) {
+    beforeRefill_ = std::move(beforeRefill);
+  }
+
   // Back to the first line.
   void rewind() {
     lineNumber_ = 0;
@@ -108,6 +114,7 @@ class ShardLines {
   // line fills it.
   bool readMore() {
     if (fd_ < 0) return false;
+    if (beforeRefill_) beforeRefill_();
     const std::size_t kept = end_ - begin_;
     // A block grown for one long line (a manifest) goes back to its first
     // size after it: a small block stays in the cache between the read and
@@ -152,6 +159,7 @@ class ShardLines {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   std::size_t lineNumber_ = 0;
+  std::function<void()> beforeRefill_;
 };
 
 // A shard to merge: its lines and its place in the study.
@@ -452,22 +460,41 @@ std::vector<Shard*> placed(std::vector<Shard>& shards, const MergedStudy& study)
 // One pass over every shard's rows in point order, checking each when
 // `check`, and with a writer, writing the merged text to it in large blocks.
 void mergePass(const MergedStudy& study, const std::vector<Shard*>& shards, bool check,
-               const StudyMergeWriter* write) {
-  std::string out;
-  if (write != nullptr) out.reserve(kWriteBlockBytes + kLongestShardLineBytes + 1);
-  const auto emit = [&](std::string_view text) {
-    if (write == nullptr) return;
-    out += text;
-    if (out.size() >= kWriteBlockBytes) {
-      (*write)(out);
-      out.clear();
-    }
+               const StudyMergeBatchWriter* write) {
+  // The rows are written from the shards' read blocks where they lie, so
+  // what is gathered goes out before any shard reads over it.
+  std::vector<std::string_view> pending;
+  std::size_t pendingBytes = 0;
+  const auto flush = [&] {
+    if (pending.empty()) return;
+    (*write)(pending);
+    pending.clear();
+    pendingBytes = 0;
   };
+  // A view with its newline after it, as every line read has.
+  const auto emitLine = [&](std::string_view line) {
+    if (write == nullptr) return;
+    pending.emplace_back(line.data(), line.size() + 1);
+    pendingBytes += line.size() + 1;
+    if (pendingBytes >= kWriteBlockBytes) flush();
+  };
+  struct RefillHooks {
+    const std::vector<Shard*>& shards;
+    ~RefillHooks() {
+      for (Shard* shard : shards) shard->lines->setBeforeRefill({});
+    }
+  } hooks{shards};
+  if (write != nullptr) {
+    for (Shard* shard : shards) shard->lines->setBeforeRefill(flush);
+  }
+  std::string record;
   if (study.manifest.format == "jsonl" && write != nullptr) {
     StudyManifest whole = study.manifest;
     whole.shard.reset();
     whole.commandLine = withoutShard(whole.commandLine);
-    emit(studyManifestRecord(whole) + '\n');
+    record = studyManifestRecord(whole) + '\n';
+    pending.emplace_back(record);
+    pendingBytes += record.size();
   }
   for (Shard* shard : shards) {
     shard->lines->rewind();
@@ -475,10 +502,7 @@ void mergePass(const MergedStudy& study, const std::vector<Shard*>& shards, bool
     shard->advance();
     if (shard->has && isHeader(shard->line, study.manifest.format)) {
       if (shard->line != study.header) headerDiffers(study, *shard);
-      if (shard->place.index == 0) {
-        emit(shard->line);
-        emit("\n");
-      }
+      if (shard->place.index == 0) emitLine(shard->line);
       shard->advance();
     }
   }
@@ -496,8 +520,7 @@ void mergePass(const MergedStudy& study, const std::vector<Shard*>& shards, bool
     if (check && !scanner.accepts(shard.line, point)) {
       RowChecker(study, shard, point).check();
     }
-    emit(shard.line);
-    emit("\n");
+    emitLine(shard.line);
     shard.advance();
   }
   for (Shard* shard : shards) {
@@ -509,7 +532,7 @@ void mergePass(const MergedStudy& study, const std::vector<Shard*>& shards, bool
                           std::to_string(point) + " that shard " + studyShardText(shard->place) +
                           " of " + std::to_string(study.points) + " points writes there");
   }
-  if (write != nullptr && !out.empty()) (*write)(out);
+  if (write != nullptr) flush();
 }
 
 struct ShardSource {
@@ -518,7 +541,7 @@ struct ShardSource {
   std::function<std::optional<std::string>()> sideText;  // read only when needed
 };
 
-void mergeSources(std::vector<ShardSource> sources, const StudyMergeWriter& write,
+void mergeSources(std::vector<ShardSource> sources, const StudyMergeBatchWriter& write,
                   StudyMergePasses passes) {
   if (sources.empty()) throw StudyMergeError("no shard to merge");
   std::vector<Shard> shards;
@@ -591,8 +614,24 @@ void mergeSources(std::vector<ShardSource> sources, const StudyMergeWriter& writ
   // shard must not change between them.
   mergePass(study, ordered, true, nullptr);
   for (const Shard* shard : ordered) shard->lines->checkUnchanged();
-  mergePass(study, ordered, false, &write);
+  try {
+    mergePass(study, ordered, false, &write);
+  } catch (const StudyMergeError&) {
+    // What the check passed can only fail now when a shard changed since
+    // (the copy writes as it reads, so it may have read the change).
+    for (const Shard* shard : ordered) shard->lines->checkUnchanged();
+    throw;
+  }
   for (const Shard* shard : ordered) shard->lines->checkUnchanged();
+}
+
+// A writer of one text a batch, for a caller that takes the text whole.
+StudyMergeBatchWriter joined(const StudyMergeWriter& write) {
+  return [&write, text = std::string()](std::span<const std::string_view> pieces) mutable {
+    text.clear();
+    for (const std::string_view piece : pieces) text += piece;
+    write(text);
+  };
 }
 
 }  // namespace
@@ -603,7 +642,7 @@ void mergeStudyShards(const std::vector<StudyShardOutput>& outputs, const StudyM
     sources.push_back({std::make_unique<ShardLines>(output.name, output.text), output.manifestName,
                        [&output] { return output.manifestText; }});
   }
-  mergeSources(std::move(sources), write, StudyMergePasses::kCheckFirst);
+  mergeSources(std::move(sources), joined(write), StudyMergePasses::kCheckFirst);
 }
 
 std::string mergeStudyShards(const std::vector<StudyShardOutput>& outputs) {
@@ -613,6 +652,11 @@ std::string mergeStudyShards(const std::vector<StudyShardOutput>& outputs) {
 }
 
 void mergeStudyShardFiles(const std::vector<std::string>& paths, const StudyMergeWriter& write,
+                          StudyMergePasses passes) {
+  mergeStudyShardFiles(paths, joined(write), passes);
+}
+
+void mergeStudyShardFiles(const std::vector<std::string>& paths, const StudyMergeBatchWriter& write,
                           StudyMergePasses passes) {
   std::vector<ShardSource> sources;
   const std::size_t blockBytes =
