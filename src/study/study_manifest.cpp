@@ -370,13 +370,12 @@ StudyManifest readStudyManifest(std::string_view json) {
   return manifest;
 }
 
-StudyManifest readStudyManifestBeside(std::string_view json, std::string_view knownJson,
-                                      const StudyManifest& known) {
+std::optional<StudyManifestShardPart> readStudyManifestShardPart(std::string_view json,
+                                                                 std::string_view knownJson) {
   using Type = nlohmann::json::value_t;
   const auto members = topLevelMembers(json);
   const auto knownMembers = topLevelMembers(knownJson);
-  if (!members || !knownMembers || members->size() != knownMembers->size())
-    return readStudyManifest(json);
+  if (!members || !knownMembers || members->size() != knownMembers->size()) return std::nullopt;
   std::string_view commandLine;
   std::string_view shard;
   std::set<std::string_view> keys;
@@ -387,16 +386,16 @@ StudyManifest readStudyManifestBeside(std::string_view json, std::string_view kn
     // decides what that means.
     if (member.key != knownMember.key || member.key.find('\\') != std::string_view::npos ||
         !keys.insert(member.key).second)
-      return readStudyManifest(json);
+      return std::nullopt;
     if (member.key == "\"commandLine\"") {
       commandLine = member.value;
     } else if (member.key == "\"shard\"") {
       shard = member.value;
     } else if (member.value != knownMember.value) {
-      return readStudyManifest(json);
+      return std::nullopt;
     }
   }
-  if (commandLine.empty() || shard.empty()) return readStudyManifest(json);
+  if (commandLine.empty() || shard.empty()) return std::nullopt;
   // The rest is the known manifest's text, so the two members read here
   // are the first that can be wrong, as readStudyManifest would find them.
   Json commandLineJson;
@@ -407,16 +406,25 @@ StudyManifest readStudyManifestBeside(std::string_view json, std::string_view kn
   } catch (const nlohmann::json::exception&) {
     throw StudyManifestError("it is not JSON");
   }
-  StudyManifest manifest = known;
+  StudyManifestShardPart part;
   const Json object = {{"commandLine", std::move(commandLineJson)},
                        {"shard", std::move(shardJson)}};
-  manifest.commandLine = strings(member(object, "commandLine", Type::array), "commandLine");
+  part.commandLine = strings(member(object, "commandLine", Type::array), "commandLine");
   const Json& shardValue = member(object, "shard", Type::string, true);
-  manifest.shard.reset();
   if (!shardValue.is_null()) {
-    manifest.shard = parseShard(shardValue.get<std::string>());
-    if (!manifest.shard) throw StudyManifestError("its \"shard\" is not K/N");
+    part.shard = parseShard(shardValue.get<std::string>());
+    if (!part.shard) throw StudyManifestError("its \"shard\" is not K/N");
   }
+  return part;
+}
+
+StudyManifest readStudyManifestBeside(std::string_view json, std::string_view knownJson,
+                                      const StudyManifest& known) {
+  std::optional<StudyManifestShardPart> part = readStudyManifestShardPart(json, knownJson);
+  if (!part) return readStudyManifest(json);
+  StudyManifest manifest = known;
+  manifest.commandLine = std::move(part->commandLine);
+  manifest.shard = part->shard;
   return manifest;
 }
 

@@ -174,40 +174,43 @@ struct Shard {
   void advance() { has = lines->next(line); }
 };
 
-// The first shard's manifest, which the others' most likely repeat.
-struct KnownManifest {
-  std::string text;
-  const StudyManifest* manifest = nullptr;
-};
-
-StudyManifest manifestOf(const std::string& name, std::string_view text,
-                         const KnownManifest& known) {
+StudyManifest manifestOf(const std::string& name, std::string_view text) {
   try {
-    if (known.manifest == nullptr) return readStudyManifest(text);
-    return readStudyManifestBeside(text, known.text, *known.manifest);
+    return readStudyManifest(text);
   } catch (const StudyManifestError& error) {
     throw StudyMergeError("the manifest " + name + " cannot be read: " + error.what());
   }
 }
 
-// The manifest of a shard whose first line is `first`: that line when it is
-// a manifest record, else the side manifest (none when there is none).
-StudyManifest shardManifest(const std::string& name, std::string_view first, bool& record,
-                            const std::optional<std::string>& sideName,
-                            const std::optional<std::string>& sideText, KnownManifest& known) {
+// The command line and shard of a manifest that repeats the first shard's
+// in all else; none when it does not.
+std::optional<StudyManifestShardPart> shardPartOf(const std::string& name, std::string_view text,
+                                                  std::string_view firstText) {
+  try {
+    return readStudyManifestShardPart(text, firstText);
+  } catch (const StudyManifestError& error) {
+    throw StudyMergeError("the manifest " + name + " cannot be read: " + error.what());
+  }
+}
+
+// The manifest text of a shard whose first line is `first`: that line when
+// it is a manifest record, else the side manifest; `manifestName` is how
+// messages name it.
+std::string_view shardManifestText(const std::string& name, std::string_view first, bool& record,
+                                   const std::optional<std::string>& sideName,
+                                   const std::optional<std::string>& sideText,
+                                   std::string& manifestName) {
   record = first.starts_with(kRecordOpening) && first.ends_with('}');
-  std::string_view text;
   if (record) {
-    text = first;
+    std::string_view text = first;
     text.remove_prefix(kRecordOpening.size());
     text.remove_suffix(1);
-  } else if (sideText) {
-    text = *sideText;
+    manifestName = "in " + name;
+    return text;
   }
-  if (record || sideText) {
-    StudyManifest manifest = manifestOf(record ? "in " + name : sideName.value_or(""), text, known);
-    if (known.manifest == nullptr) known.text = text;
-    return manifest;
+  if (sideText) {
+    manifestName = sideName.value_or("");
+    return *sideText;
   }
   throw StudyMergeError(name + " has no manifest: neither a {\"manifest\": ...} first line nor " +
                         sideName.value_or("a --manifest file") + " beside it");
@@ -546,7 +549,8 @@ void mergeSources(std::vector<ShardSource> sources, const StudyMergeBatchWriter&
   if (sources.empty()) throw StudyMergeError("no shard to merge");
   std::vector<Shard> shards;
   MergedStudy study;
-  KnownManifest known;
+  // The first shard's manifest, which the others most likely repeat.
+  std::string firstText;
   for (ShardSource& source : sources) {
     Shard shard;
     shard.lines = std::move(source.lines);
@@ -555,7 +559,30 @@ void mergeSources(std::vector<ShardSource> sources, const StudyMergeBatchWriter&
     shard.lines->next(first);
     const bool maybeRecord = first.starts_with(kRecordOpening);
     const std::optional<std::string> side = maybeRecord ? std::nullopt : source.sideText();
-    StudyManifest manifest = shardManifest(name, first, shard.record, source.sideName, side, known);
+    std::string manifestName;
+    const std::string_view text =
+        shardManifestText(name, first, shard.record, source.sideName, side, manifestName);
+    if (!shards.empty()) {
+      if (const auto part = shardPartOf(manifestName, text, firstText)) {
+        // All else reads as the first shard's, which passed what follows.
+        if ((study.manifest.format == "jsonl") != shard.record) {
+          throw StudyMergeError(name + " is not the " + study.manifest.format +
+                                " its manifest says");
+        }
+        shard.place = part->shard.value_or(StudyShard{});
+        const std::size_t firstCount = study.manifest.shard ? study.manifest.shard->count : 1;
+        const std::size_t count = part->shard ? part->shard->count : 1;
+        if (count != firstCount) {
+          throw StudyMergeError("the manifests of " + shards.front().lines->name() + " and " +
+                                name + " differ in shard count: " + std::to_string(firstCount) +
+                                " and " + std::to_string(count));
+        }
+        shards.push_back(std::move(shard));
+        continue;
+      }
+    }
+    StudyManifest manifest = manifestOf(manifestName, text);
+    if (shards.empty()) firstText = text;
     if (manifest.study != "sweep") {
       throw StudyMergeError("--merge joins the shards of a --sweep; " + name + " is a --" +
                             manifest.study);
@@ -570,7 +597,6 @@ void mergeSources(std::vector<ShardSource> sources, const StudyMergeBatchWriter&
     shard.place = manifest.shard.value_or(StudyShard{});
     if (shards.empty()) {
       study.manifest = std::move(manifest);
-      known.manifest = &study.manifest;
     } else if (const auto difference = studyManifestDifference(study.manifest, manifest)) {
       throw StudyMergeError("the manifests of " + shards.front().lines->name() + " and " + name +
                             " differ in " + *difference);
