@@ -410,8 +410,16 @@ std::optional<std::string> readSideManifest(const std::string& path) {
     if (errno == ENOENT) return std::nullopt;
     throw StudyMergeError(path + " cannot be read: " + fileErrorReason(errno));
   }
-  ShardLines lines(path, fd, kLeastReadBlockBytes);
+  // A block the size of the file, and the text as long, so that a manifest
+  // of a megabyte is read at once rather than grown into.
+  struct stat status {};
+  const std::size_t sizeBytes = ::fstat(fd, &status) == 0 && status.st_size > 0
+                                    ? static_cast<std::size_t>(status.st_size)
+                                    : 0;
+  ShardLines lines(path, fd,
+                   std::clamp(sizeBytes + 1, kLeastReadBlockBytes, kLongestShardLineBytes + 1));
   std::string text;
+  text.reserve(std::min(sizeBytes, kLongestShardLineBytes) + 1);
   std::string_view line;
   while (lines.next(line)) {
     if (text.size() + line.size() > kLongestShardLineBytes)
