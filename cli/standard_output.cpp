@@ -1,9 +1,13 @@
 #include "standard_output.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -19,6 +23,36 @@ void StandardOutput::write(std::string_view text) {
     }
     if (written == 0) throw OutputError("cannot write to standard output: nothing written");
     text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void StandardOutput::write(std::span<const std::string_view> pieces) {
+  std::array<::iovec, IOV_MAX> vectors{};
+  std::size_t next = 0;
+  std::size_t skip = 0;  // of pieces[next], already written
+  while (next < pieces.size()) {
+    std::size_t count = 0;
+    for (std::size_t p = next; p < pieces.size() && count < vectors.size(); ++p) {
+      const std::string_view piece = pieces[p].substr(p == next ? skip : 0);
+      if (piece.empty()) continue;
+      vectors[count++] = {const_cast<char*>(piece.data()), piece.size()};
+    }
+    if (count == 0) return;
+    const ssize_t written = ::writev(fileDescriptor_, vectors.data(), static_cast<int>(count));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EPIPE) throw OutputClosed();
+      throw OutputError(std::string("cannot write to standard output: ") + std::strerror(errno));
+    }
+    if (written == 0) throw OutputError("cannot write to standard output: nothing written");
+    // A short write leaves the rest of its pieces for the next.
+    auto left = static_cast<std::size_t>(written);
+    while (next < pieces.size() && left >= pieces[next].size() - skip) {
+      left -= pieces[next].size() - skip;
+      skip = 0;
+      ++next;
+    }
+    skip += left;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@ class StandardOutput {
   explicit StandardOutput(int fileDescriptor = 1) : fileDescriptor_(fileDescriptor) {}
 
   void write(std::string_view text);
+  // The pieces one after another, gathered into as few writes as can be.
+  void write(std::span<const std::string_view> pieces);
   void writeLine(std::string_view line);
 
   // Where the next byte goes when the output is a regular file that can be

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <span>
 
 #include "base/file_writing.h"
 #include "base/message_text.h"
@@ -530,7 +531,7 @@ int runMergeCommand(const std::vector<std::string>& files, StandardOutput& out) 
   if (takeBackPoint) partial.emplace(out.fileDescriptor(), *takeBackPoint);
   try {
     mergeStudyShardFiles(
-        files, [&](std::string_view text) { out.write(text); },
+        files, [&](std::span<const std::string_view> pieces) { out.write(pieces); },
         takeBackPoint ? StudyMergePasses::kWriteWhileChecking : StudyMergePasses::kCheckFirst);
   } catch (const StudyMergeError& error) {
     takeBack();

@@ -1,5 +1,6 @@
 #include "study/study_manifest.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -12,10 +13,29 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// As jsonString, appended in place: most texts need no escape, and an axis
+// can hold 100,000 of them.
+void appendJsonString(std::string& out, const std::string& text) {
+  const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+    return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+  });
+  if (!plain) {
+    out += jsonString(text);
+    return;
+  }
+  out += '"';
+  out += text;
+  out += '"';
+}
+
 std::string stringArray(const std::vector<std::string>& texts) {
   std::string out = "[";
-  for (std::size_t i = 0; i < texts.size(); ++i) out += (i ? ", " : "") + jsonString(texts[i]);
-  return out + ']';
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) out += ", ";
+    appendJsonString(out, texts[i]);
+  }
+  out += ']';
+  return out;
 }
 
 std::string seedJson(const std::optional<std::uint32_t>& seed) {
@@ -176,6 +196,80 @@ std::optional<std::vector<MemberText>> topLevelMembers(std::string_view json) {
   return members;
 }
 
+// The axes as studyManifestJson spells them, read in place; none for any
+// other spelling or a text that needs decoding, which the JSON reading
+// takes. A fine sweep's axes hold 100,000 values, which a JSON tree holds
+// at many times their size.
+std::optional<std::vector<StudyManifestAxis>> writtenAxes(std::string_view text) {
+  std::vector<StudyManifestAxis> axes;
+  std::size_t at = 0;
+  const auto literal = [&](std::string_view expected) {
+    if (text.substr(at, expected.size()) != expected) return false;
+    at += expected.size();
+    return true;
+  };
+  // Printable ASCII without escapes reads as itself.
+  const auto plainString = [&](std::string& out) {
+    if (at >= text.size() || text[at] != '"') return false;
+    const std::size_t begin = ++at;
+    while (at < text.size() && text[at] != '"') {
+      const auto byte = static_cast<unsigned char>(text[at]);
+      if (byte < 0x20 || byte > 0x7e || byte == '\\') return false;
+      ++at;
+    }
+    if (at == text.size()) return false;
+    out.assign(text.substr(begin, at - begin));
+    ++at;
+    return true;
+  };
+  if (!literal("[")) return std::nullopt;
+  if (!literal("]")) {
+    for (;;) {
+      StudyManifestAxis axis;
+      if (!literal("{\"setting\": ") || !plainString(axis.setting) || !literal(", \"values\": ["))
+        return std::nullopt;
+      if (!literal("]")) {
+        for (;;) {
+          if (!plainString(axis.values.emplace_back())) return std::nullopt;
+          if (literal("]")) break;
+          if (!literal(", ")) return std::nullopt;
+        }
+      }
+      if (!literal("}")) return std::nullopt;
+      axes.push_back(std::move(axis));
+      if (literal("]")) break;
+      if (!literal(", ")) return std::nullopt;
+    }
+  }
+  if (at != text.size()) return std::nullopt;
+  return axes;
+}
+
+// The manifest's text with its axes read aside and left as [], when they
+// are written as studyManifestJson writes them and named once.
+std::optional<std::vector<StudyManifestAxis>> axesReadAside(std::string_view json,
+                                                            std::string& rest) {
+  const auto members = topLevelMembers(json);
+  if (!members) return std::nullopt;
+  const MemberText* axes = nullptr;
+  for (const MemberText& member : *members) {
+    // A key with an escape could spell "axes" too.
+    if (member.key.find('\\') != std::string_view::npos) return std::nullopt;
+    if (member.key != "\"axes\"") continue;
+    if (axes != nullptr) return std::nullopt;
+    axes = &member;
+  }
+  if (axes == nullptr) return std::nullopt;
+  auto read = writtenAxes(axes->value);
+  if (!read) return std::nullopt;
+  const auto begin = static_cast<std::size_t>(axes->value.data() - json.data());
+  rest.reserve(json.size() - axes->value.size() + 2);
+  rest.append(json.substr(0, begin));
+  rest += "[]";
+  rest.append(json.substr(begin + axes->value.size()));
+  return read;
+}
+
 }  // namespace
 
 std::string studyShardText(const StudyShard& shard) {
@@ -210,9 +304,11 @@ std::string studyManifestRecord(const StudyManifest& manifest) {
 
 StudyManifest readStudyManifest(std::string_view json) {
   using Type = nlohmann::json::value_t;
+  std::string rest;
+  std::optional<std::vector<StudyManifestAxis>> axes = axesReadAside(json, rest);
   Json root;
   try {
-    root = Json::parse(json);
+    root = Json::parse(axes ? std::string_view(rest) : json);
   } catch (const nlohmann::json::exception&) {
     throw StudyManifestError("it is not JSON");
   }
@@ -256,7 +352,9 @@ StudyManifest readStudyManifest(std::string_view json) {
         member(precision, "figure", Type::string).get<std::string>(), halfWidth.get<double>(),
         member(precision, "maxRuns", Type::number_unsigned).get<std::int64_t>()};
   }
-  for (const Json& axis : member(root, "axes", Type::array)) {
+  const Json& axesMember = member(root, "axes", Type::array);
+  if (axes) manifest.axes = std::move(*axes);
+  for (const Json& axis : axesMember) {
     if (!axis.is_object()) throw StudyManifestError("its \"axes\" holds a non-object");
     manifest.axes.push_back(
         StudyManifestAxis{member(axis, "setting", Type::string).get<std::string>(),
@@ -272,13 +370,12 @@ StudyManifest readStudyManifest(std::string_view json) {
   return manifest;
 }
 
-StudyManifest readStudyManifestBeside(std::string_view json, std::string_view knownJson,
-                                      const StudyManifest& known) {
+std::optional<StudyManifestShardPart> readStudyManifestShardPart(std::string_view json,
+                                                                 std::string_view knownJson) {
   using Type = nlohmann::json::value_t;
   const auto members = topLevelMembers(json);
   const auto knownMembers = topLevelMembers(knownJson);
-  if (!members || !knownMembers || members->size() != knownMembers->size())
-    return readStudyManifest(json);
+  if (!members || !knownMembers || members->size() != knownMembers->size()) return std::nullopt;
   std::string_view commandLine;
   std::string_view shard;
   std::set<std::string_view> keys;
@@ -289,16 +386,16 @@ StudyManifest readStudyManifestBeside(std::string_view json, std::string_view kn
     // decides what that means.
     if (member.key != knownMember.key || member.key.find('\\') != std::string_view::npos ||
         !keys.insert(member.key).second)
-      return readStudyManifest(json);
+      return std::nullopt;
     if (member.key == "\"commandLine\"") {
       commandLine = member.value;
     } else if (member.key == "\"shard\"") {
       shard = member.value;
     } else if (member.value != knownMember.value) {
-      return readStudyManifest(json);
+      return std::nullopt;
     }
   }
-  if (commandLine.empty() || shard.empty()) return readStudyManifest(json);
+  if (commandLine.empty() || shard.empty()) return std::nullopt;
   // The rest is the known manifest's text, so the two members read here
   // are the first that can be wrong, as readStudyManifest would find them.
   Json commandLineJson;
@@ -309,16 +406,25 @@ StudyManifest readStudyManifestBeside(std::string_view json, std::string_view kn
   } catch (const nlohmann::json::exception&) {
     throw StudyManifestError("it is not JSON");
   }
-  StudyManifest manifest = known;
+  StudyManifestShardPart part;
   const Json object = {{"commandLine", std::move(commandLineJson)},
                        {"shard", std::move(shardJson)}};
-  manifest.commandLine = strings(member(object, "commandLine", Type::array), "commandLine");
+  part.commandLine = strings(member(object, "commandLine", Type::array), "commandLine");
   const Json& shardValue = member(object, "shard", Type::string, true);
-  manifest.shard.reset();
   if (!shardValue.is_null()) {
-    manifest.shard = parseShard(shardValue.get<std::string>());
-    if (!manifest.shard) throw StudyManifestError("its \"shard\" is not K/N");
+    part.shard = parseShard(shardValue.get<std::string>());
+    if (!part.shard) throw StudyManifestError("its \"shard\" is not K/N");
   }
+  return part;
+}
+
+StudyManifest readStudyManifestBeside(std::string_view json, std::string_view knownJson,
+                                      const StudyManifest& known) {
+  std::optional<StudyManifestShardPart> part = readStudyManifestShardPart(json, knownJson);
+  if (!part) return readStudyManifest(json);
+  StudyManifest manifest = known;
+  manifest.commandLine = std::move(part->commandLine);
+  manifest.shard = part->shard;
   return manifest;
 }
 

@@ -88,6 +88,19 @@ StudyManifest readStudyManifest(std::string_view json);
 StudyManifest readStudyManifestBeside(std::string_view json, std::string_view knownJson,
                                       const StudyManifest& known);
 
+// What a shard's manifest adds to its study's.
+struct StudyManifestShardPart {
+  std::vector<std::string> commandLine;
+  std::optional<StudyShard> shard;
+};
+
+// The command line and shard of a manifest that is `knownJson` in text but
+// for those two, read as readStudyManifest reads them; none when another
+// member differs in text (or the text is shaped otherwise), for the whole
+// reading to take. Spares a copy of the known manifest's axes.
+std::optional<StudyManifestShardPart> readStudyManifestShardPart(std::string_view json,
+                                                                 std::string_view knownJson);
+
 // The first thing other than the shard and the command line in which two
 // manifests differ, as "seed: 1 and 2" or "settings.CoreLossRate: "0" and
 // "1"" (a's value first); none when they describe one study.

@@ -79,6 +79,12 @@ class ShardLines {
     }
   }
 
+  // Called before a read overwrites the block, while the lines read so far
+  // are still in it.
+  void setBeforeRefill(std::function<void()> beforeRefill) {
+    beforeRefill_ = std::move(beforeRefill);
+  }
+
   // Back to the first line.
   void rewind() {
     lineNumber_ = 0;
@@ -108,6 +114,7 @@ class ShardLines {
   // line fills it.
   bool readMore() {
     if (fd_ < 0) return false;
+    if (beforeRefill_) beforeRefill_();
     const std::size_t kept = end_ - begin_;
     // A block grown for one long line (a manifest) goes back to its first
     // size after it: a small block stays in the cache between the read and
@@ -152,6 +159,7 @@ class ShardLines {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   std::size_t lineNumber_ = 0;
+  std::function<void()> beforeRefill_;
 };
 
 // A shard to merge: its lines and its place in the study.
@@ -166,40 +174,43 @@ struct Shard {
   void advance() { has = lines->next(line); }
 };
 
-// The first shard's manifest, which the others' most likely repeat.
-struct KnownManifest {
-  std::string text;
-  const StudyManifest* manifest = nullptr;
-};
-
-StudyManifest manifestOf(const std::string& name, std::string_view text,
-                         const KnownManifest& known) {
+StudyManifest manifestOf(const std::string& name, std::string_view text) {
   try {
-    if (known.manifest == nullptr) return readStudyManifest(text);
-    return readStudyManifestBeside(text, known.text, *known.manifest);
+    return readStudyManifest(text);
   } catch (const StudyManifestError& error) {
     throw StudyMergeError("the manifest " + name + " cannot be read: " + error.what());
   }
 }
 
-// The manifest of a shard whose first line is `first`: that line when it is
-// a manifest record, else the side manifest (none when there is none).
-StudyManifest shardManifest(const std::string& name, std::string_view first, bool& record,
-                            const std::optional<std::string>& sideName,
-                            const std::optional<std::string>& sideText, KnownManifest& known) {
+// The command line and shard of a manifest that repeats the first shard's
+// in all else; none when it does not.
+std::optional<StudyManifestShardPart> shardPartOf(const std::string& name, std::string_view text,
+                                                  std::string_view firstText) {
+  try {
+    return readStudyManifestShardPart(text, firstText);
+  } catch (const StudyManifestError& error) {
+    throw StudyMergeError("the manifest " + name + " cannot be read: " + error.what());
+  }
+}
+
+// The manifest text of a shard whose first line is `first`: that line when
+// it is a manifest record, else the side manifest; `manifestName` is how
+// messages name it.
+std::string_view shardManifestText(const std::string& name, std::string_view first, bool& record,
+                                   const std::optional<std::string>& sideName,
+                                   const std::optional<std::string>& sideText,
+                                   std::string& manifestName) {
   record = first.starts_with(kRecordOpening) && first.ends_with('}');
-  std::string_view text;
   if (record) {
-    text = first;
+    std::string_view text = first;
     text.remove_prefix(kRecordOpening.size());
     text.remove_suffix(1);
-  } else if (sideText) {
-    text = *sideText;
+    manifestName = "in " + name;
+    return text;
   }
-  if (record || sideText) {
-    StudyManifest manifest = manifestOf(record ? "in " + name : sideName.value_or(""), text, known);
-    if (known.manifest == nullptr) known.text = text;
-    return manifest;
+  if (sideText) {
+    manifestName = sideName.value_or("");
+    return *sideText;
   }
   throw StudyMergeError(name + " has no manifest: neither a {\"manifest\": ...} first line nor " +
                         sideName.value_or("a --manifest file") + " beside it");
@@ -399,8 +410,16 @@ std::optional<std::string> readSideManifest(const std::string& path) {
     if (errno == ENOENT) return std::nullopt;
     throw StudyMergeError(path + " cannot be read: " + fileErrorReason(errno));
   }
-  ShardLines lines(path, fd, kLeastReadBlockBytes);
+  // A block the size of the file, and the text as long, so that a manifest
+  // of a megabyte is read at once rather than grown into.
+  struct stat status {};
+  const std::size_t sizeBytes = ::fstat(fd, &status) == 0 && status.st_size > 0
+                                    ? static_cast<std::size_t>(status.st_size)
+                                    : 0;
+  ShardLines lines(path, fd,
+                   std::clamp(sizeBytes + 1, kLeastReadBlockBytes, kLongestShardLineBytes + 1));
   std::string text;
+  text.reserve(std::min(sizeBytes, kLongestShardLineBytes) + 1);
   std::string_view line;
   while (lines.next(line)) {
     if (text.size() + line.size() > kLongestShardLineBytes)
@@ -452,22 +471,41 @@ std::vector<Shard*> placed(std::vector<Shard>& shards, const MergedStudy& study)
 // One pass over every shard's rows in point order, checking each when
 // `check`, and with a writer, writing the merged text to it in large blocks.
 void mergePass(const MergedStudy& study, const std::vector<Shard*>& shards, bool check,
-               const StudyMergeWriter* write) {
-  std::string out;
-  if (write != nullptr) out.reserve(kWriteBlockBytes + kLongestShardLineBytes + 1);
-  const auto emit = [&](std::string_view text) {
-    if (write == nullptr) return;
-    out += text;
-    if (out.size() >= kWriteBlockBytes) {
-      (*write)(out);
-      out.clear();
-    }
+               const StudyMergeBatchWriter* write) {
+  // The rows are written from the shards' read blocks where they lie, so
+  // what is gathered goes out before any shard reads over it.
+  std::vector<std::string_view> pending;
+  std::size_t pendingBytes = 0;
+  const auto flush = [&] {
+    if (pending.empty()) return;
+    (*write)(pending);
+    pending.clear();
+    pendingBytes = 0;
   };
+  // A view with its newline after it, as every line read has.
+  const auto emitLine = [&](std::string_view line) {
+    if (write == nullptr) return;
+    pending.emplace_back(line.data(), line.size() + 1);
+    pendingBytes += line.size() + 1;
+    if (pendingBytes >= kWriteBlockBytes) flush();
+  };
+  struct RefillHooks {
+    const std::vector<Shard*>& shards;
+    ~RefillHooks() {
+      for (Shard* shard : shards) shard->lines->setBeforeRefill({});
+    }
+  } hooks{shards};
+  if (write != nullptr) {
+    for (Shard* shard : shards) shard->lines->setBeforeRefill(flush);
+  }
+  std::string record;
   if (study.manifest.format == "jsonl" && write != nullptr) {
     StudyManifest whole = study.manifest;
     whole.shard.reset();
     whole.commandLine = withoutShard(whole.commandLine);
-    emit(studyManifestRecord(whole) + '\n');
+    record = studyManifestRecord(whole) + '\n';
+    pending.emplace_back(record);
+    pendingBytes += record.size();
   }
   for (Shard* shard : shards) {
     shard->lines->rewind();
@@ -475,10 +513,7 @@ void mergePass(const MergedStudy& study, const std::vector<Shard*>& shards, bool
     shard->advance();
     if (shard->has && isHeader(shard->line, study.manifest.format)) {
       if (shard->line != study.header) headerDiffers(study, *shard);
-      if (shard->place.index == 0) {
-        emit(shard->line);
-        emit("\n");
-      }
+      if (shard->place.index == 0) emitLine(shard->line);
       shard->advance();
     }
   }
@@ -496,8 +531,7 @@ void mergePass(const MergedStudy& study, const std::vector<Shard*>& shards, bool
     if (check && !scanner.accepts(shard.line, point)) {
       RowChecker(study, shard, point).check();
     }
-    emit(shard.line);
-    emit("\n");
+    emitLine(shard.line);
     shard.advance();
   }
   for (Shard* shard : shards) {
@@ -509,7 +543,7 @@ void mergePass(const MergedStudy& study, const std::vector<Shard*>& shards, bool
                           std::to_string(point) + " that shard " + studyShardText(shard->place) +
                           " of " + std::to_string(study.points) + " points writes there");
   }
-  if (write != nullptr && !out.empty()) (*write)(out);
+  if (write != nullptr) flush();
 }
 
 struct ShardSource {
@@ -518,12 +552,13 @@ struct ShardSource {
   std::function<std::optional<std::string>()> sideText;  // read only when needed
 };
 
-void mergeSources(std::vector<ShardSource> sources, const StudyMergeWriter& write,
+void mergeSources(std::vector<ShardSource> sources, const StudyMergeBatchWriter& write,
                   StudyMergePasses passes) {
   if (sources.empty()) throw StudyMergeError("no shard to merge");
   std::vector<Shard> shards;
   MergedStudy study;
-  KnownManifest known;
+  // The first shard's manifest, which the others most likely repeat.
+  std::string firstText;
   for (ShardSource& source : sources) {
     Shard shard;
     shard.lines = std::move(source.lines);
@@ -532,7 +567,30 @@ void mergeSources(std::vector<ShardSource> sources, const StudyMergeWriter& writ
     shard.lines->next(first);
     const bool maybeRecord = first.starts_with(kRecordOpening);
     const std::optional<std::string> side = maybeRecord ? std::nullopt : source.sideText();
-    StudyManifest manifest = shardManifest(name, first, shard.record, source.sideName, side, known);
+    std::string manifestName;
+    const std::string_view text =
+        shardManifestText(name, first, shard.record, source.sideName, side, manifestName);
+    if (!shards.empty()) {
+      if (const auto part = shardPartOf(manifestName, text, firstText)) {
+        // All else reads as the first shard's, which passed what follows.
+        if ((study.manifest.format == "jsonl") != shard.record) {
+          throw StudyMergeError(name + " is not the " + study.manifest.format +
+                                " its manifest says");
+        }
+        shard.place = part->shard.value_or(StudyShard{});
+        const std::size_t firstCount = study.manifest.shard ? study.manifest.shard->count : 1;
+        const std::size_t count = part->shard ? part->shard->count : 1;
+        if (count != firstCount) {
+          throw StudyMergeError("the manifests of " + shards.front().lines->name() + " and " +
+                                name + " differ in shard count: " + std::to_string(firstCount) +
+                                " and " + std::to_string(count));
+        }
+        shards.push_back(std::move(shard));
+        continue;
+      }
+    }
+    StudyManifest manifest = manifestOf(manifestName, text);
+    if (shards.empty()) firstText = text;
     if (manifest.study != "sweep") {
       throw StudyMergeError("--merge joins the shards of a --sweep; " + name + " is a --" +
                             manifest.study);
@@ -547,7 +605,6 @@ void mergeSources(std::vector<ShardSource> sources, const StudyMergeWriter& writ
     shard.place = manifest.shard.value_or(StudyShard{});
     if (shards.empty()) {
       study.manifest = std::move(manifest);
-      known.manifest = &study.manifest;
     } else if (const auto difference = studyManifestDifference(study.manifest, manifest)) {
       throw StudyMergeError("the manifests of " + shards.front().lines->name() + " and " + name +
                             " differ in " + *difference);
@@ -591,8 +648,24 @@ void mergeSources(std::vector<ShardSource> sources, const StudyMergeWriter& writ
   // shard must not change between them.
   mergePass(study, ordered, true, nullptr);
   for (const Shard* shard : ordered) shard->lines->checkUnchanged();
-  mergePass(study, ordered, false, &write);
+  try {
+    mergePass(study, ordered, false, &write);
+  } catch (const StudyMergeError&) {
+    // What the check passed can only fail now when a shard changed since
+    // (the copy writes as it reads, so it may have read the change).
+    for (const Shard* shard : ordered) shard->lines->checkUnchanged();
+    throw;
+  }
   for (const Shard* shard : ordered) shard->lines->checkUnchanged();
+}
+
+// A writer of one text a batch, for a caller that takes the text whole.
+StudyMergeBatchWriter joined(const StudyMergeWriter& write) {
+  return [&write, text = std::string()](std::span<const std::string_view> pieces) mutable {
+    text.clear();
+    for (const std::string_view piece : pieces) text += piece;
+    write(text);
+  };
 }
 
 }  // namespace
@@ -603,7 +676,7 @@ void mergeStudyShards(const std::vector<StudyShardOutput>& outputs, const StudyM
     sources.push_back({std::make_unique<ShardLines>(output.name, output.text), output.manifestName,
                        [&output] { return output.manifestText; }});
   }
-  mergeSources(std::move(sources), write, StudyMergePasses::kCheckFirst);
+  mergeSources(std::move(sources), joined(write), StudyMergePasses::kCheckFirst);
 }
 
 std::string mergeStudyShards(const std::vector<StudyShardOutput>& outputs) {
@@ -613,6 +686,11 @@ std::string mergeStudyShards(const std::vector<StudyShardOutput>& outputs) {
 }
 
 void mergeStudyShardFiles(const std::vector<std::string>& paths, const StudyMergeWriter& write,
+                          StudyMergePasses passes) {
+  mergeStudyShardFiles(paths, joined(write), passes);
+}
+
+void mergeStudyShardFiles(const std::vector<std::string>& paths, const StudyMergeBatchWriter& write,
                           StudyMergePasses passes) {
   std::vector<ShardSource> sources;
   const std::size_t blockBytes =

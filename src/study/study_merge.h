@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,6 +34,10 @@ inline constexpr std::size_t kLongestShardLineBytes = 1024 * 1024;
 
 // Takes the merged text in pieces, in order.
 using StudyMergeWriter = std::function<void(std::string_view)>;
+// Takes the merged text a batch of pieces at a time, each batch in order and
+// whole; the pieces point into the shards' read blocks, so are gone after the
+// call (a gathered write spares copying every row into a write block).
+using StudyMergeBatchWriter = std::function<void(std::span<const std::string_view>)>;
 
 // Writes the bytes the unsharded sweep writes: the rows of every shard in
 // point order, under shard 0's header if it has one; JSON lines start with
@@ -58,6 +63,8 @@ enum class StudyMergePasses { kCheckFirst, kWriteWhileChecking };
 // StudyMergeError naming a file that cannot be read or that changes between
 // the check and the copy (after the copy, with the text already written).
 void mergeStudyShardFiles(const std::vector<std::string>& paths, const StudyMergeWriter& write,
+                          StudyMergePasses passes = StudyMergePasses::kCheckFirst);
+void mergeStudyShardFiles(const std::vector<std::string>& paths, const StudyMergeBatchWriter& write,
                           StudyMergePasses passes = StudyMergePasses::kCheckFirst);
 
 // The side manifest of a tsv or csv shard: the name with its extension

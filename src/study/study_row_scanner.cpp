@@ -41,9 +41,26 @@ const char* digitsEnd(const char* at, const char* end) {
   return at;
 }
 
+// Compared a word at a time in line: the texts are short (a member's
+// opening, a point's number) and a row holds a hundred of them, so a call
+// to memcmp a text costs more than the comparison.
 bool startsWith(const char* at, const char* end, std::string_view text) {
-  return static_cast<std::size_t>(end - at) >= text.size() &&
-         std::memcmp(at, text.data(), text.size()) == 0;
+  std::size_t left = text.size();
+  if (static_cast<std::size_t>(end - at) < left) return false;
+  const char* wanted = text.data();
+  for (; left >= sizeof(std::uint64_t); left -= sizeof(std::uint64_t)) {
+    std::uint64_t got = 0;
+    std::uint64_t want = 0;
+    std::memcpy(&got, at, sizeof got);
+    std::memcpy(&want, wanted, sizeof want);
+    if (got != want) return false;
+    at += sizeof got;
+    wanted += sizeof want;
+  }
+  for (; left > 0; --left) {
+    if (*at++ != *wanted++) return false;
+  }
+  return true;
 }
 
 // A number as std::from_chars reads it whole, as the full check asks.

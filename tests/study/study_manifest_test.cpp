@@ -105,6 +105,72 @@ TEST(StudyManifest, NamesWhatIsWrongWithATextItCannotRead) {
   }
 }
 
+// Axes written as the writer writes them are read aside from the rest; any
+// other spelling must read the same, and the rest must still be JSON.
+TEST(StudyManifest, ReadsAxesHoweverTheyAreSpelled) {
+  const std::string whole = studyManifestJson(smallManifest());
+  const std::string written = R"([{"setting": "codectype", "values": ["G.711PLC", "G.729A"]}])";
+  const auto withAxes = [&](const std::string& axes, const std::string& from = "",
+                            const std::string& to = "") {
+    std::string text = whole;
+    text.replace(text.find(written), written.size(), axes);
+    if (!from.empty()) text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const std::vector<StudyManifestAxis> plain{{"codectype", {"G.711PLC", "G.729A"}}};
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<StudyManifestAxis> axes;
+    std::string reason;  // when it cannot be read
+  };
+  const std::vector<Case> cases{
+      {"as written", withAxes(written), plain, ""},
+      {"unspaced", withAxes(R"([{"setting":"codectype","values":["G.711PLC","G.729A"]}])"), plain,
+       ""},
+      {"escaped", withAxes(R"([{"setting": "codectype", "values": ["G.711\u0050LC", "G.729A"]}])"),
+       plain, ""},
+      {"members swapped",
+       withAxes(R"([{"values": ["G.711PLC", "G.729A"], "setting": "codectype"}])"), plain, ""},
+      {"not ASCII",
+       withAxes(R"([{"setting": "codectype", "values": ["G.711\u00e9"]}])"),
+       {{"codectype", {"G.711\xc3\xa9"}}},
+       ""},
+      {"no axes", withAxes("[]"), {}, ""},
+      {"two axes and an empty one",
+       withAxes(R"([{"setting": "a", "values": ["1"]}, {"setting": "b", "values": []}])"),
+       {{"a", {"1"}}, {"b", {}}},
+       ""},
+      {"a number among the values",
+       withAxes(R"([{"setting": "codectype", "values": ["G.711PLC", 1]}])"),
+       {},
+       R"(its "values" holds a non-string)"},
+      {"an axis not an object",
+       withAxes(R"([{"setting": "codectype", "values": []}, 1])"),
+       {},
+       R"(its "axes" holds a non-object)"},
+      {"axes as written, the rest not JSON",
+       withAxes(written, R"("seed": 7)", R"("seed": 07)"),
+       {},
+       "it is not JSON"},
+      {"axes cut short",
+       withAxes(R"([{"setting": "codectype", "values": ["G.711PLC"])"),
+       {},
+       "it is not JSON"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      const StudyManifest manifest = readStudyManifest(c.text);
+      EXPECT_EQ(c.reason, "");
+      EXPECT_EQ(manifest.axes, c.axes);
+      EXPECT_EQ(manifest.figures, smallManifest().figures);
+    } catch (const StudyManifestError& error) {
+      EXPECT_EQ(std::string(error.what()), c.reason);
+    }
+  }
+}
+
 // A shard's manifest read against its study's: whatever the text, the
 // manifest or the reason is the one the whole reading gives.
 TEST(StudyManifest, ReadingBesideAKnownManifestGivesWhatTheWholeReadingGives) {
