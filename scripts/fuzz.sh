@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time.
 # Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
-#   targets: number_rules_fuzz run_fuzz scenario_json_fuzz study_input_fuzz capture_reader_fuzz
+#   targets: number_rules_fuzz run_fuzz scenario_json_fuzz study_input_fuzz study_manifest_fuzz capture_reader_fuzz
 #   (default: all)
 # New inputs go to build-fuzz/corpus/<target>; crashes to build-fuzz/artifacts.
 # A crash input, once fixed, belongs in fuzz/corpus/<name>/, which the tests replay.
@@ -17,7 +17,7 @@ fi
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(number_rules_fuzz run_fuzz scenario_json_fuzz study_input_fuzz capture_reader_fuzz)
+[ ${#targets[@]} -eq 0 ] && targets=(number_rules_fuzz run_fuzz scenario_json_fuzz study_input_fuzz study_manifest_fuzz capture_reader_fuzz)
 
 cmake --preset fuzz
 cmake --build build-fuzz --target "${targets[@]}"
@@ -31,8 +31,11 @@ for target in "${targets[@]}"; do
   corpus=build-fuzz/corpus/$name
   mkdir -p "$corpus"
   cp -n fuzz/corpus/"$name"/* "$corpus"/ 2>/dev/null || true
+  # A whole manifest runs to a kilobyte: shorter inputs would cut every seed.
+  max_len=512
+  [ "$target" = study_manifest_fuzz ] && max_len=2048
   echo "== $target for ${seconds}s"
-  if ! ./build-fuzz/fuzz/"$target" -max_total_time="$seconds" -max_len=512 -timeout=10 \
+  if ! ./build-fuzz/fuzz/"$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
     -artifact_prefix=build-fuzz/artifacts/"$name"- "$corpus"; then
     found+=("$target")
   fi
