@@ -36,11 +36,34 @@ constexpr std::int64_t kSegmentJumpSeconds = 10;
 // shown, never rated.
 constexpr int kFallbackClockHz = 8000;
 
-// A timestamp count in ns at `clockHz`, without overflow for any stream.
+// a + b and a - b in ns, held at the ends of the range: only a forged
+// capture's times come near them, and there no figure is exact anyway.
+std::int64_t heldSum(std::int64_t a, std::int64_t b) {
+  std::int64_t sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<std::int64_t>::max()
+               : std::numeric_limits<std::int64_t>::min();
+}
+std::int64_t heldDifference(std::int64_t a, std::int64_t b) {
+  std::int64_t difference = 0;
+  if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+  return b < 0 ? std::numeric_limits<std::int64_t>::max()
+               : std::numeric_limits<std::int64_t>::min();
+}
+
+// A timestamp count in ns at `clockHz`: exact for any real stream, held at
+// the ends of the range for a forged one whose timestamps run on for ages.
 std::int64_t ticksToNs(std::int64_t ticks, std::int64_t clockHz) {
   const std::int64_t seconds = ticks / clockHz;
   const std::int64_t rest = ticks % clockHz;
-  return seconds * 1'000'000'000 + rest * 1'000'000'000 / clockHz;
+  std::int64_t wholeNs = 0;
+  std::int64_t restNs = 0;
+  if (__builtin_mul_overflow(seconds, std::int64_t{1'000'000'000}, &wholeNs) ||
+      __builtin_mul_overflow(rest, std::int64_t{1'000'000'000}, &restNs)) {
+    return ticks > 0 ? std::numeric_limits<std::int64_t>::max()
+                     : std::numeric_limits<std::int64_t>::min();
+  }
+  return heldSum(wholeNs, restNs / clockHz);
 }
 
 // a - b in ns, exact where it fits in 64 bits; a forged stream's transits can
@@ -453,16 +476,16 @@ PreparedCaptureStream prepareCaptureStream(CaptureStream&& stream,
     }
     // Only the timestamps and sequence numbers start a segment: a delay that
     // grows by seconds with both in step is the network's, and is rated.
-    std::int64_t transit =
-        packet.arrivalNs - ticksToNs(extendedTimestamp, clockHz) - segmentOffsetNs;
+    std::int64_t transit = heldDifference(
+        heldDifference(packet.arrivalNs, ticksToNs(extendedTimestamp, clockHz)), segmentOffsetNs);
     if (newSegment && voiceSeen) {
       ++figures.segments;
       // The delay reference restarts: the first packet of a segment is as
       // late as the last of the one before.
-      segmentOffsetNs += transit - previousTransit;
+      segmentOffsetNs = heldSum(segmentOffsetNs, heldDifference(transit, previousTransit));
       transit = previousTransit;
     } else if (voiceSeen) {
-      const auto d = static_cast<double>(std::llabs(transit - previousTransit));
+      const double d = std::fabs(nsAbove(transit, previousTransit));
       jitterNs += (d - jitterNs) / 16;
       // Dividing keeps the order: the largest in ns gives the largest in ms.
       maxJitterNs = std::max(maxJitterNs, jitterNs);

@@ -14,6 +14,7 @@
 #include "checks/fuzzed_run.h"
 #include "checks/number_rules_check.h"
 #include "checks/scenario_json_check.h"
+#include "checks/study_manifest_check.h"
 #include "checks/study_input_check.h"
 
 namespace linkwright::fuzz {
@@ -68,6 +69,15 @@ TEST(CorpusReplay, StudyInputsAreTakenSoundlyOrRefused) {
   for (const auto& file : files) {
     SCOPED_TRACE(file.filename().string());
     EXPECT_EQ(checkStudyInputs(contents(file)), "");
+  }
+}
+
+TEST(CorpusReplay, ManifestsReadFastAsTheyReadWhole) {
+  const auto files = corpusFiles("study_manifest");
+  ASSERT_FALSE(files.empty());
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    EXPECT_EQ(checkStudyManifest(contents(file)), "");
   }
 }
 
