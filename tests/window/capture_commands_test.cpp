@@ -24,6 +24,7 @@
 #include <memory>
 
 #include "engine/random_source.h"
+#include "main_window_fixture.h"
 #include "run/figure_catalogue.h"
 #include "window/capture_commands.h"
 #include "window/classic_form.h"
@@ -51,7 +52,7 @@ using Fields = std::array<QString, linkwright::kResultFieldCount>;
 
 }  // namespace
 
-class CaptureCommandsTest : public QObject {
+class CaptureCommandsTest : public QObject, public linkwright::testing::MainWindowFixture {
   Q_OBJECT
 
  private slots:
@@ -62,22 +63,10 @@ class CaptureCommandsTest : public QObject {
   }
 
   void init() {
-    QLocale::setDefault(QLocale::c());
-    directory_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(directory_->isValid());
-    QVERIFY(QDir::setCurrent(directory_->path()));
-    QSettings().clear();
-    random_ = std::make_unique<linkwright::RandomSource>();
-    window_ = std::make_unique<MainWindow>(*random_);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    openMainWindow();
   }
 
-  void cleanup() {
-    window_.reset();
-    QVERIFY(QDir::setCurrent(startDirectory_));
-    directory_.reset();
-  }
+  void cleanup() { closeMainWindow(); }
 
   // The first run of a fresh window with a seed is the command line's first
   // run with it, and its capture the same bytes.
@@ -270,10 +259,6 @@ class CaptureCommandsTest : public QObject {
     return readFile(file);
   }
 
-  const QString startDirectory_ = QDir::currentPath();
-  std::unique_ptr<QTemporaryDir> directory_;
-  std::unique_ptr<linkwright::RandomSource> random_;
-  std::unique_ptr<MainWindow> window_;
 };
 
 QTEST_MAIN(CaptureCommandsTest)

@@ -27,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/random_source.h"
+#include "main_window_fixture.h"
 #include "run/figure_catalogue.h"
 #include "support/capture_fixture.h"
 #include "window/capture_commands.h"
@@ -95,7 +96,7 @@ void writeCallAndVideo(const QString& path) {
 
 }  // namespace
 
-class CapturesPanelTest : public QObject {
+class CapturesPanelTest : public QObject, public linkwright::testing::MainWindowFixture {
   Q_OBJECT
 
  private slots:
@@ -106,24 +107,12 @@ class CapturesPanelTest : public QObject {
   }
 
   void init() {
-    QLocale::setDefault(QLocale::c());
-    directory_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(directory_->isValid());
-    QVERIFY(QDir::setCurrent(directory_->path()));
-    QSettings().clear();
-    random_ = std::make_unique<linkwright::RandomSource>();
-    window_ = std::make_unique<MainWindow>(*random_);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    openMainWindow();
     capture_ = directory_->filePath(QStringLiteral("call.pcap"));
     writeCallAndVideo(capture_);
   }
 
-  void cleanup() {
-    window_.reset();
-    QVERIFY(QDir::setCurrent(startDirectory_));
-    directory_.reset();
-  }
+  void cleanup() { closeMainWindow(); }
 
   // Every stream on a row of its own, the answer beside its caller, each
   // cell's text whole; nothing is shown as a run before a stream is chosen.
@@ -358,10 +347,6 @@ class CapturesPanelTest : public QObject {
     return texts;
   }
 
-  const QString startDirectory_ = QDir::currentPath();
-  std::unique_ptr<QTemporaryDir> directory_;
-  std::unique_ptr<linkwright::RandomSource> random_;
-  std::unique_ptr<MainWindow> window_;
   QString capture_;
 };
 

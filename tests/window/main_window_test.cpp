@@ -44,6 +44,7 @@
 
 #include "engine/random_source.h"
 #include "gui_stall_probe.h"
+#include "main_window_fixture.h"
 #include "output/canvas_geometry.h"
 #include "output/field_texts.h"
 #include "output/null_canvas.h"
@@ -87,7 +88,7 @@ QByteArray vectorLine(const char* file, int line) {
 
 }  // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, public linkwright::testing::MainWindowFixture {
   Q_OBJECT
 
  private slots:
@@ -98,23 +99,10 @@ class MainWindowTest : public QObject {
   }
 
   void init() {
-    QLocale::setDefault(QLocale::c());
-    directory_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(directory_->isValid());
-    QVERIFY(QDir::setCurrent(directory_->path()));
-    // Each test starts as a first start: no layout, log choice or recent files.
-    QSettings().clear();
-    random_ = std::make_unique<linkwright::RandomSource>();
-    window_ = std::make_unique<MainWindow>(*random_);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    openMainWindow();
   }
 
-  void cleanup() {
-    window_.reset();
-    QVERIFY(QDir::setCurrent(startDirectory_));
-    directory_.reset();
-  }
+  void cleanup() { closeMainWindow(); }
 
   // While a run is made on its worker the window answers, with Run, Run
   // Several and Seed off; closing it then waits for the run, whose log is
@@ -1033,10 +1021,6 @@ class MainWindowTest : public QObject {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
-  const QString startDirectory_ = QDir::currentPath();
-  std::unique_ptr<QTemporaryDir> directory_;
-  std::unique_ptr<linkwright::RandomSource> random_;
-  std::unique_ptr<MainWindow> window_;
 };
 
 QTEST_MAIN(MainWindowTest)
