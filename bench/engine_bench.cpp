@@ -31,8 +31,8 @@ DrawCount countDraws(const Scenario& scenario) {
   return {counting.count, summary.packets};
 }
 
-void BM_Engine(benchmark::State& state) {
-  const Scenario scenario = scenarioFor(state.range(0), state.range(1));
+// Runs `scenario` over and over with no outputs, timed per packet.
+void timeRuns(benchmark::State& state, const Scenario& scenario) {
   NullOutputs sinks;
   RandomSource random;
   std::int64_t packets = 0;
@@ -43,6 +43,10 @@ void BM_Engine(benchmark::State& state) {
     benchmark::DoNotOptimize(summary.results.scores.rLq);
   }
   setPerPacket(state, packets);
+}
+
+void BM_Engine(benchmark::State& state) {
+  timeRuns(state, scenarioFor(state.range(0), state.range(1)));
 }
 
 // The same with the delay budget recorded and its figures computed, as
@@ -91,16 +95,7 @@ void BM_EngineCodecOwn10ms(benchmark::State& state) {
        {std::pair{"packetsize", "codec's own"}, {"packetinterval", "10mS"}}) {
     setSettingText(scenario, name, text);
   }
-  NullOutputs sinks;
-  RandomSource random;
-  std::int64_t packets = 0;
-  for (auto _ : state) {
-    const RunSummary summary =
-        runSimulation(scenario, classicCallLength(scenario.zoom), random, sinks.outputs);
-    packets = summary.packets;
-    benchmark::DoNotOptimize(summary.results.scores.rLq);
-  }
-  setPerPacket(state, packets);
+  timeRuns(state, scenario);
 }
 
 // The floor for the engine: the same number of std::mt19937 draws, converted
