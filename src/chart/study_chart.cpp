@@ -752,26 +752,31 @@ void addMeans(ChartParts& parts, const StudyChartSeries& dataSeries, std::size_t
                  QPointF(x - cap, *point.low), QPointF(x + cap, *point.low),
                  QPointF(x, *point.low)});
   };
+  // Points not joined by a line: markers alone, each bar a series of its
+  // own, since one path through them all would draw lines between them.
+  const auto markers = [&] {
+    auto* series = new QScatterSeries;
+    series->setName(dataSeries.name);
+    series->setMarkerSize(parts.markerSize);
+    series->setColor(colour);
+    series->setBorderColor(Qt::white);
+    return series;
+  };
+  const auto attachLoneBar = [&](const StudyChartPoint& point) {
+    if (!point.low || !point.high) return;
+    auto* bar = new QLineSeries;
+    bar->setName(dataSeries.name + " 95 % interval");
+    QList<QPointF> path;
+    barPath(point, path);
+    bar->append(path);
+    bar->setPen(barPen);
+    parts.attach(bar);
+  };
   if (parts.categories) {
-    auto* means = new QScatterSeries;
-    means->setName(dataSeries.name);
-    means->setMarkerSize(parts.markerSize);
-    means->setColor(colour);
-    means->setBorderColor(Qt::white);
+    QScatterSeries* means = markers();
     for (const StudyChartPoint& point : dataSeries.points)
       means->append(point.x + offset, point.mean);
-    // Each bar a series of its own: a list has few entries, and one path
-    // through them all would draw lines between the categories.
-    for (const StudyChartPoint& point : dataSeries.points) {
-      if (!point.low || !point.high) continue;
-      auto* bar = new QLineSeries;
-      bar->setName(dataSeries.name + " 95 % interval");
-      QList<QPointF> path;
-      barPath(point, path);
-      bar->append(path);
-      bar->setPen(barPen);
-      parts.attach(bar);
-    }
+    for (const StudyChartPoint& point : dataSeries.points) attachLoneBar(point);
     parts.attach(means);
     parts.legend.push_back({dataSeries.name, Sample::kCircle, QPen(), colour});
     return;
@@ -811,21 +816,10 @@ void addMeans(ChartParts& parts, const StudyChartSeries& dataSeries, std::size_t
   parts.attach(line);
   // A word beside the axis: its point and bar alone, as among categories.
   if (!aside.empty()) {
-    auto* words = new QScatterSeries;
-    words->setName(dataSeries.name);
-    words->setMarkerSize(parts.markerSize);
-    words->setColor(colour);
-    words->setBorderColor(Qt::white);
+    QScatterSeries* words = markers();
     for (const StudyChartPoint& point : aside) {
       words->append(point.x, point.mean);
-      if (!point.low || !point.high) continue;
-      auto* bar = new QLineSeries;
-      bar->setName(dataSeries.name + " 95 % interval");
-      QList<QPointF> barPoints;
-      barPath(point, barPoints);
-      bar->append(barPoints);
-      bar->setPen(barPen);
-      parts.attach(bar);
+      attachLoneBar(point);
     }
     parts.attach(words);
   }
