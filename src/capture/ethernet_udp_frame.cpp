@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::size_t kEthernetBytes = 14;
 constexpr std::size_t kIpv4Bytes = 20;
-constexpr std::size_t kUdpBytes = 8;
 constexpr std::uint8_t kProtocolUdp = 17;
 
 // The one's complement sum of big-endian 16-bit words (RFC 1071), unfolded;

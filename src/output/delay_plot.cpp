@@ -28,7 +28,7 @@ int gridStepFor(double delaySpan) {
 // Delays are doubles, canvas positions floats. A delay far beyond any canvas
 // becomes an infinite position rather than an out-of-range conversion.
 float toCanvas(double value) {
-  constexpr double kLargest = std::numeric_limits<float>::max();
+  constexpr auto kLargest = static_cast<double>(std::numeric_limits<float>::max());
   if (value > kLargest) return std::numeric_limits<float>::infinity();
   if (value < -kLargest) return -std::numeric_limits<float>::infinity();
   return static_cast<float>(value);
