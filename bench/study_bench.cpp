@@ -12,6 +12,7 @@
 #include "output/field_texts.h"
 #include "output/plot_call_length.h"
 #include "run/run_batch.h"
+#include "study/precision_target.h"
 #include "study/study_runner.h"
 
 namespace linkwright::bench {
@@ -101,6 +102,29 @@ void BM_CallsSweep(benchmark::State& state) {
   perRun(state, 32 * request.runs);
 }
 
+// One point under a precision target it never reaches, run to `max-runs`
+// runs of a few packets each: the cost of each added run's check and of
+// keeping the runs (beyond the first 4096, in a temporary file). Goal: the
+// time per run flat as max-runs grows (no pass over all runs per run), and
+// memory flat too (see docs/performance.md for the process's peak).
+void BM_PrecisionPoint(benchmark::State& state) {
+  StudyRequest request;
+  request.base = openingScenario(100);
+  request.axes = {parseStudyAxis("--sweep", "jitterbuff=40mS")};
+  request.runs = 2;
+  request.seed = 1;
+  request.jobs = 1;
+  request.plotWidthTwips = 10;
+  request.precision = parsePrecisionTarget("MOSCQvalue=1e-300");
+  request.precision->maxRuns = state.range(0);
+  for (auto _ : state) {
+    runStudy(request, [&](const StudyRow& row) {
+      if (row.stop || row.runs != state.range(0)) state.SkipWithError("the point stopped short");
+    });
+  }
+  perRun(state, state.range(0));
+}
+
 BENCHMARK(BM_PlainBatch)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StudyRuns)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Study40Points)
@@ -113,6 +137,12 @@ BENCHMARK(BM_CallsSweep)
     ->ArgName("jobs")
     ->Arg(1)
     ->Arg(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrecisionPoint)
+    ->ArgName("max-runs")
+    ->Arg(5000)
+    ->Arg(20000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

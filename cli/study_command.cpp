@@ -98,9 +98,10 @@ StudyRequest requestOf(const Scenario& scenario, const CommandLineOptions& optio
 // --best after a sweep's rows: text after a blank line for tsv and the
 // table, on standard error for csv (so the file stays one table), a last
 // object for JSON lines.
-void printBestPoint(const std::vector<StudyRow>& rows, const std::vector<StudyAxis>& axes,
-                    const FigureInfo& figure, StudyFormat format, StandardOutput& out) {
-  const BestPoint best = findBestPoint(rows, figureIndex(figure));
+void printBestPoint(const std::vector<StudyRow>& rows, const std::vector<FigureRuns>& runs,
+                    const std::vector<StudyAxis>& axes, const FigureInfo& figure,
+                    StudyFormat format, StandardOutput& out) {
+  const BestPoint best = findBestPoint(rows, figureIndex(figure), runs);
   switch (format) {
     case StudyFormat::kJsonl:
       out.writeLine(bestPointRecord(best, rows, axes, figure));
@@ -198,6 +199,12 @@ int runSweep(const StudyRequest& request, const CommandLineOptions& options, Sta
   if (study.header && study.format == StudyFormat::kCsv) out.writeLine(format.headerLine());
   bool anyStopped = false;
   std::vector<StudyRow> kept;
+  // --best pairs its figure's runs of every point: one column, every point's
+  // runs after the last's, so a long sweep holds one temporary file, not one
+  // a point, and memory stays flat in the run count.
+  std::optional<RunFigureStore> bestRuns;
+  std::vector<FigureRuns> keptRuns;
+  if (study.best != nullptr) bestRuns.emplace(1, request.runStore);
   {
     StudyProgressBar bar;
     StudyControl control;
@@ -216,8 +223,8 @@ int runSweep(const StudyRequest& request, const CommandLineOptions& options, Sta
           reportShortfall(row, request);
           if (!study.plotFiles.empty() || table || study.best) {
             // The plot and the table need the statistics only; --best pairs
-            // its figure's runs. The others are not copied at all: a point
-            // under --precision holds up to a million runs of each figure.
+            // its figure's runs, copied to its own store. The row's store
+            // goes with the row.
             StudyRow summary;
             summary.point = row.point;
             summary.values = row.values;
@@ -225,10 +232,17 @@ int runSweep(const StudyRequest& request, const CommandLineOptions& options, Sta
             summary.stop = row.stop;
             summary.statistics = row.statistics;
             summary.reached = row.reached;
-            summary.samples.resize(row.samples.size());
-            if (study.best != nullptr) {
+            if (bestRuns) {
               const std::size_t best = figureIndex(*study.best);
-              summary.samples[best] = row.samples[best];
+              FigureRuns runs{&*bestRuns, 0, bestRuns->runs(), bestRuns->runs()};
+              if (row.samples) {
+                for (auto reader = row.samples->reader(); reader.next();) {
+                  const std::optional<double> value = reader.value(best);
+                  bestRuns->append(std::span(&value, 1));
+                }
+              }
+              runs.endRun = bestRuns->runs();
+              keptRuns.push_back(runs);
             }
             extras.push_back(reachedCells(row));
             kept.push_back(std::move(summary));
@@ -240,7 +254,7 @@ int runSweep(const StudyRequest& request, const CommandLineOptions& options, Sta
     for (const std::string& line : format.tableLines(kept, extras, study.header))
       out.writeLine(line);
   }
-  if (study.best) printBestPoint(kept, request.axes, *study.best, study.format, out);
+  if (study.best) printBestPoint(kept, keptRuns, request.axes, *study.best, study.format, out);
   if (!study.plotFiles.empty()) saveStudyPlot(plotRequest(request, study, scenario, capture), kept);
   return anyStopped ? 1 : 0;
 }

@@ -1,8 +1,9 @@
 #include "metrics/sample_statistics.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
+
+#include "metrics/sample_statistics_builder.h"
 
 namespace linkwright {
 
@@ -31,30 +32,14 @@ double studentT975(std::size_t degreesOfFreedom) {
 }
 
 SampleStatistics describeSamples(std::span<const double> samples) {
-  SampleStatistics statistics;
-  statistics.count = samples.size();
-  if (samples.empty()) return statistics;
-  const auto [lowest, highest] = std::minmax_element(samples.begin(), samples.end());
-  statistics.minimum = *lowest;
-  statistics.maximum = *highest;
-  double sum = 0;
-  for (const double sample : samples) sum += sample;
-  const double n = static_cast<double>(samples.size());
-  statistics.mean = sum / n;
-  if (samples.size() < 2) return statistics;
   // Two passes: deviations from the mean keep the precision that the
   // sum-of-squares shortcut loses on samples close together.
-  double squares = 0;
-  for (const double sample : samples) {
-    const double deviation = sample - statistics.mean;
-    squares += deviation * deviation;
+  SampleStatisticsBuilder builder;
+  for (const double sample : samples) builder.add(sample);
+  if (builder.wantsDeviations()) {
+    for (const double sample : samples) builder.addDeviation(sample);
   }
-  const double deviation = std::sqrt(squares / (n - 1));
-  const double halfWidth = studentT975(samples.size() - 1) * deviation / std::sqrt(n);
-  statistics.standardDeviation = deviation;
-  statistics.intervalLow = statistics.mean - halfWidth;
-  statistics.intervalHigh = statistics.mean + halfWidth;
-  return statistics;
+  return builder.statistics();
 }
 
 }  // namespace linkwright

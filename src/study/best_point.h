@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "metrics/sample_statistics.h"
+#include "study/run_figure_store.h"
 #include "study/study_row.h"
 
 namespace linkwright {
@@ -34,7 +35,10 @@ struct BestPoint {
 // first of equals), and each other row against it by a paired t-test: run k
 // of one point against run k of the best, as they start from the same draws.
 // Rows of a stopped point have no mean. `figure` indexes figureCatalogue();
-// each row holds that figure's samples.
+// `runs[i]` gives row i's runs of it, read twice, through a fixed buffer.
+BestPoint findBestPoint(const std::vector<StudyRow>& rows, std::size_t figure,
+                        const std::vector<FigureRuns>& runs);
+// The same with the runs each row holds.
 BestPoint findBestPoint(const std::vector<StudyRow>& rows, std::size_t figure);
 
 }  // namespace linkwright

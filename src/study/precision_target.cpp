@@ -40,7 +40,10 @@ bool precisionReached(const PrecisionTarget& target,
   for (const std::optional<double>& sample : samples) {
     if (sample) present.push_back(*sample);
   }
-  const SampleStatistics statistics = describeSamples(present);
+  return intervalMeetsTarget(target, describeSamples(present));
+}
+
+bool intervalMeetsTarget(const PrecisionTarget& target, const SampleStatistics& statistics) {
   if (!statistics.intervalLow || !statistics.intervalHigh) return false;
   return (*statistics.intervalHigh - *statistics.intervalLow) / 2 <= target.halfWidth;
 }

@@ -5,14 +5,16 @@
 #include <string_view>
 #include <vector>
 
+#include "metrics/sample_statistics.h"
 #include "run/figure_catalogue.h"
 
 namespace linkwright {
 
 // Runs a point makes at most when no --max-runs is given.
 inline constexpr std::int64_t kDefaultMaxRuns = 1000;
-// The most --max-runs takes: each run's figures are kept until the point
-// ends, so this bounds a point's memory (some 0.5 GB).
+// The most --max-runs takes: each run's figures are kept (beyond the first
+// few thousand, in a temporary file) until the point ends, so this bounds a
+// point's disk use (some 220 MB).
 inline constexpr std::int64_t kMostMaxRuns = 1'000'000;
 
 // How sure a study point must be: runs are added until the 95 % interval of
@@ -33,5 +35,7 @@ PrecisionTarget parsePrecisionTarget(std::string_view text);
 // between the ends --summary prints. Never with fewer than two values.
 bool precisionReached(const PrecisionTarget& target,
                       const std::vector<std::optional<double>>& samples);
+// The same for the statistics of the values there are.
+bool intervalMeetsTarget(const PrecisionTarget& target, const SampleStatistics& statistics);
 
 }  // namespace linkwright

@@ -9,12 +9,14 @@
 #include <mutex>
 #include <thread>
 
+#include "metrics/sample_statistics_builder.h"
 #include "output/field_texts.h"
 #include "output/packet_log_file.h"
 #include "output/plot_call_length.h"
 #include "run/figure_catalogue.h"
 #include "scenario/codec_table.h"
 #include "scenario/settings_layer.h"
+#include "study/precision_check.h"
 
 namespace linkwright {
 
@@ -31,12 +33,67 @@ std::string logPath(const std::string& directory, std::size_t point, std::int64_
 // a cancel does not wait for a long point to end.
 struct StudyCancelled {};
 
+// A point's runs as they end: kept in a store, with the first pass of each
+// figure's statistics and the precision check taken on the way.
+class PointRuns {
+ public:
+  explicit PointRuns(const StudyRequest& request)
+      : store_(std::make_shared<RunFigureStore>(figureCatalogue().size(), request.runStore)),
+        totals_(figureCatalogue().size()),
+        values_(figureCatalogue().size()) {
+    if (request.precision) {
+      check_.emplace(*request.precision);
+      checkedFigure_ = figureIndex(*request.precision->figure);
+    }
+  }
+
+  // One ended run; nullptr: a run that gives no value.
+  void add(const RunSummary* summary) {
+    const auto figures = figureCatalogue();
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+      values_[i] = summary ? figures[i].value(*summary) : std::nullopt;
+      if (values_[i]) totals_[i].add(*values_[i]);
+    }
+    store_->append(values_);
+    if (check_) check_->add(values_[checkedFigure_]);
+  }
+
+  bool precisionReached() { return check_->reached(*store_, checkedFigure_); }
+
+  // The statistics, by a second pass over the stored runs for all figures at
+  // once, and the runs themselves.
+  void finish(StudyRow& row) {
+    bool deviations = false;
+    for (const SampleStatisticsBuilder& total : totals_) deviations |= total.wantsDeviations();
+    if (deviations) {
+      for (auto reader = store_->reader(); reader.next();) {
+        for (std::size_t i = 0; i < totals_.size(); ++i) {
+          if (!totals_[i].wantsDeviations()) continue;
+          if (const std::optional<double> value = reader.value(i)) totals_[i].addDeviation(*value);
+        }
+      }
+    }
+    row.statistics.clear();
+    row.statistics.reserve(totals_.size());
+    for (const SampleStatisticsBuilder& total : totals_)
+      row.statistics.push_back(total.statistics());
+    row.samples = store_;
+  }
+
+ private:
+  std::shared_ptr<RunFigureStore> store_;
+  std::vector<SampleStatisticsBuilder> totals_;
+  std::vector<std::optional<double>> values_;  // the run being added
+  std::optional<PrecisionCheck> check_;
+  std::size_t checkedFigure_ = 0;
+};
+
 // A point's runs draw nothing and log to nothing, or to a file per run.
 class StudySinks final : public BatchSinks {
  public:
-  StudySinks(const StudyRequest& request, std::size_t point, StudyRow& row,
+  StudySinks(const StudyRequest& request, std::size_t point, StudyRow& row, PointRuns& runs,
              const std::atomic<bool>* cancel)
-      : request_(request), point_(point), cancel_(cancel), row_(row) {}
+      : request_(request), point_(point), cancel_(cancel), row_(row), runs_(runs) {}
 
   RunOutputs& outputsFor(std::int64_t, bool) override {
     // Before the run draws anything: the row is dropped whole.
@@ -55,10 +112,7 @@ class StudySinks final : public BatchSinks {
   }
 
   void runEnded(std::int64_t, const RunSummary& summary) override {
-    const auto figures = figureCatalogue();
-    for (std::size_t i = 0; i < figures.size(); ++i) {
-      row_.samples[i].push_back(figures[i].value(summary));
-    }
+    runs_.add(&summary);
     ++row_.runs;
   }
 
@@ -72,19 +126,8 @@ class StudySinks final : public BatchSinks {
   DelayBudgetRecorder delayRecorder_;  // for the mouth-to-ear figures
   std::optional<RunOutputs> outputs_;
   StudyRow& row_;
+  PointRuns& runs_;
 };
-
-void describeRow(StudyRow& row) {
-  row.statistics.reserve(row.samples.size());
-  std::vector<double> present;
-  for (const auto& samples : row.samples) {
-    present.clear();
-    for (const auto& sample : samples) {
-      if (sample) present.push_back(*sample);
-    }
-    row.statistics.push_back(describeSamples(present));
-  }
-}
 
 }  // namespace
 
@@ -106,26 +149,22 @@ StudyRow runStudyPoint(const StudyRequest& request, std::size_t point,
   StudyRow row;
   row.point = point;
   row.values = values;
-  const std::size_t figureCount = figureCatalogue().size();
-  row.samples.resize(figureCount);
+  PointRuns runs(request);
   const Scenario scenario = pointScenario(request, values);
   if (request.evaluator) {
-    const auto figures = figureCatalogue();
     request.evaluator(scenario, [&](const RunSummary* summary) {
       if (cancel != nullptr && cancel->load()) throw StudyCancelled{};
-      for (std::size_t i = 0; i < figures.size(); ++i) {
-        row.samples[i].push_back(summary ? figures[i].value(*summary) : std::nullopt);
-      }
+      runs.add(summary);
       ++row.runs;
     });
-    describeRow(row);
+    runs.finish(row);
     return row;
   }
   const CallLength length =
       request.durationSeconds
           ? callLengthForDuration(*request.durationSeconds, scenario.zoom)
           : callLengthAcross(static_cast<float>(request.plotWidthTwips), scenario.zoom);
-  StudySinks sinks(request, point, row, cancel);
+  StudySinks sinks(request, point, row, runs, cancel);
   std::optional<RandomSource> random;
   if (request.seed) {
     random.emplace(*request.seed);
@@ -136,15 +175,13 @@ StudyRow runStudyPoint(const StudyRequest& request, std::size_t point,
   if (request.precision) {
     // One run more at a time on the same sequence, so that the row stays
     // the --summary of its run count.
-    const auto& samples = row.samples[figureIndex(*request.precision->figure)];
-    while (!row.stop && row.runs < request.precision->maxRuns &&
-           !precisionReached(*request.precision, samples)) {
+    while (!row.stop && row.runs < request.precision->maxRuns && !runs.precisionReached()) {
       row.stop = runBatch(scenario, length, *random, 1, sinks);
       if (row.stop) row.stop->run = row.runs + 1;
     }
-    row.reached = !row.stop && precisionReached(*request.precision, samples);
+    row.reached = !row.stop && runs.precisionReached();
   }
-  describeRow(row);
+  runs.finish(row);
   return row;
 }
 

@@ -12,6 +12,7 @@
 #include "run/run_simulation.h"
 #include "scenario/scenario.h"
 #include "study/precision_target.h"
+#include "study/run_figure_store.h"
 #include "study/study_axis.h"
 #include "study/study_row.h"
 
@@ -47,6 +48,8 @@ struct StudyRequest {
   // None: each point runs the model `runs` times as above. Given: it rates
   // the points, and runs, seed, the call length, logs and precision are unused.
   StudyPointEvaluator evaluator;
+  // Where each point keeps its runs until its row is made.
+  RunStoreOptions runStore;
 };
 
 struct StudyProgress {

@@ -47,7 +47,13 @@ SearchResult findThreshold(const StudyRequest& request, const SearchRange& range
         [&](std::size_t i) {
           return std::pair{first + i, std::vector<std::string>{texts[i]}};
         },
-        [&](const StudyRow& row) { evaluated.emplace(values[k++], row); }, control);
+        [&](const StudyRow& row) {
+          // The search reads the statistics only; a point's runs go with it.
+          StudyRow kept = row;
+          kept.samples.reset();
+          evaluated.emplace(values[k++], std::move(kept));
+        },
+        control);
     return std::all_of(values.begin(), values.end(), [&](double value) {
       const auto found = evaluated.find(value);
       return found != evaluated.end() && !found->second.stop &&

@@ -382,7 +382,9 @@ void StudyPanel::cancelStudy() {
 }
 
 void StudyPanel::takeRow(const StudyRow& row) {
+  // The panel shows and saves the statistics only; a point's runs go with it.
   rows_.push_back(row);
+  rows_.back().samples.reset();
 }
 
 void StudyPanel::refresh() {

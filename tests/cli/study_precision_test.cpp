@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -169,6 +170,36 @@ TEST(StudyPrecision, BestPairsTheRunsEachPointMadeAndLeavesTheRowsAsTheyAre) {
     SCOPED_TRACE(point);
     EXPECT_EQ(against.at("pairs").get<std::int64_t>(), std::min(runs[point], runs[bestPoint]));
   }
+}
+
+// Beyond its first 4096 runs a point keeps its runs in a temporary file in
+// $TMPDIR: none is left behind, and a folder that cannot take it stops the
+// study with the folder and the reason, no row for the point.
+TEST(StudyPrecision, RunsBeyondMemoryGoToTheTemporaryFolderOrStopTheStudy) {
+  const std::vector<std::string> args{"--sweep",      "jitterbuff=40mS",
+                                      "--precision",  "MOSCQvalue=1e-300",
+                                      "--max-runs",   "5000",
+                                      "--set",        "hscale=100",
+                                      "--plot-width", "10",
+                                      "--seed",       "1",
+                                      "--figures",    "MOSCQvalue",
+                                      "--format",     "csv"};
+  TemporaryDirectory directory;
+  const std::filesystem::path folder = directory.path() / "tmp";
+  std::filesystem::create_directory(folder);
+  const CliResult kept = runCli(args, directory.path(), {{"TMPDIR", folder.string()}});
+  EXPECT_EQ(kept.exitStatus, 0) << kept.err;
+  const auto lines = splitLines(kept.out);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].rfind("0,40mS,5000,,", 0), 0u) << lines[1];
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+
+  const std::string missing = (directory.path() / "missing").string();
+  const CliResult failed = runCli(args, directory.path(), {{"TMPDIR", missing}});
+  EXPECT_EQ(failed.exitStatus, 1);
+  EXPECT_EQ(splitLines(failed.out).size(), 1u);  // the header only
+  EXPECT_EQ(failed.err, "linkwright-cli: cannot keep a point's runs in a temporary file in \"" +
+                            missing + "\": No such file or directory\n");
 }
 
 TEST(StudyPrecision, MistakesAreUsageErrorsNamingTheOptionAndText) {

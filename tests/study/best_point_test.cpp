@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "run/figure_catalogue.h"
+#include "support/stored_runs.h"
 
 namespace linkwright {
 namespace {
@@ -16,9 +17,10 @@ StudyRow rowWith(std::size_t point, std::size_t figure,
   row.point = point;
   row.values = {std::to_string(point)};
   row.runs = static_cast<std::int64_t>(runs.size());
-  row.samples.resize(figureCatalogue().size());
+  testing::RunColumns columns(figureCatalogue().size());
+  columns[figure] = runs;
+  row.samples = testing::storeOf(columns);
   row.statistics.resize(figureCatalogue().size());
-  row.samples[figure] = runs;
   std::vector<double> given;
   for (const auto& value : runs) {
     if (value) given.push_back(*value);
@@ -30,7 +32,7 @@ StudyRow rowWith(std::size_t point, std::size_t figure,
 TEST(BestPoint, LowestLossIsBestAndEachOtherGetsItsVerdict) {
   const std::size_t loss = figureIndex(*findFigure("LossRate"));  // lower is better
   std::vector<StudyRow> rows{
-      rowWith(0, loss, {2.0, 3.0, 2.5, 3.5}),  // worse by 1 +- a little
+      rowWith(0, loss, {2.0, 3.2, 2.5, 3.5}),  // worse by 1 +- a little (3.2: some spread)
       rowWith(1, loss, {1.0, 2.0, 1.5, 2.5}),  // best
       rowWith(2, loss, {1.1, 1.9, 1.7, 2.4}),  // within noise of the best
       rowWith(3, loss, {1.0, 2.0, 1.5, 2.5}),  // the same in every run
@@ -38,8 +40,6 @@ TEST(BestPoint, LowestLossIsBestAndEachOtherGetsItsVerdict) {
       rowWith(5, loss, {2.2, std::nullopt, std::nullopt, std::nullopt}),  // one pair
       rowWith(6, loss, {}),                                               // no value at all
   };
-  rows[0].samples[loss][1] = 3.2;  // some spread in the differences
-  rows[0].statistics[loss] = describeSamples(std::vector<double>{2.0, 3.2, 2.5, 3.5});
   const BestPoint best = findBestPoint(rows, loss);
   ASSERT_TRUE(best.best);
   EXPECT_EQ(*best.best, 1u);

@@ -15,6 +15,7 @@
 #include "study/paired_comparison.h"
 #include "study/threshold_search.h"
 #include "support/scenario_by_name.h"
+#include "support/stored_runs.h"
 
 namespace linkwright {
 namespace {
@@ -92,6 +93,47 @@ TEST(StudyRunner, PointFiguresEqualAPlainBatchOfTheSameSeed) {
   }
 }
 
+// Runs kept in a temporary file beyond the first few give the rows that runs
+// kept in memory give, under a precision target too, and the statistics are
+// those of the runs read back.
+TEST(StudyRunner, RunsSpilledToAFileGiveTheSameRows) {
+  StudyRequest request = lossyStudy({"CoreLossRate=1,3"});
+  request.precision = parsePrecisionTarget("MOSCQvalue=0.02");
+  request.precision->maxRuns = 60;
+  request.jobs = 2;
+  const std::vector<StudyRow> memory = rowsOf(request);
+  request.runStore.runsInMemory = 3;
+  const std::vector<StudyRow> spilled = rowsOf(request);
+  ASSERT_EQ(spilled.size(), memory.size());
+  const auto figures = figureCatalogue();
+  for (std::size_t i = 0; i < memory.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GT(memory[i].runs, request.runs);  // the target added runs
+    EXPECT_EQ(spilled[i].runs, memory[i].runs);
+    EXPECT_EQ(spilled[i].reached, memory[i].reached);
+    EXPECT_FALSE(memory[i].samples->spilled());
+    EXPECT_TRUE(spilled[i].samples->spilled());
+    const testing::RunColumns columns = testing::columnsOf(*spilled[i].samples);
+    EXPECT_EQ(columns, testing::columnsOf(*memory[i].samples));
+    for (std::size_t f = 0; f < figures.size(); ++f) {
+      std::vector<double> present;
+      for (const auto& value : columns[f]) {
+        if (value) present.push_back(*value);
+      }
+      const SampleStatistics expected = describeSamples(present);
+      for (const SampleStatistics& s : {spilled[i].statistics[f], memory[i].statistics[f]}) {
+        EXPECT_EQ(s.count, expected.count) << figures[f].key;
+        EXPECT_EQ(s.mean, expected.mean) << figures[f].key;
+        EXPECT_EQ(s.minimum, expected.minimum) << figures[f].key;
+        EXPECT_EQ(s.maximum, expected.maximum) << figures[f].key;
+        EXPECT_EQ(s.standardDeviation, expected.standardDeviation) << figures[f].key;
+        EXPECT_EQ(s.intervalLow, expected.intervalLow) << figures[f].key;
+        EXPECT_EQ(s.intervalHigh, expected.intervalHigh) << figures[f].key;
+      }
+    }
+  }
+}
+
 TEST(StudyRunner, RowsAreTheSameInOrderForAnyNumberOfJobs) {
   StudyRequest request = lossyStudy({"codectype=G.711PLC,G.729A", "CoreLossRate=0:4:0.5"});
   request.jobs = 1;
@@ -103,10 +145,10 @@ TEST(StudyRunner, RowsAreTheSameInOrderForAnyNumberOfJobs) {
   for (std::size_t i = 0; i < one.size(); ++i) {
     EXPECT_EQ(three[i].point, i);
     EXPECT_EQ(three[i].values, one[i].values);
-    EXPECT_EQ(three[i].samples, one[i].samples);
+    EXPECT_EQ(testing::columnsOf(*three[i].samples), testing::columnsOf(*one[i].samples));
   }
   // Different losses give different figures: the points are not one point.
-  EXPECT_NE(one[0].samples[1], one[8].samples[1]);
+  EXPECT_NE(testing::columnsOf(*one[0].samples)[1], testing::columnsOf(*one[8].samples)[1]);
 }
 
 // A point rated by an evaluator: each result it gives is one run of the
@@ -132,7 +174,7 @@ TEST(StudyRunner, AnEvaluatorsResultsAreThePointsRuns) {
     for (std::size_t point = 0; point < rows.size(); ++point) {
       const double first = 4 - static_cast<double>(point) / 10;
       EXPECT_EQ(rows[point].runs, 3);
-      EXPECT_EQ(rows[point].samples[mos],
+      EXPECT_EQ(testing::columnsOf(*rows[point].samples)[mos],
                 (std::vector<std::optional<double>>{first, std::nullopt, first - 1}));
       EXPECT_EQ(rows[point].statistics[mos].count, 2u);
       EXPECT_DOUBLE_EQ(rows[point].statistics[mos].mean, first - 0.5);
@@ -155,7 +197,9 @@ TEST(StudyRunner, ShardsTogetherAreTheWholeStudy) {
     }
   }
   ASSERT_EQ(seen, whole.size());
-  for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(parts[i].samples, whole[i].samples);
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    EXPECT_EQ(testing::columnsOf(*parts[i].samples), testing::columnsOf(*whole[i].samples));
+  }
 }
 
 TEST(StudyRunner, AStoppedPointIsReportedAndTheStudyGoesOn) {
@@ -263,11 +307,13 @@ TEST(PairedComparison, CorrelatesThePairedValues) {
   const std::size_t figures = figureCatalogue().size();
   StudyRow first;
   StudyRow second;
-  first.samples.assign(figures, {1.0, 2.0, 3.0, 4.0, 7.0});
-  second.samples.assign(figures, {2.0, 4.0, 5.0, 9.0, std::nullopt});
+  testing::RunColumns ours(figures, {1.0, 2.0, 3.0, 4.0, 7.0});
+  testing::RunColumns theirs(figures, {2.0, 4.0, 5.0, 9.0, std::nullopt});
   // A constant side has no correlation.
-  first.samples[1] = {3.0, 3.0, 3.0};
-  second.samples[1] = {1.0, 2.0, 3.0};
+  ours[1] = {3.0, 3.0, 3.0};
+  theirs[1] = {1.0, 2.0, 3.0};
+  first.samples = testing::storeOf(ours);
+  second.samples = testing::storeOf(theirs);
   const std::vector<FigureComparison> comparisons = comparePaired({first, second});
   ASSERT_EQ(comparisons.size(), figures);
   ASSERT_TRUE(comparisons[0].correlation);
