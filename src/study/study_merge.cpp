@@ -863,7 +863,14 @@ void mergeSources(std::vector<ShardSource> sources, const StudyMergeBatchWriter&
   // Checked whole before the first byte is written, so a refused merge
   // writes nothing; the writer copies what the check passed, so a shard
   // must not change meanwhile.
-  checkShards(study, ordered, places);
+  try {
+    checkShards(study, ordered, places);
+  } catch (const StudyMergeError&) {
+    // A shard cut short or rewritten meanwhile is named as changed, as the
+    // writer names it.
+    for (const Shard* shard : ordered) shard->lines->checkUnchanged();
+    throw;
+  }
   for (const Shard* shard : ordered) shard->lines->checkUnchanged();
   try {
     writeShards(study, ordered, places, nullptr, write);
