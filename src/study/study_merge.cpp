@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -105,12 +106,6 @@ class ShardLines {
     }
   }
 
-  // Called before a read overwrites the block, while the lines read so far
-  // are still in it.
-  void setBeforeRefill(std::function<void()> beforeRefill) {
-    beforeRefill_ = std::move(beforeRefill);
-  }
-
   // Back to the first line.
   void rewind() {
     lineNumber_ = 0;
@@ -189,7 +184,6 @@ class ShardLines {
   // line fills it.
   bool readMore() {
     if (fd_ < 0) return false;
-    if (beforeRefill_) beforeRefill_();
     const std::size_t kept = end_ - begin_;
     // A block grown for one long line (a manifest) goes back to its first
     // size after it: a small block stays in the cache between the read and
@@ -242,7 +236,6 @@ class ShardLines {
   std::uint64_t blockOffset_ = 0;
   std::uint64_t lineOffset_ = 0;
   std::size_t lineNumber_ = 0;
-  std::function<void()> beforeRefill_;
   // What the writer holds: a window, or a block read.
   ShardFileWindow writeWindow_;
   std::unique_ptr<char[]> writeBlock_;
@@ -566,29 +559,31 @@ struct RowPlaces {
   bool header = false;                        // shard 0 has the header line
 };
 
-// Pieces of the merged text gathered into batches for the writer; each
-// must last until the next flush.
-class GatheredPieces {
+// How far the check has gone, for a writer that follows it on another
+// thread; published every so many points so that waking is rare.
+class CheckProgress {
  public:
-  explicit GatheredPieces(const StudyMergeBatchWriter& write) : write_(write) {}
+  static constexpr std::size_t kStopped = SIZE_MAX;
 
-  void add(std::string_view piece) {
-    pending_.push_back(piece);
-    pendingBytes_ += piece.size();
-    if (pendingBytes_ >= kWriteBlockBytes) flush();
+  void publish(std::size_t points) {
+    points_.store(points, std::memory_order_release);
+    points_.notify_all();
   }
-  void flush() {
-    if (pending_.empty()) return;
-    write_(pending_);
-    pending_.clear();
-    pendingBytes_ = 0;
+  // Waits until `point` is checked: false when the check stopped first.
+  bool waitFor(std::size_t point) const {
+    for (;;) {
+      const std::size_t checked = points_.load(std::memory_order_acquire);
+      if (checked == kStopped) return false;
+      if (checked > point) return true;
+      points_.wait(checked, std::memory_order_acquire);
+    }
   }
 
  private:
-  const StudyMergeBatchWriter& write_;
-  std::vector<std::string_view> pending_;
-  std::size_t pendingBytes_ = 0;
+  std::atomic<std::size_t> points_{0};
 };
+
+constexpr std::size_t kPublishedPoints = 256;
 
 // Reads each shard up to its first row, checking its header, and notes
 // where that row begins.
@@ -614,10 +609,9 @@ struct CheckFault {
 };
 
 // Checks the rows of the shards in `lane` of `lanes` (those whose index
-// leaves that remainder) in point order and notes where each lies; with
-// `rows`, gives it each row checked, where it lies in its shard's block.
+// leaves that remainder) in point order and notes where each lies.
 CheckFault checkRows(const MergedStudy& study, const std::vector<Shard*>& shards, RowPlaces& places,
-                     GatheredPieces* rows, std::size_t lane, std::size_t lanes) {
+                     CheckProgress* progress, std::size_t lane, std::size_t lanes) {
   const std::size_t count = study.shardCount;
   // A row's check comes before the read of its shard's next line, and both
   // before the next point's.
@@ -637,8 +631,7 @@ CheckFault checkRows(const MergedStudy& study, const std::vector<Shard*>& shards
       }
       if (!scanner.accepts(shard.line, point)) RowChecker(study, shard, point).check();
       places.rowBytes[point] = static_cast<std::uint32_t>(shard.line.size() + 1);
-      // With its newline, which every line read has after it.
-      if (rows != nullptr) rows->add({shard.line.data(), shard.line.size() + 1});
+      if (progress != nullptr && point % kPublishedPoints == 0) progress->publish(point + 1);
       order = 2 * point + 1;
       shard.advance();
     }
@@ -656,11 +649,12 @@ CheckFault checkRows(const MergedStudy& study, const std::vector<Shard*>& shards
   } catch (...) {
     return {order, std::current_exception()};
   }
+  if (progress != nullptr) progress->publish(study.points);
   return {};
 }
 
-// Sets a thread off with interrupts blocked, so that they reach the calling
-// thread, as they did when a merge had one.
+// Sets a thread off with interrupts blocked, so that the handler which cuts
+// the output back runs on the calling thread, the writer, and finds it stopped.
 template <typename Work>
 std::thread uninterruptedThread(Work work) {
   sigset_t interrupts;
@@ -694,67 +688,77 @@ void checkShards(const MergedStudy& study, const std::vector<Shard*>& shards, Ro
   if (first.fault) std::rethrow_exception(first.fault);
 }
 
-// The merged text's first line: the whole study's manifest record, for
-// JSON lines; else none.
-std::string wholeStudyRecord(const MergedStudy& study) {
-  if (study.manifest.format != "jsonl") return {};
-  StudyManifest whole = study.manifest;
-  whole.shard.reset();
-  whole.commandLine = withoutShard(whole.commandLine);
-  return studyManifestRecord(whole) + '\n';
-}
-
-// Writes the merged text from the places the check found, the rows copied
-// from the shards' maps (or blocks read, when not mapped).
-void writeShards(const MergedStudy& study, const std::vector<Shard*>& shards,
-                 const RowPlaces& places, const StudyMergeBatchWriter& write) {
-  GatheredPieces pieces(write);
-  const std::string record = wholeStudyRecord(study);
-  if (!record.empty()) pieces.add(record);
+// Writes the merged text from the places the check found, following it
+// through `progress` while it runs; false when it stopped first. The pieces
+// lie in the shards' mappings when `mapped`.
+bool writeShards(const MergedStudy& study, const std::vector<Shard*>& shards,
+                 const RowPlaces& places, const CheckProgress* progress,
+                 const StudyMergeBatchWriter& write) {
+  std::vector<std::string_view> pending;
+  std::size_t pendingBytes = 0;
+  const std::function<void()> flush = [&] {
+    if (pending.empty()) return;
+    write(pending);
+    pending.clear();
+    pendingBytes = 0;
+  };
+  std::string record;
+  if (study.manifest.format == "jsonl") {
+    StudyManifest whole = study.manifest;
+    whole.shard.reset();
+    whole.commandLine = withoutShard(whole.commandLine);
+    record = studyManifestRecord(whole) + '\n';
+    pending.emplace_back(record);
+  }
   // Shard 0's header is the study's: the check compared them.
   const std::string header = study.header + '\n';
-  if (places.header) pieces.add(header);
-  const std::function<void()> flush = [&] { pieces.flush(); };
+  if (places.header) pending.emplace_back(header);
   std::vector<std::uint64_t> offsets = places.firstRowOffset;
   const std::size_t count = study.shardCount;
   for (std::size_t point = 0; point < study.points; ++point) {
+    if (progress != nullptr && !progress->waitFor(point)) return false;
     const std::size_t index = point % count;
     const std::uint32_t size = places.rowBytes[point];
-    pieces.add(shards[index]->lines->bytesAt(offsets[index], size, flush));
+    pending.push_back(shards[index]->lines->bytesAt(offsets[index], size, flush));
     offsets[index] += size;
+    pendingBytes += size;
+    if (pendingBytes >= kWriteBlockBytes) flush();
   }
-  pieces.flush();
+  flush();
+  return true;
 }
 
-// One pass: each row is written as it is checked, from its shard's read
-// block, before the shard reads over it. Written from one thread, as the
-// check and the copy share the bytes while they are in the cache (a writer
-// on a second thread, behind the check, was measured to cost more).
+// Runs the check on a thread of its own while the writer follows on this
+// one: the two share the process's work on two cores.
 void checkWhileWriting(const MergedStudy& study, const std::vector<Shard*>& shards,
                        RowPlaces& places, const StudyMergeBatchWriter& write) {
-  GatheredPieces pieces(write);
-  struct RefillHooks {
-    const std::vector<Shard*>& shards;
-    ~RefillHooks() {
-      for (Shard* shard : shards) shard->lines->setBeforeRefill({});
-    }
-  } hooks{shards};
-  for (Shard* shard : shards) shard->lines->setBeforeRefill([&pieces] { pieces.flush(); });
-  const std::string record = wholeStudyRecord(study);
-  if (!record.empty()) pieces.add(record);
-  const std::string header = study.header + '\n';
-  CheckFault fault;
+  startRows(study, shards, places);
+  CheckProgress progress;
+  CheckFault checkFault;
+  const auto check = [&] {
+    checkFault = checkRows(study, shards, places, &progress, 0, 1);
+    if (checkFault.fault) progress.publish(CheckProgress::kStopped);
+  };
+  std::thread checker;
   try {
-    startRows(study, shards, places);
-    if (places.header) pieces.add(header);
-    fault = checkRows(study, shards, places, &pieces, 0, 1);
-    if (!fault.fault) pieces.flush();
-  } catch (...) {
-    fault.fault = std::current_exception();
+    checker = uninterruptedThread(check);
+  } catch (const std::system_error&) {
+    // No second thread: the check runs whole first.
+    check();
   }
-  // A shard that changed meanwhile is named as changed.
+  std::exception_ptr writeFault;
+  try {
+    writeShards(study, shards, places, &progress, write);
+  } catch (...) {
+    writeFault = std::current_exception();
+  }
+  // A shard that changed is named first, then a fault of the shards, then
+  // one of the output, whichever thread met its own first, so that the
+  // message does not hang on timing.
+  if (checker.joinable()) checker.join();
   for (const Shard* shard : shards) shard->lines->checkUnchanged();
-  if (fault.fault) std::rethrow_exception(fault.fault);
+  if (checkFault.fault) std::rethrow_exception(checkFault.fault);
+  if (writeFault) std::rethrow_exception(writeFault);
 }
 
 struct ShardSource {
@@ -869,7 +873,7 @@ void mergeSources(std::vector<ShardSource> sources, const StudyMergeBatchWriter&
   }
   for (const Shard* shard : ordered) shard->lines->checkUnchanged();
   try {
-    writeShards(study, ordered, places, write);
+    writeShards(study, ordered, places, nullptr, write);
   } catch (...) {
     // A write can only fail on the shards' side when one changed since (a
     // mapped shard cut short fails the write with EFAULT).
