@@ -1,20 +1,27 @@
 #include "study/study_merge.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <system_error>
+#include <thread>
 
 #include "base/cell_quoting.h"
 #include "base/file_writing.h"
+#include "study/shard_file_window.h"
 #include "study/study_axis.h"
 #include "study/study_columns.h"
 #include "study/study_manifest.h"
@@ -29,23 +36,40 @@ constexpr std::string_view kRecordOpening = "{\"manifest\": ";
 // reads at least the least and grows its block for a line that needs it.
 constexpr std::size_t kReadBytesInAll = 512 * 1024;
 constexpr std::size_t kLeastReadBlockBytes = 64 * 1024;
-constexpr std::size_t kWriteBlockBytes = 128 * 1024;
+constexpr std::size_t kWriteBlockBytes = 512 * 1024;
+// What the writer maps of the shards at a time, shared among them (the
+// mapped pages count in the process's resident size); below the least a
+// shard, a map would take few rows, and the writer reads the rows instead.
+constexpr std::uint64_t kMappedBytesInAll = 12 * 1024 * 1024;
+constexpr std::uint64_t kLeastWindowBytes = 1024 * 1024;
+constexpr std::uint64_t kMostWindowBytes = 4 * 1024 * 1024;
 
 // The lines of one shard, from memory or from a file read in large blocks,
-// one at a time; each is a view that lasts until the next is read.
+// one at a time; each is a view that lasts until the next is read. The
+// writer takes the lines' bytes again by their place, from a window mapped
+// on the file or a block read.
 class ShardLines {
  public:
-  ShardLines(std::string name, std::string_view text) : name_(std::move(name)), text_(text) {}
-  ShardLines(std::string name, int fd, std::size_t blockBytes)
-      : name_(std::move(name)), fd_(fd), capacity_(blockBytes), leastCapacity_(blockBytes) {
+  ShardLines(std::string name, std::string_view text)
+      : name_(std::move(name)), text_(text), data_(text.data()), end_(text.size()) {}
+  // The writer maps a regular file windowBytes at a time, or reads it when
+  // that is 0.
+  ShardLines(std::string name, int fd, std::size_t blockBytes, std::uint64_t windowBytes)
+      : name_(std::move(name)),
+        fd_(fd),
+        capacity_(blockBytes),
+        leastCapacity_(blockBytes),
+        windowBytes_(windowBytes) {
     struct stat status {};
     if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) {
       regular_ = true;
+      mapped_ = windowBytes > 0;
       sizeBytes_ = status.st_size;
       modified_ = status.st_mtim;
     }
   }
   ~ShardLines() {
+    writeWindow_.release();
     if (fd_ >= 0) ::close(fd_);
   }
   ShardLines(const ShardLines&) = delete;
@@ -54,13 +78,15 @@ class ShardLines {
   const std::string& name() const { return name_; }
   // The number of the line last read, the first 1.
   std::size_t lineNumber() const { return lineNumber_; }
+  // Where the line last read begins in the shard, in bytes.
+  std::uint64_t lineOffset() const { return lineOffset_; }
 
   // The next line, without its newline; false at the end. Throws
   // StudyMergeError for a line longer than any study writes, a last line
   // cut short, or a file that cannot be read.
   bool next(std::string_view& line) {
     for (;;) {
-      const std::string_view available = pending();
+      const std::string_view available(data_ + begin_, end_ - begin_);
       const std::size_t newline = available.find('\n');
       if (std::min(newline, available.size()) > kLongestShardLineBytes) {
         throw StudyMergeError(name_ + " line " + std::to_string(lineNumber_ + 1) +
@@ -68,6 +94,7 @@ class ShardLines {
       }
       if (newline != std::string_view::npos) {
         line = available.substr(0, newline);
+        lineOffset_ = blockOffset_ + begin_;
         begin_ += newline + 1;
         ++lineNumber_;
         return true;
@@ -79,17 +106,14 @@ class ShardLines {
     }
   }
 
-  // Called before a read overwrites the block, while the lines read so far
-  // are still in it.
-  void setBeforeRefill(std::function<void()> beforeRefill) {
-    beforeRefill_ = std::move(beforeRefill);
-  }
-
   // Back to the first line.
   void rewind() {
     lineNumber_ = 0;
-    begin_ = end_ = 0;
-    if (fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) < 0) fail(errno);
+    begin_ = 0;
+    if (fd_ < 0) return;
+    end_ = 0;
+    blockOffset_ = 0;
+    if (::lseek(fd_, 0, SEEK_SET) < 0) fail(errno);
   }
 
   // Throws StudyMergeError when the file is no longer the one first read:
@@ -101,20 +125,65 @@ class ShardLines {
     if (::fstat(fd_, &status) != 0) fail(errno);
     if (status.st_size != sizeBytes_ || status.st_mtim.tv_sec != modified_.tv_sec ||
         status.st_mtim.tv_nsec != modified_.tv_nsec) {
-      throw StudyMergeError(name_ + " changed while it was merged");
+      throw changed();
     }
   }
 
- private:
-  std::string_view pending() const {
-    if (fd_ < 0) return text_.substr(begin_);
-    return {block_.get() + begin_, end_ - begin_};
+  // The bytes [offset, offset + size) of the shard as the writer sees them,
+  // which last until the next call; `beforeMove` is called first when they
+  // lie outside the bytes held. Throws StudyMergeError when the file no
+  // longer holds them.
+  std::string_view bytesAt(std::uint64_t offset, std::size_t size,
+                           const std::function<void()>& beforeMove) {
+    if (fd_ < 0) return text_.substr(offset, size);
+    if (offset >= writeOffset_ && offset + size <= writeOffset_ + writeBytes_.size())
+      return writeBytes_.substr(offset - writeOffset_, size);
+    beforeMove();
+    // A pipe cannot be read again, as rewinding it for the check said.
+    if (!regular_) fail(ESPIPE);
+    if (offset + size > static_cast<std::uint64_t>(sizeBytes_)) throw changed();
+    const std::size_t length = static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::max<std::uint64_t>(windowBytes_, size),
+                                static_cast<std::uint64_t>(sizeBytes_) - offset));
+    if (mapped_ && writeWindow_.map(fd_, offset, length) == 0) {
+      writeOffset_ = writeWindow_.offset();
+      writeBytes_ = writeWindow_.bytes();
+    } else {
+      readWriteBlock(offset, std::min(length, std::max(size, kLeastReadBlockBytes)));
+    }
+    return writeBytes_.substr(offset - writeOffset_, size);
   }
+
+ private:
+  StudyMergeError changed() const {
+    return StudyMergeError(name_ + " changed while it was merged");
+  }
+
+  void readWriteBlock(std::uint64_t offset, std::size_t length) {
+    if (writeBlockBytes_ < length) {
+      writeBlock_ = std::make_unique_for_overwrite<char[]>(length);
+      writeBlockBytes_ = length;
+    }
+    readFully(writeBlock_.get(), offset, length);
+    writeOffset_ = offset;
+    writeBytes_ = {writeBlock_.get(), length};
+  }
+  void readFully(char* into, std::uint64_t offset, std::size_t length) const {
+    std::size_t got = 0;
+    while (got < length) {
+      const ::ssize_t read =
+          ::pread(fd_, into + got, length - got, static_cast<::off_t>(offset + got));
+      if (read < 0 && errno == EINTR) continue;
+      if (read < 0) fail(errno);
+      if (read == 0) throw changed();
+      got += static_cast<std::size_t>(read);
+    }
+  }
+
   // Keeps the line begun and reads after it, the block grown when that
   // line fills it.
   bool readMore() {
     if (fd_ < 0) return false;
-    if (beforeRefill_) beforeRefill_();
     const std::size_t kept = end_ - begin_;
     // A block grown for one long line (a manifest) goes back to its first
     // size after it: a small block stays in the cache between the read and
@@ -127,11 +196,13 @@ class ShardLines {
         capacity_ = std::min(2 * capacity_, kLongestShardLineBytes + 1);
       }
       auto grown = std::make_unique_for_overwrite<char[]>(capacity_);
-      if (kept > 0) std::memcpy(grown.get(), block_.get() + begin_, kept);
+      if (kept > 0) std::memcpy(grown.get(), data_ + begin_, kept);
       block_ = std::move(grown);
     } else if (kept > 0) {
-      std::memmove(block_.get(), block_.get() + begin_, kept);
+      std::memmove(block_.get(), data_ + begin_, kept);
     }
+    data_ = block_.get();
+    blockOffset_ += begin_;
     begin_ = 0;
     end_ = kept;
     for (;;) {
@@ -152,14 +223,25 @@ class ShardLines {
   std::unique_ptr<char[]> block_;
   std::size_t capacity_ = 0;
   std::size_t leastCapacity_ = 0;
+  std::uint64_t windowBytes_ = 0;
   bool regular_ = false;   // a file that can be read again
+  bool mapped_ = false;    // the writer's bytes are mapped
   ::off_t sizeBytes_ = 0;  // as first read
   ::timespec modified_{};
-  // What is yet to be read: of text_, or of block_.
+  // What is yet to be read: data_'s bytes [begin_, end_), which are the
+  // file's from blockOffset_ on.
+  const char* data_ = nullptr;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t blockOffset_ = 0;
+  std::uint64_t lineOffset_ = 0;
   std::size_t lineNumber_ = 0;
-  std::function<void()> beforeRefill_;
+  // What the writer holds: a window, or a block read.
+  ShardFileWindow writeWindow_;
+  std::unique_ptr<char[]> writeBlock_;
+  std::size_t writeBlockBytes_ = 0;
+  std::uint64_t writeOffset_ = 0;
+  std::string_view writeBytes_;
 };
 
 // A shard to merge: its lines and its place in the study.
@@ -417,7 +499,7 @@ std::optional<std::string> readSideManifest(const std::string& path) {
                                     ? static_cast<std::size_t>(status.st_size)
                                     : 0;
   ShardLines lines(path, fd,
-                   std::clamp(sizeBytes + 1, kLeastReadBlockBytes, kLongestShardLineBytes + 1));
+                   std::clamp(sizeBytes + 1, kLeastReadBlockBytes, kLongestShardLineBytes + 1), 0);
   std::string text;
   text.reserve(std::min(sizeBytes, kLongestShardLineBytes) + 1);
   std::string_view line;
@@ -468,82 +550,215 @@ std::vector<Shard*> placed(std::vector<Shard>& shards, const MergedStudy& study)
                         " where the study has " + jsonString(study.columns[c].name));
 }
 
-// One pass over every shard's rows in point order, checking each when
-// `check`, and with a writer, writing the merged text to it in large blocks.
-void mergePass(const MergedStudy& study, const std::vector<Shard*>& shards, bool check,
-               const StudyMergeBatchWriter* write) {
-  // The rows are written from the shards' read blocks where they lie, so
-  // what is gathered goes out before any shard reads over it.
-  std::vector<std::string_view> pending;
-  std::size_t pendingBytes = 0;
-  const auto flush = [&] {
-    if (pending.empty()) return;
-    (*write)(pending);
-    pending.clear();
-    pendingBytes = 0;
-  };
-  // A view with its newline after it, as every line read has.
-  const auto emitLine = [&](std::string_view line) {
-    if (write == nullptr) return;
-    pending.emplace_back(line.data(), line.size() + 1);
-    pendingBytes += line.size() + 1;
-    if (pendingBytes >= kWriteBlockBytes) flush();
-  };
-  struct RefillHooks {
-    const std::vector<Shard*>& shards;
-    ~RefillHooks() {
-      for (Shard* shard : shards) shard->lines->setBeforeRefill({});
+// Where the check found the rows, so that the writer takes them from the
+// shards without finding their ends again: memory of four bytes a point,
+// whatever the rows' length.
+struct RowPlaces {
+  std::vector<std::uint64_t> firstRowOffset;  // by shard index
+  std::vector<std::uint32_t> rowBytes;        // by point, the newline counted
+  bool header = false;                        // shard 0 has the header line
+};
+
+// How far the check has gone, for a writer that follows it on another
+// thread; published every so many points so that waking is rare.
+class CheckProgress {
+ public:
+  static constexpr std::size_t kStopped = SIZE_MAX;
+
+  void publish(std::size_t points) {
+    points_.store(points, std::memory_order_release);
+    points_.notify_all();
+  }
+  // Waits until `point` is checked: false when the check stopped first.
+  bool waitFor(std::size_t point) const {
+    for (;;) {
+      const std::size_t checked = points_.load(std::memory_order_acquire);
+      if (checked == kStopped) return false;
+      if (checked > point) return true;
+      points_.wait(checked, std::memory_order_acquire);
     }
-  } hooks{shards};
-  if (write != nullptr) {
-    for (Shard* shard : shards) shard->lines->setBeforeRefill(flush);
   }
-  std::string record;
-  if (study.manifest.format == "jsonl" && write != nullptr) {
-    StudyManifest whole = study.manifest;
-    whole.shard.reset();
-    whole.commandLine = withoutShard(whole.commandLine);
-    record = studyManifestRecord(whole) + '\n';
-    pending.emplace_back(record);
-    pendingBytes += record.size();
-  }
+
+ private:
+  std::atomic<std::size_t> points_{0};
+};
+
+constexpr std::size_t kPublishedPoints = 256;
+
+// Reads each shard up to its first row, checking its header, and notes
+// where that row begins.
+void startRows(const MergedStudy& study, const std::vector<Shard*>& shards, RowPlaces& places) {
   for (Shard* shard : shards) {
     shard->lines->rewind();
     if (shard->record) shard->advance();  // the manifest
     shard->advance();
     if (shard->has && isHeader(shard->line, study.manifest.format)) {
       if (shard->line != study.header) headerDiffers(study, *shard);
-      if (shard->place.index == 0) emitLine(shard->line);
+      if (shard->place.index == 0) places.header = true;
       shard->advance();
     }
+    places.firstRowOffset[shard->place.index] = shard->lines->lineOffset();
   }
-  StudyRowScanner scanner(study.syntax, study.columns, study.manifest.axes);
+}
+
+// The first fault a check met, and where in the order of one check of every
+// row it falls, so that checks of shards apart name the fault one would.
+struct CheckFault {
+  std::size_t order = SIZE_MAX;
+  std::exception_ptr fault;
+};
+
+// Checks the rows of the shards in `lane` of `lanes` (those whose index
+// leaves that remainder) in point order and notes where each lies.
+CheckFault checkRows(const MergedStudy& study, const std::vector<Shard*>& shards, RowPlaces& places,
+                     CheckProgress* progress, std::size_t lane, std::size_t lanes) {
+  const std::size_t count = study.shardCount;
+  // A row's check comes before the read of its shard's next line, and both
+  // before the next point's.
+  std::size_t order = 0;
+  try {
+    StudyRowScanner scanner(study.syntax, study.columns, study.manifest.axes);
+    for (std::size_t point = 0; point < study.points; ++point) {
+      const std::size_t index = point % count;
+      if (index % lanes != lane) continue;
+      Shard& shard = *shards[index];
+      order = 2 * point;
+      if (!shard.has) {
+        throw StudyMergeError(
+            shard.lines->name() + " holds " + std::to_string(point / count) + " of the " +
+            std::to_string((study.points - index + count - 1) / count) + " rows of shard " +
+            studyShardText(shard.place) + ": its study was cut short");
+      }
+      if (!scanner.accepts(shard.line, point)) RowChecker(study, shard, point).check();
+      places.rowBytes[point] = static_cast<std::uint32_t>(shard.line.size() + 1);
+      if (progress != nullptr && point % kPublishedPoints == 0) progress->publish(point + 1);
+      order = 2 * point + 1;
+      shard.advance();
+    }
+    for (const Shard* shard : shards) {
+      const std::size_t index = shard->place.index;
+      if (index % lanes != lane || !shard->has) continue;
+      order = 2 * study.points + index;
+      const std::size_t point = index + ((study.points - index + count - 1) / count) * count;
+      throw StudyMergeError(shard->lines->name() + " line " +
+                            std::to_string(shard->lines->lineNumber()) +
+                            " is not the row of point " + std::to_string(point) + " that shard " +
+                            studyShardText(shard->place) + " of " + std::to_string(study.points) +
+                            " points writes there");
+    }
+  } catch (...) {
+    return {order, std::current_exception()};
+  }
+  if (progress != nullptr) progress->publish(study.points);
+  return {};
+}
+
+// Sets a thread off with interrupts blocked, so that the handler which cuts
+// the output back runs on the calling thread, the writer, and finds it stopped.
+template <typename Work>
+std::thread uninterruptedThread(Work work) {
+  sigset_t interrupts;
+  sigset_t saved;
+  sigemptyset(&interrupts);
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupts, signalNumber);
+  ::pthread_sigmask(SIG_BLOCK, &interrupts, &saved);
+  struct Restore {
+    const sigset_t& saved;
+    ~Restore() { ::pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
+  } restore{saved};
+  return std::thread(std::move(work));
+}
+
+// Checks every shard's rows, two shards' lanes at once when there are
+// shards enough, and throws the fault a check in point order meets first.
+void checkShards(const MergedStudy& study, const std::vector<Shard*>& shards, RowPlaces& places) {
+  startRows(study, shards, places);
+  std::thread lane;
+  CheckFault other;
+  if (study.shardCount > 1 && std::thread::hardware_concurrency() > 1) {
+    try {
+      lane = uninterruptedThread([&] { other = checkRows(study, shards, places, nullptr, 1, 2); });
+    } catch (const std::system_error&) {
+      // No second thread: one checks all.
+    }
+  }
+  CheckFault first = checkRows(study, shards, places, nullptr, 0, lane.joinable() ? 2 : 1);
+  if (lane.joinable()) lane.join();
+  if (other.order < first.order) first = other;
+  if (first.fault) std::rethrow_exception(first.fault);
+}
+
+// Writes the merged text from the places the check found, following it
+// through `progress` while it runs; false when it stopped first. The pieces
+// lie in the shards' mappings when `mapped`.
+bool writeShards(const MergedStudy& study, const std::vector<Shard*>& shards,
+                 const RowPlaces& places, const CheckProgress* progress,
+                 const StudyMergeBatchWriter& write) {
+  std::vector<std::string_view> pending;
+  std::size_t pendingBytes = 0;
+  const std::function<void()> flush = [&] {
+    if (pending.empty()) return;
+    write(pending);
+    pending.clear();
+    pendingBytes = 0;
+  };
+  std::string record;
+  if (study.manifest.format == "jsonl") {
+    StudyManifest whole = study.manifest;
+    whole.shard.reset();
+    whole.commandLine = withoutShard(whole.commandLine);
+    record = studyManifestRecord(whole) + '\n';
+    pending.emplace_back(record);
+  }
+  // Shard 0's header is the study's: the check compared them.
+  const std::string header = study.header + '\n';
+  if (places.header) pending.emplace_back(header);
+  std::vector<std::uint64_t> offsets = places.firstRowOffset;
   const std::size_t count = study.shardCount;
   for (std::size_t point = 0; point < study.points; ++point) {
-    Shard& shard = *shards[point % count];
-    if (!shard.has) {
-      const std::size_t index = shard.place.index;
-      throw StudyMergeError(
-          shard.lines->name() + " holds " + std::to_string(point / count) + " of the " +
-          std::to_string((study.points - index + count - 1) / count) + " rows of shard " +
-          studyShardText(shard.place) + ": its study was cut short");
-    }
-    if (check && !scanner.accepts(shard.line, point)) {
-      RowChecker(study, shard, point).check();
-    }
-    emitLine(shard.line);
-    shard.advance();
+    if (progress != nullptr && !progress->waitFor(point)) return false;
+    const std::size_t index = point % count;
+    const std::uint32_t size = places.rowBytes[point];
+    pending.push_back(shards[index]->lines->bytesAt(offsets[index], size, flush));
+    offsets[index] += size;
+    pendingBytes += size;
+    if (pendingBytes >= kWriteBlockBytes) flush();
   }
-  for (Shard* shard : shards) {
-    if (!shard->has) continue;
-    const std::size_t index = shard->place.index;
-    const std::size_t point = index + ((study.points - index + count - 1) / count) * count;
-    throw StudyMergeError(shard->lines->name() + " line " +
-                          std::to_string(shard->lines->lineNumber()) + " is not the row of point " +
-                          std::to_string(point) + " that shard " + studyShardText(shard->place) +
-                          " of " + std::to_string(study.points) + " points writes there");
+  flush();
+  return true;
+}
+
+// Runs the check on a thread of its own while the writer follows on this
+// one: the two share the process's work on two cores.
+void checkWhileWriting(const MergedStudy& study, const std::vector<Shard*>& shards,
+                       RowPlaces& places, const StudyMergeBatchWriter& write) {
+  startRows(study, shards, places);
+  CheckProgress progress;
+  CheckFault checkFault;
+  const auto check = [&] {
+    checkFault = checkRows(study, shards, places, &progress, 0, 1);
+    if (checkFault.fault) progress.publish(CheckProgress::kStopped);
+  };
+  std::thread checker;
+  try {
+    checker = uninterruptedThread(check);
+  } catch (const std::system_error&) {
+    // No second thread: the check runs whole first.
+    check();
   }
-  if (write != nullptr) flush();
+  std::exception_ptr writeFault;
+  try {
+    writeShards(study, shards, places, &progress, write);
+  } catch (...) {
+    writeFault = std::current_exception();
+  }
+  // A shard that changed is named first, then a fault of the shards, then
+  // one of the output, whichever thread met its own first, so that the
+  // message does not hang on timing.
+  if (checker.joinable()) checker.join();
+  for (const Shard* shard : shards) shard->lines->checkUnchanged();
+  if (checkFault.fault) std::rethrow_exception(checkFault.fault);
+  if (writeFault) std::rethrow_exception(writeFault);
 }
 
 struct ShardSource {
@@ -638,21 +853,30 @@ void mergeSources(std::vector<ShardSource> sources, const StudyMergeBatchWriter&
     study.header += study.separator == ',' ? csvCell(study.columns[c].name) : study.columns[c].name;
   }
   const std::vector<Shard*> ordered = placed(shards, study);
+  RowPlaces places;
+  places.firstRowOffset.resize(study.shardCount);
+  places.rowBytes.resize(study.points);
   if (passes == StudyMergePasses::kWriteWhileChecking) {
-    mergePass(study, ordered, true, &write);
-    for (const Shard* shard : ordered) shard->lines->checkUnchanged();
+    checkWhileWriting(study, ordered, places, write);
     return;
   }
   // Checked whole before the first byte is written, so a refused merge
-  // writes nothing; the second pass copies what the first checked, so a
-  // shard must not change between them.
-  mergePass(study, ordered, true, nullptr);
+  // writes nothing; the writer copies what the check passed, so a shard
+  // must not change meanwhile.
+  try {
+    checkShards(study, ordered, places);
+  } catch (const StudyMergeError&) {
+    // A shard cut short or rewritten meanwhile is named as changed, as the
+    // writer names it.
+    for (const Shard* shard : ordered) shard->lines->checkUnchanged();
+    throw;
+  }
   for (const Shard* shard : ordered) shard->lines->checkUnchanged();
   try {
-    mergePass(study, ordered, false, &write);
-  } catch (const StudyMergeError&) {
-    // What the check passed can only fail now when a shard changed since
-    // (the copy writes as it reads, so it may have read the change).
+    writeShards(study, ordered, places, nullptr, write);
+  } catch (...) {
+    // A write can only fail on the shards' side when one changed since (a
+    // mapped shard cut short fails the write with EFAULT).
     for (const Shard* shard : ordered) shard->lines->checkUnchanged();
     throw;
   }
@@ -685,17 +909,17 @@ std::string mergeStudyShards(const std::vector<StudyShardOutput>& outputs) {
   return merged;
 }
 
-void mergeStudyShardFiles(const std::vector<std::string>& paths, const StudyMergeWriter& write,
-                          StudyMergePasses passes) {
-  mergeStudyShardFiles(paths, joined(write), passes);
-}
+namespace {
 
-void mergeStudyShardFiles(const std::vector<std::string>& paths, const StudyMergeBatchWriter& write,
-                          StudyMergePasses passes) {
+void mergeFiles(const std::vector<std::string>& paths, const StudyMergeBatchWriter& write,
+                StudyMergePasses passes, bool mapped) {
   std::vector<ShardSource> sources;
   const std::size_t blockBytes =
       std::clamp(kReadBytesInAll / std::max<std::size_t>(paths.size(), 1), kLeastReadBlockBytes,
                  kLongestShardLineBytes);
+  std::uint64_t windowBytes =
+      std::min(kMappedBytesInAll / std::max<std::size_t>(paths.size(), 1), kMostWindowBytes);
+  if (!mapped || windowBytes < kLeastWindowBytes) windowBytes = 0;
   for (const std::string& path : paths) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw StudyMergeError(path + " cannot be read: " + fileErrorReason(errno));
@@ -709,10 +933,24 @@ void mergeStudyShardFiles(const std::vector<std::string>& paths, const StudyMerg
       ::close(fd);
       throw StudyMergeError(path + " is a manifest, not a shard's output");
     }
-    sources.push_back({std::make_unique<ShardLines>(path, fd, blockBytes), side,
+    sources.push_back({std::make_unique<ShardLines>(path, fd, blockBytes, windowBytes), side,
                        [side] { return readSideManifest(side); }});
   }
   mergeSources(std::move(sources), write, passes);
+}
+
+}  // namespace
+
+void mergeStudyShardFiles(const std::vector<std::string>& paths, const StudyMergeWriter& write,
+                          StudyMergePasses passes) {
+  // This writer reads the pieces itself, which it may not do from a map (a
+  // file cut short under one raises SIGBUS): it is given copies.
+  mergeFiles(paths, joined(write), passes, false);
+}
+
+void mergeStudyShardFiles(const std::vector<std::string>& paths, const StudyMergeBatchWriter& write,
+                          StudyMergePasses passes) {
+  mergeFiles(paths, write, passes, true);
 }
 
 std::string studyManifestPathBeside(const std::string& path) {

@@ -35,8 +35,10 @@ inline constexpr std::size_t kLongestShardLineBytes = 1024 * 1024;
 // Takes the merged text in pieces, in order.
 using StudyMergeWriter = std::function<void(std::string_view)>;
 // Takes the merged text a batch of pieces at a time, each batch in order and
-// whole; the pieces point into the shards' read blocks, so are gone after the
-// call (a gathered write spares copying every row into a write block).
+// whole. The pieces may lie in a map of a shard file, so are gone after the
+// call and may be handed only to a system call such as a gathered write
+// (`writev`), which fails if the shard was cut short meanwhile, where reading
+// them would raise SIGBUS; the rows then go out with one copy, as by `cat`.
 using StudyMergeBatchWriter = std::function<void(std::span<const std::string_view>)>;
 
 // Writes the bytes the unsharded sweep writes: the rows of every shard in
@@ -62,6 +64,9 @@ enum class StudyMergePasses { kCheckFirst, kWriteWhileChecking };
 // its output does not carry one, read as they are merged. Throws
 // StudyMergeError naming a file that cannot be read or that changes between
 // the check and the copy (after the copy, with the text already written).
+// Writing while checking, the check runs on a second thread ahead of the
+// writer; a refusal, even one found after the output failed, is thrown once
+// both have stopped.
 void mergeStudyShardFiles(const std::vector<std::string>& paths, const StudyMergeWriter& write,
                           StudyMergePasses passes = StudyMergePasses::kCheckFirst);
 void mergeStudyShardFiles(const std::vector<std::string>& paths, const StudyMergeBatchWriter& write,

@@ -1,10 +1,17 @@
 #include "study/study_merge.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <stdlib.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -293,6 +300,141 @@ TEST(StudyMerge, RefusesAShardThatChangesWhileItIsMerged) {
   }
   std::filesystem::remove_all(folder);
   EXPECT_EQ(error, files[2].first + " changed while it was merged");
+}
+
+// Shards are checked two at once; the fault named is still the one a check
+// of every row in point order meets first.
+TEST(StudyMerge, NamesTheFaultFirstInPointOrderWhicheverShardHoldsIt) {
+  const std::string bogus3 = "3\tbogus\n";
+  const std::string bogus4 = "4\tbogus\n";
+  const std::string huge = std::string(2 * 1024 * 1024, '7') + '\n';
+  struct Case {
+    const char* name;
+    std::string rows0;
+    std::string rows1;
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {"the later shard's earlier row", tsvRow(0) + tsvRow(2) + bogus4, "1\tbogus\n" + tsvRow(3),
+       "shard-1.tsv line 1 has 2 columns; the study's rows have 8"},
+      {"the first shard's earlier row", "0\tbogus\n" + tsvRow(2) + tsvRow(4), tsvRow(1) + bogus3,
+       "shard-0.tsv line 2 has 2 columns; the study's rows have 8"},
+      {"a line read before the next point's row", tsvRow(0) + tsvRow(2) + huge, tsvRow(1) + bogus3,
+       "shard-0.tsv line 4 is longer than 1 MiB: no study writes such a line"},
+      {"a row before a shard cut short", tsvRow(0) + tsvRow(2), tsvRow(1) + bogus3,
+       "shard-1.tsv line 2 has 2 columns; the study's rows have 8"},
+      {"a shard cut short before a row", tsvRow(0) + tsvRow(2) + bogus4, tsvRow(1),
+       "shard-1.tsv holds 1 of the 2 rows of shard 1/2: its study was cut short"},
+      {"rows left over in both", tsvRow(0) + tsvRow(2) + tsvRow(4) + tsvRow(6),
+       tsvRow(1) + tsvRow(3) + tsvRow(5),
+       "shard-0.tsv line 5 is not the row of point 6 that shard 0/2 of 5 points writes there"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(mergeError({tsvShard(0, kHeader + c.rows0, shardManifest(0, "tsv")),
+                          tsvShard(1, c.rows1, shardManifest(1, "tsv"))}),
+              c.error);
+  }
+}
+
+// Shard files of rows near the longest, so that the writer's windows on
+// them move, and rows lie across their edges.
+class LargeShardFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = ::testing::TempDir() + "study_merge_XXXXXX";
+    ASSERT_NE(::mkdtemp(folder_.data()), nullptr);
+    for (std::size_t index : {0u, 1u}) {
+      StudyManifest manifest = shardManifest(index, "tsv");
+      manifest.axes.front().values.clear();
+      for (std::size_t point = 0; point < kPoints; ++point)
+        manifest.axes.front().values.push_back(std::to_string(point * 10));
+      paths_.push_back(folder_ + "/shard-" + std::to_string(index) + ".tsv");
+      std::ofstream(studyManifestPathBeside(paths_.back()), std::ios::binary)
+          << studyManifestJson(manifest) << '\n';
+      writeShard(index);
+    }
+    whole_ = kHeader;
+    for (std::size_t point = 0; point < kPoints; ++point) whole_ += row(point);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  void writeShard(std::size_t index) const {
+    std::ofstream shard(paths_[index], std::ios::binary | std::ios::trunc);
+    if (index == 0) shard << kHeader;
+    for (std::size_t point = index; point < kPoints; point += 2) shard << row(point);
+  }
+  static std::string row(std::size_t point) {
+    std::string text = tsvRow(point);
+    // The text column, which holds anything but a separator.
+    text.insert(text.find("\t\t") + 1,
+                std::string(900 * 1000 + point, static_cast<char>('a' + point % 26)));
+    return text;
+  }
+
+  static constexpr std::size_t kPoints = 14;
+  std::string folder_;
+  std::vector<std::string> paths_;
+  std::string whole_;
+};
+
+TEST_F(LargeShardFiles, MergeTheSameByEveryWriterAndPass) {
+  for (const StudyMergePasses passes :
+       {StudyMergePasses::kCheckFirst, StudyMergePasses::kWriteWhileChecking}) {
+    std::string gathered;
+    mergeStudyShardFiles(
+        paths_,
+        // Read here, which a map allows while no shard is cut short.
+        [&](std::span<const std::string_view> pieces) {
+          for (const std::string_view piece : pieces) gathered += piece;
+        },
+        passes);
+    EXPECT_TRUE(gathered == whole_) << "gathered, " << gathered.size() << " bytes";
+    std::string joined;
+    mergeStudyShardFiles(
+        paths_, [&](std::string_view text) { joined += text; }, passes);
+    EXPECT_TRUE(joined == whole_) << "joined, " << joined.size() << " bytes";
+  }
+}
+
+// The rows are written from a map of the shards: one cut short meanwhile
+// fails the write, and the merge names the change; the process lives on.
+TEST_F(LargeShardFiles, AShardCutShortWhileWrittenIsNamedNotFatal) {
+  const std::string output = folder_ + "/merged.tsv";
+  for (const StudyMergePasses passes :
+       {StudyMergePasses::kCheckFirst, StudyMergePasses::kWriteWhileChecking}) {
+    SCOPED_TRACE(passes == StudyMergePasses::kCheckFirst ? "checked first" : "written as checked");
+    writeShard(1);
+    const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    bool cut = false;
+    std::string error;
+    try {
+      mergeStudyShardFiles(
+          paths_,
+          [&](std::span<const std::string_view> pieces) {
+            if (!cut) cut = ::truncate(paths_[1].c_str(), 100) == 0;
+            // Gathered writes, as standard output makes them.
+            std::vector<::iovec> vectors;
+            for (const std::string_view piece : pieces)
+              vectors.push_back({const_cast<char*>(piece.data()), piece.size()});
+            for (std::size_t at = 0; at < vectors.size(); at += IOV_MAX) {
+              const std::size_t count = std::min<std::size_t>(IOV_MAX, vectors.size() - at);
+              std::size_t bytes = 0;
+              for (std::size_t v = at; v < at + count; ++v) bytes += vectors[v].iov_len;
+              if (::writev(fd, vectors.data() + at, static_cast<int>(count)) !=
+                  static_cast<::ssize_t>(bytes))
+                throw std::runtime_error("cannot write");
+            }
+          },
+          passes);
+    } catch (const StudyMergeError& caught) {
+      error = caught.what();
+    }
+    ::close(fd);
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(error, paths_[1] + " changed while it was merged");
+  }
 }
 
 TEST(StudyMerge, RefusesAComparison) {
