@@ -359,10 +359,12 @@ class LargeShardFiles : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
-  void writeShard(std::size_t index) const {
+  // `wrongPoint`'s row, when in this shard, names no point.
+  void writeShard(std::size_t index, std::size_t wrongPoint = kPoints) const {
     std::ofstream shard(paths_[index], std::ios::binary | std::ios::trunc);
     if (index == 0) shard << kHeader;
-    for (std::size_t point = index; point < kPoints; point += 2) shard << row(point);
+    for (std::size_t point = index; point < kPoints; point += 2)
+      shard << (point == wrongPoint ? "x" : "") << row(point);
   }
   static std::string row(std::size_t point) {
     std::string text = tsvRow(point);
@@ -434,6 +436,52 @@ TEST_F(LargeShardFiles, AShardCutShortWhileWrittenIsNamedNotFatal) {
     ::close(fd);
     EXPECT_TRUE(cut);
     EXPECT_EQ(error, paths_[1] + " changed while it was merged");
+  }
+}
+
+// A fault on either side ends the merge, with the writer far behind the
+// check or waiting on it: a refusal is named before the output's fault, even
+// one found after the output failed, and only checked rows are written.
+TEST_F(LargeShardFiles, AFaultOnEitherSideEndsTheMerge) {
+  struct Case {
+    const char* name;
+    std::size_t wrongPoint;    // kPoints: none
+    std::size_t failingWrite;  // 0: none
+    std::string error;
+  };
+  const std::string wrongRow =
+      paths_[1] + " line 6 is not the row of point 11 that shard 1/2 of 14 points writes there";
+  const Case cases[] = {
+      {"the output fails", kPoints, 2, "cannot write"},
+      {"the output fails before a wrong row", 11, 2, wrongRow},
+      {"a wrong row", 11, 0, wrongRow},
+  };
+  for (const StudyMergePasses passes :
+       {StudyMergePasses::kCheckFirst, StudyMergePasses::kWriteWhileChecking}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (passes == StudyMergePasses::kCheckFirst ? ", checked first" : ", as checked"));
+      writeShard(1, c.wrongPoint);
+      std::string written;
+      std::size_t writes = 0;
+      std::string error;
+      try {
+        mergeStudyShardFiles(
+            paths_,
+            [&](std::span<const std::string_view> pieces) {
+              if (++writes == c.failingWrite) throw std::runtime_error("cannot write");
+              for (const std::string_view piece : pieces) written += piece;
+            },
+            passes);
+      } catch (const std::exception& caught) {
+        error = caught.what();
+      }
+      EXPECT_EQ(error, c.error);
+      EXPECT_TRUE(whole_.starts_with(written)) << written.size() << " bytes written";
+      if (c.wrongPoint < kPoints) {
+        EXPECT_LT(written.size(), whole_.find(row(c.wrongPoint)));
+      }
+    }
   }
 }
 
