@@ -225,13 +225,8 @@ int runSweep(const StudyRequest& request, const CommandLineOptions& options, Sta
             // The plot and the table need the statistics only; --best pairs
             // its figure's runs, copied to its own store. The row's store
             // goes with the row.
-            StudyRow summary;
-            summary.point = row.point;
-            summary.values = row.values;
-            summary.runs = row.runs;
-            summary.stop = row.stop;
-            summary.statistics = row.statistics;
-            summary.reached = row.reached;
+            StudyRow summary = row;
+            summary.samples.reset();
             if (bestRuns) {
               const std::size_t best = figureIndex(*study.best);
               FigureRuns runs{&*bestRuns, 0, bestRuns->runs(), bestRuns->runs()};
